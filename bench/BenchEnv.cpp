@@ -20,7 +20,7 @@
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace bench {
@@ -83,14 +83,14 @@ void EndGsFrame() {
 
 bool RegisterLoopingEffects(int16_t child, std::initializer_list<int> numbers) {
   if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) return false;
-  static test::EffectRecord effect;
-  effect = test::EffectRecord();
+  static formats::EffectRecord effect;
+  effect = formats::EffectRecord();
   effect.Loop(true);
   gEffectMgr.Register(effect.bytes.data(), 532, child);
-  test::ValueEntry entry;
+  formats::ValueEntry entry;
   entry.no = static_cast<uint16_t>(child);
   static std::vector<uint8_t> value;
-  value = test::WriteValue({entry});
+  value = formats::WriteValue({entry});
   for (int no : numbers) gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
   return true;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace bench {
 
@@ -13,12 +13,12 @@ using Bytes = std::vector<uint8_t>;
 
 // A model of `joints` joints in a chain and `parts` quads.
 inline Bytes Model(int joints, int parts) {
-  test::MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (int j = 1; j < joints; ++j) spec.joints[static_cast<size_t>(j)].translation[0] = 10.0f;
-  spec.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
   for (int p = 0; p < parts; ++p) {
-    test::MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
+    formats::MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
     const float x = static_cast<float>(p * 12 - 100);
     mat.vertices = 4;
     mat.positionList = {{x, 0.0f, 0.0f}, {x + 8.0f, 0.0f, 0.0f}, {x, 8.0f, 0.0f}, {x + 8.0f, 8.0f, 0.0f}};
@@ -26,7 +26,7 @@ inline Bytes Model(int joints, int parts) {
     mat.skinList.assign(4, {0, 0, 0, 0});
     spec.parts[static_cast<size_t>(p)].sphere[3] = 2000.0f;
   }
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 inline Bytes Package(const std::vector<Bytes>& items) {

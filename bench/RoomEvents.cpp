@@ -4,7 +4,7 @@
 
 #include "game/event/CEvent.h"
 #include "game/event/EventScript.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 
 namespace bench {
 
@@ -25,7 +25,7 @@ std::vector<uint8_t> QuietEventFile() {
   }
   EventScriptAppend(&script, 8, {});
   EventScriptAppend(&script, 1, {});
-  return test::EventScriptWriter::File({script});
+  return formats::EventScriptWriter::File({script});
 }
 
 std::string FarDoors() {

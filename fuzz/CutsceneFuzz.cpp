@@ -20,12 +20,12 @@
 #include "high/work/CWorkTrans.h"
 #include "high/work/HighStatics.h"
 #include "low/CriAdx.h"
-#include "tests/support/CameraMotionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CameraMotionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -36,7 +36,7 @@ constexpr int kFrames = 30;
 // A loaded-file record holding the package in game memory, as the loader leaves it.
 class Loaded {
  public:
-  explicit Loaded(const test::PackageBytes& bytes) {
+  explicit Loaded(const formats::PackageBytes& bytes) {
     void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
     if (memory == nullptr) return;
     std::memcpy(memory, bytes.data(), bytes.size());
@@ -48,8 +48,8 @@ class Loaded {
   SLoadOne record;
 };
 
-test::DemoPackageSpec Package(const std::vector<std::vector<uint8_t>>& pieces) {
-  test::DemoPackageSpec spec;
+formats::DemoPackageSpec Package(const std::vector<std::vector<uint8_t>>& pieces) {
+  formats::DemoPackageSpec spec;
   spec.script.assign(pieces[0].begin(), pieces[0].end());
   for (int i = 0; i < kParams; ++i) {
     const std::vector<uint8_t>& name = pieces[1 + 2 * i];
@@ -57,20 +57,20 @@ test::DemoPackageSpec Package(const std::vector<std::vector<uint8_t>>& pieces) {
     if (name.empty()) continue;
     spec.params.emplace_back(std::string(name.begin(), name.end()), std::string(text.begin(), text.end()));
   }
-  spec.models = {{"mdl", test::WriteModel(test::ChainSpec(3)).bytes},
-                 {"tex", test::SolidTexturePackage(1, 0x80808080u)},
-                 {"shw", test::WriteShadow({}).bytes}};
-  test::MotionSpec motion;
+  spec.models = {{"mdl", formats::WriteModel(formats::ChainSpec(3)).bytes},
+                 {"tex", formats::SolidTexturePackage(1, 0x80808080u)},
+                 {"shw", formats::WriteShadow({}).bytes}};
+  formats::MotionSpec motion;
   motion.end = 20.0f;
   motion.loopEnd = 20.0f;
   motion.boneFlags = {0x40, 0, 0};
-  motion.channels = {test::FloatChannel({{0, 0.0f}, {20, 5.0f}})};
-  spec.motions = {{"run", test::WriteMotion(motion)}};
-  test::HideSpec hide;
+  motion.channels = {formats::FloatChannel({{0, 0.0f}, {20, 5.0f}})};
+  spec.motions = {{"run", formats::WriteMotion(motion)}};
+  formats::HideSpec hide;
   hide.partFlags = {1};
-  hide.channels = {test::SwitchChannel({{0, true}, {5, false}})};
-  spec.hides = {{"blink", test::WriteHide(hide)}};
-  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}, {"cam", test::WriteCameraMotion(0.0f, 10.0f)}};
+  hide.channels = {formats::SwitchChannel({{0, true}, {5, false}})};
+  spec.hides = {{"blink", formats::WriteHide(hide)}};
+  spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 1000.0f)}, {"cam", formats::WriteCameraMotion(0.0f, 10.0f)}};
   return spec;
 }
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AdxtResetHandles();
   gCriAdx.Init();
   {
-    Loaded package(test::WriteDemoPackage(Package(pieces)));
+    Loaded package(formats::WriteDemoPackage(Package(pieces)));
     CDemo demo;
     if (package.ok() && demo.Init(&package.record, nullptr)) {
       test::TestView view;

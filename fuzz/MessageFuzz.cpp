@@ -11,11 +11,12 @@
 #include "high/text/CMessageMgr.h"
 #include "low/EngineDma.h"
 #include "low/GraphPacket.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TempInstall.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     test::StartGraphics();
     test::EnsureGameHeaps();
-    test::Tim2Spec picture;
+    formats::Tim2Spec picture;
     picture.width = 128;
     picture.height = 128;
-    picture.image = test::SolidPixels32(128, 128, 0x80808080u);
-    icons = test::WriteTim2(picture);
+    picture.image = formats::SolidPixels32(128, 128, 0x80808080u);
+    icons = formats::WriteTim2(picture);
     return test::LoadSolidSystemFont(install);
   }();
   (void)started;

@@ -15,7 +15,7 @@
 #include "high/motion/CMotion.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ constexpr int kJoints = 3;
 class ChainModel {
  public:
   ChainModel() {
-    test::MdlSpec spec;
-    spec.joints.assign(kJoints, test::MdlJointSpec{});
+    formats::MdlSpec spec;
+    spec.joints.assign(kJoints, formats::MdlJointSpec{});
     for (int j = 1; j < kJoints; ++j) spec.joints[j].translation[1] = 1.0f;
     spec.partTable = {0, 1, 0};
     spec.parts.resize(2);
-    file_ = test::WriteModel(spec).bytes;
+    file_ = formats::WriteModel(spec).bytes;
     ok_ = MdlRelocMod(file_.data(), static_cast<uint32_t>(file_.size()));
     if (!ok_) return;
     model.SetData(file_.data(), nullptr, 0, 0);

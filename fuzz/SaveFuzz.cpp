@@ -18,7 +18,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   const std::vector<std::vector<uint8_t>> pieces = fuzz::SplitPieces(data, size, 3);
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetHeader(std::vector<uint8_t>(pieces[0].begin(), pieces[0].begin() + std::min<size_t>(pieces[0].size(), 308)));
   std::vector<uint8_t> slotHeader(pieces[1].begin(), pieces[1].begin() + std::min<size_t>(pieces[1].size(), 56));
   std::vector<uint8_t> slotData(pieces[2].begin(), pieces[2].begin() + std::min<size_t>(pieces[2].size(), 1800));

@@ -19,12 +19,12 @@
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/em034/CEm034.h"
 #include "high/screen/CScrEfcParam.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 #include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EnemySetWriter.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EnemySetWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/Em025Package.h"
@@ -34,17 +34,17 @@
 #include "tests/support/Em032Package.h"
 #include "tests/support/Em034Package.h"
 #include "tests/support/Em035Package.h"
-#include "tests/support/EventScriptWriter.h"
-#include "tests/support/FontWriter.h"
-#include "tests/support/GameParticleWriter.h"
+#include "formats/EventScriptWriter.h"
+#include "formats/FontWriter.h"
+#include "formats/GameParticleWriter.h"
 #include "tests/support/GroupEnemyPackage.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MessageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/RoutineEnemyPackage.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/TwinBladePackage.h"
-#include "tests/support/ScreenEffectSetWriter.h"
+#include "formats/ScreenEffectSetWriter.h"
 
 namespace {
 
@@ -62,105 +62,105 @@ std::vector<Bytes> ModelSeeds() {
   const std::string scroll = ".TSC\n# RELATIVE\n<Start ScrlNo 0 ScrlType 0 DirUV left down RateUV 0.25 0.5 End>\n"
                              "<Start ScrlNo 1 ScrlType 2 JntNo 1 DirUV left stay RateUV 0.5 0 MinimumUV 0.125 0 End>\n"
                              "<Finish>\n";
-  test::MdlSpec chain;
-  chain.joints.assign(3, test::MdlJointSpec{});
+  formats::MdlSpec chain;
+  chain.joints.assign(3, formats::MdlJointSpec{});
   chain.joints[1].translation[1] = 1.0f;
   chain.joints[2].translation[1] = 1.0f;
   chain.joints[2].rotation[2] = 0.5f;
   chain.scrollEntries = 2;
   chain.parts.resize(2);
   chain.parts[1].flags = 1u << 24;
-  chain.parts[1].materials = {test::MdlMaterialSpec{}, test::MdlMaterialSpec{}};
+  chain.parts[1].materials = {formats::MdlMaterialSpec{}, formats::MdlMaterialSpec{}};
   chain.parts[1].materials[1].skinJoint = 2;
-  test::MdlSpec quad = chain;
+  formats::MdlSpec quad = chain;
   quad.scrollEntries = 0;
   quad.parts.resize(1);
   quad.parts[0].materials[0].vertices = 4;
   quad.parts[0].materials[0].skinList = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 8, 0}, {0, 4, 0, 0}};
   quad.parts[0].materials[0].flagList = {0x8000, 0x8000, 0, 0};
-  test::MdlSpec scm = chain;
+  formats::MdlSpec scm = chain;
   scm.tag = "SCM ";
   scm.scrollEntries = 0;
   scm.parts[0].sphere[0] = 5.0f;
-  test::MdlSpec efm = chain;
+  formats::MdlSpec efm = chain;
   efm.tag = "EFM ";
-  test::ShwSpec shadow;
-  shadow.parts = {test::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 2, 2}, {}}};
-  const Bytes shw = test::WriteShadow(shadow).bytes;
+  formats::ShwSpec shadow;
+  shadow.parts = {formats::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 2, 2}, {}}};
+  const Bytes shw = formats::WriteShadow(shadow).bytes;
   return {
-      JoinPieces({test::WriteModel(chain).bytes, shw, TextPiece(scroll)}),
-      JoinPieces({test::WriteModel(quad).bytes, test::WriteShadow({}).bytes, {}}),
-      JoinPieces({test::WriteModel(scm).bytes, {}, {}}),
-      JoinPieces({test::WriteModel(efm).bytes, shw, {}}),
+      JoinPieces({formats::WriteModel(chain).bytes, shw, TextPiece(scroll)}),
+      JoinPieces({formats::WriteModel(quad).bytes, formats::WriteShadow({}).bytes, {}}),
+      JoinPieces({formats::WriteModel(scm).bytes, {}, {}}),
+      JoinPieces({formats::WriteModel(efm).bytes, shw, {}}),
   };
 }
 
 std::vector<Bytes> MotionSeeds() {
   constexpr uint16_t TX = 0x40, TY = 0x80, RX = 0x08, SX = 0x01;
-  test::MotionSpec curves;
+  formats::MotionSpec curves;
   curves.end = 20.0f;
   curves.loopEnd = 20.0f;
   curves.loop = true;
   curves.boneFlags = {TX | TY, RX, SX};
-  test::ChannelSpec hermite;
+  formats::ChannelSpec hermite;
   hermite.type = 1;
-  hermite.keys = {test::KeySpec{0, true, 0.0f, 1.0f, 1.0f}, test::KeySpec{10, false, 2.0f, 0.0f, 0.0f}};
-  test::ChannelSpec quantised;
+  hermite.keys = {formats::KeySpec{0, true, 0.0f, 1.0f, 1.0f}, formats::KeySpec{10, false, 2.0f, 0.0f, 0.0f}};
+  formats::ChannelSpec quantised;
   quantised.type = 2;
-  quantised.keys = {test::KeySpec{0, false, 0, 0, 0, 100}, test::KeySpec{5, false, 0, 0, 0, 4000}};
-  test::ChannelSpec quantisedHermite;
+  quantised.keys = {formats::KeySpec{0, false, 0, 0, 0, 100}, formats::KeySpec{5, false, 0, 0, 0, 4000}};
+  formats::ChannelSpec quantisedHermite;
   quantisedHermite.type = 3;
-  quantisedHermite.keys = {test::KeySpec{0, true, 0, 0, 0, 100, 3, 4}, test::KeySpec{8, false, 0, 0, 0, 900, 1, 2}};
-  curves.channels = {test::FloatChannel({{0, 1.0f}, {20, 3.0f}}), hermite, quantised, quantisedHermite};
-  test::MotionSpec baked;
+  quantisedHermite.keys = {formats::KeySpec{0, true, 0, 0, 0, 100, 3, 4}, formats::KeySpec{8, false, 0, 0, 0, 900, 1, 2}};
+  curves.channels = {formats::FloatChannel({{0, 1.0f}, {20, 3.0f}}), hermite, quantised, quantisedHermite};
+  formats::MotionSpec baked;
   baked.baked = true;
   baked.bakedBones = 3;
   baked.end = 2.0f;
   baked.loopEnd = 2.0f;
   baked.bakedValues.assign(9 * 3 * 2, 0.5f);
-  test::HideSpec hide;
+  formats::HideSpec hide;
   hide.loop = true;
   hide.partFlags = {1, 1};
-  hide.channels = {test::SwitchChannel({{0, true}, {5, false}}), test::SwitchChannel({{2, false}, {7, true}})};
-  test::CameraMotionSpec camera;
+  hide.channels = {formats::SwitchChannel({{0, true}, {5, false}}), formats::SwitchChannel({{2, false}, {7, true}})};
+  formats::CameraMotionSpec camera;
   camera.present = 0x1005;
   camera.loop = true;
-  camera.channels = {test::FloatChannel({{0, 11.0f}}), test::FloatChannel({{0, 22.0f}, {10, 32.0f}}),
-                     test::FloatChannel({{0, 90.0f}})};
+  camera.channels = {formats::FloatChannel({{0, 11.0f}}), formats::FloatChannel({{0, 22.0f}, {10, 32.0f}}),
+                     formats::FloatChannel({{0, 90.0f}})};
   const Bytes steps = {4, 4, 8, 0xFC, 40, 2, 0x80, 0x7F};
   return {
-      JoinPieces({test::WriteMotion(curves), test::WriteHide(hide), test::WriteCameraMotion(camera), steps}),
-      JoinPieces({test::WriteMotion(baked), {}, test::WriteCameraMotion(0.0f, 100.0f), {4}}),
+      JoinPieces({formats::WriteMotion(curves), formats::WriteHide(hide), formats::WriteCameraMotion(camera), steps}),
+      JoinPieces({formats::WriteMotion(baked), {}, formats::WriteCameraMotion(0.0f, 100.0f), {4}}),
   };
 }
 
 std::vector<Bytes> EffectSeeds() {
   const auto package = [](const std::string& list, const std::vector<std::optional<Bytes>>& items) {
-    return test::WriteDataPackage({test::TextBytes(list), test::WriteDataPackage(items)});
+    return formats::WriteDataPackage({formats::TextBytes(list), formats::WriteDataPackage(items)});
   };
-  test::EffectRecord keyed;
+  formats::EffectRecord keyed;
   keyed.Loop(true).ScaleKeys(0, true, {5, 5}, {1.0f, 2.0f}).RotationKeys(1, false, {3, -1}, {0.5f, 1.0f});
   keyed.Spin(0.1f, 0.0f, 0.0f).Launch(0.5f, 0.2f, 3.0f, 0.1f);
-  test::EffectRecord textured;
+  formats::EffectRecord textured;
   textured.Texture(7, 0, 0, 8, 8).Anime(5).Scroll(true, 1.5f, true, -0.5f).Flip(true, false);
-  test::GeneratorSpec generator;
+  formats::GeneratorSpec generator;
   generator.childNo = 0;
   generator.curve = 6;
   generator.path = 1;
   generator.interval = 3;
   return {
       package("E 0\nE 1\nG 2\nV 3\nP 4\nA 5\nC 6\nT 7\n#",
-              {keyed.bytes, textured.bytes, test::WriteGenerator(generator), test::WriteValue({test::ValueEntry{}}),
-               test::GameParticle(test::kSprt00).Write(), test::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {8, 0, 8, 8}}),
-               test::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), test::SolidPicture(8, 8, 0x80FFFFFFu)}),
-      package("E 3\nP 4\nP 5\n#", {test::EffectRecord().Life(30).bytes, test::GameParticle(test::kLine00).Write(),
-                                   test::GameParticle(test::kPoly01).Write()}),
+              {keyed.bytes, textured.bytes, formats::WriteGenerator(generator), formats::WriteValue({formats::ValueEntry{}}),
+               formats::GameParticle(formats::kSprt00).Write(), formats::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {8, 0, 8, 8}}),
+               formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), test::SolidPicture(8, 8, 0x80FFFFFFu)}),
+      package("E 3\nP 4\nP 5\n#", {formats::EffectRecord().Life(30).bytes, formats::GameParticle(formats::kLine00).Write(),
+                                   formats::GameParticle(formats::kPoly01).Write()}),
   };
 }
 
 std::vector<Bytes> ScreenEffectSeeds() {
   const auto entry = [](uint32_t kind, const auto& record) {
-    return test::ScreenEffectEntry{kind, test::RecordBytes(record)};
+    return formats::ScreenEffectEntry{kind, formats::RecordBytes(record)};
   };
   SScrEfcStarGlareRecord star{};
   star.DirNum = 4;
@@ -170,7 +170,7 @@ std::vector<Bytes> ScreenEffectSeeds() {
   noise.ScaleY = 50;
   noise.Wait = 3;
   SScrEfcDepthFieldRecord depth{500.0f, 600.0f, 0x80808080, 1, 0, {}};
-  std::vector<test::ScreenEffectEntry> all = {
+  std::vector<formats::ScreenEffectEntry> all = {
       entry(SCREFC_ANTI_FLICKER, SScrEfcAntiFlickerRecord{}), entry(SCREFC_DEPTH_FIELD, depth),
       entry(SCREFC_FOCUS, SScrEfcFocusRecord{}), entry(SCREFC_GRADATION_FOG, SScrEfcGradationFogRecord{}),
       entry(SCREFC_COLOR_CORRECTION, SScrEfcColorCorrectionRecord{}),
@@ -179,26 +179,26 @@ std::vector<Bytes> ScreenEffectSeeds() {
       entry(SCREFC_DIRECTIONAL_GLOW, SScrEfcDirectionalGlowRecord{}), entry(SCREFC_HEAT_HAZE, SScrEfcHeatHazeRecord{}),
       entry(SCREFC_RANDOM_NOISE, noise), entry(SCREFC_PROCEDURAL_MIST, SScrEfcProceduralMistRecord{}),
       entry(SCREFC_EDGE_DETECT, SScrEfcEdgeDetectRecord{}), entry(SCREFC_EDGE_ANTIALIASE, SScrEfcEdgeAntialiasRecord{})};
-  std::vector<Bytes> seeds = {test::WriteScreenEffectSets({{1, {all.begin(), all.begin() + 8}},
+  std::vector<Bytes> seeds = {formats::WriteScreenEffectSets({{1, {all.begin(), all.begin() + 8}},
                                                            {1, {all.begin() + 8, all.end()}}})};
-  for (const test::ScreenEffectEntry& e : all) seeds.push_back(test::WriteScreenEffectSets({{1, {e}}, {1, {}, true}}));
+  for (const formats::ScreenEffectEntry& e : all) seeds.push_back(formats::WriteScreenEffectSets({{1, {e}}, {1, {}, true}}));
   return seeds;
 }
 
 std::vector<Bytes> EnemySetSeeds() {
-  using test::SetCmd;
-  test::EnemySetWriter w;
+  using formats::SetCmd;
+  formats::EnemySetWriter w;
   w.Add({SetCmd(2, {5, 3}), SetCmd(3, {100, 0, 0}), SetCmd(5, {90}), SetCmd(7, {101}), SetCmd(8, {4, 1, 2, 3, 4}),
-         test::SetWaitCount(0, 3), SetCmd(11, {1}), test::SetSpawn(21, 0, 0, 0), test::SetWaitTime(2),
-         SetCmd(12, {3}), SetCmd(13, {40}), SetCmd(10, {1}), test::SetEnd()});
-  w.Add({test::SetSpawn(27, 1, 2, 3), SetCmd(2, {0, 0}), SetCmd(4), SetCmd(6), test::SetWaitCount(1, 0), test::SetEnd()});
-  test::EnemySetWriter loop;
-  loop.Add({SetCmd(11, {2}), SetCmd(14, {1}), SetCmd(10, {2}), test::SetEnd()});
+         formats::SetWaitCount(0, 3), SetCmd(11, {1}), formats::SetSpawn(21, 0, 0, 0), formats::SetWaitTime(2),
+         SetCmd(12, {3}), SetCmd(13, {40}), SetCmd(10, {1}), formats::SetEnd()});
+  w.Add({formats::SetSpawn(27, 1, 2, 3), SetCmd(2, {0, 0}), SetCmd(4), SetCmd(6), formats::SetWaitCount(1, 0), formats::SetEnd()});
+  formats::EnemySetWriter loop;
+  loop.Add({SetCmd(11, {2}), SetCmd(14, {1}), SetCmd(10, {2}), formats::SetEnd()});
   return {w.Build(), loop.Build()};
 }
 
 std::vector<Bytes> EventFileSeeds() {
-  using test::EventScriptWriter;
+  using formats::EventScriptWriter;
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(80, {0, 1}).Line(14)
       .Line(13, {1, -1}).Line(16, {2}).Line(44, {0}).Line(101, {2, 1}).Line(48).Line(61, {0}).Line(49)
@@ -264,24 +264,24 @@ std::vector<Bytes> TextTableSeeds() {
 }
 
 std::vector<Bytes> FontSeeds() {
-  test::TableFontSpec table;
+  formats::TableFontSpec table;
   table.characters = {{'A', 10}, {'B', 11}, {'?', 5}, {0x3A9, 195}};
   table.solidGlyphs = {10, 5};
-  test::FoxFontSpec fox;
+  formats::FoxFontSpec fox;
   fox.glyphSize = 28;
   fox.codes = {'A', 'B', 0x414};
   fox.solidGlyphs = {0, 1};
-  test::FoxFontSpec small = fox;
+  formats::FoxFontSpec small = fox;
   small.glyphSize = 16;
-  return {Prefixed(1, test::WriteTableFont(table)), Prefixed(2, test::WriteFoxFont(fox)),
-          Prefixed(3, test::WriteFoxFont(small)), Prefixed(0, test::WriteSjisFont({8 * 94 + 0x20, 15 * 94}))};
+  return {Prefixed(1, formats::WriteTableFont(table)), Prefixed(2, formats::WriteFoxFont(fox)),
+          Prefixed(3, formats::WriteFoxFont(small)), Prefixed(0, formats::WriteSjisFont({8 * 94 + 0x20, 15 * 94}))};
 }
 
 std::vector<Bytes> MessageSeeds() {
   return {
-      TextPiece(test::WriteMessageFile({{1, {"<IT 0>ab<NE>"}}, {2, {"<IT 0.5>abc", "<WT 3>def<CL>gh"}},
+      TextPiece(formats::WriteMessageFile({{1, {"<IT 0>ab<NE>"}}, {2, {"<IT 0.5>abc", "<WT 3>def<CL>gh"}},
                                         {3, {"<FC 1 2 3>red<SZ 30>big<SZ 20>; $"}}})),
-      TextPiece(test::WriteMessageFile({{5, {"<AL 200><BR 3>one<HBR><BTN 16>two<FO 4><JP 4>"}},
+      TextPiece(formats::WriteMessageFile({{5, {"<AL 200><BR 3>one<HBR><BTN 16>two<FO 4><JP 4>"}},
                                         {6, {"<PS 20 0>x<WI><IT 2>yy<NE>"}}},
                                        true)),
   };
@@ -342,10 +342,10 @@ std::vector<Bytes> EnemyPackageSeeds() {
   // The simple enemies of classes 0 to 4 (first ids 0, 4, 8, 12 and 16).
   for (int kind = 0; kind < 5; ++kind) {
     static constexpr int kFirstId[5] = {0, 4, 8, 12, 16};
-    seeds.push_back(EnemyInput(kFirstId[kind] + kind % 4, test::PackageOfItems(test::SimpleEnemyItems(kind))));
+    seeds.push_back(EnemyInput(kFirstId[kind] + kind % 4, formats::PackageOfItems(formats::SimpleEnemyItems(kind))));
   }
-  seeds.push_back(EnemyInput(24, test::PackageOfItems(test::BodyEnemyItems(6))));
-  seeds.push_back(EnemyInput(26, test::PackageOfItems(test::BossItems()), {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(24, formats::PackageOfItems(test::BodyEnemyItems(6))));
+  seeds.push_back(EnemyInput(26, formats::PackageOfItems(test::BossItems()), {0, 1, 0, 0}));
   seeds.push_back(EnemyInput(58, test::Em035Package(test::Em035PackageSpec{.bind = false}).bytes, {1, 0, 0, 0}));
   seeds.push_back(EnemyInput(43, test::Em025Items(test::Em025Spec{})));
   // The two-bodied enemy in both variants (the second parameter), the routine enemies, the group
@@ -358,10 +358,10 @@ std::vector<Bytes> EnemyPackageSeeds() {
   seeds.push_back(EnemyInput(35, test::GroupEnemyFile({.bound = false})));
   seeds.push_back(EnemyInput(39, test::GroupEnemyFile({.large = true, .bound = false})));
   seeds.push_back(EnemyInput(EM023_ENEMY_ID, test::Em023Package(test::Em023PackageSpec{.bind = false}).bytes));
-  seeds.push_back(EnemyInput(45, test::PackageOfItems(test::TwinBladeItems({.bodyVolume = true}))));  // the pair
+  seeds.push_back(EnemyInput(45, formats::PackageOfItems(test::TwinBladeItems({.bodyVolume = true}))));  // the pair
   seeds.push_back(EnemyInput(EM028_ENEMY_ID, test::Em028Package({24, 24, 15, 12}, 10.0f, {}, false).bytes));
   seeds.push_back(EnemyInput(EM030_ENEMY_ID, test::Em030Package(test::Em030PackageSpec{.bind = false}).bytes));
-  seeds.push_back(EnemyInput(EM031_ENEMY_ID, test::PackageOfItems(test::Em031Items({}))));
+  seeds.push_back(EnemyInput(EM031_ENEMY_ID, formats::PackageOfItems(test::Em031Items({}))));
   seeds.push_back(EnemyInput(EM032_ENEMY_ID, test::Em032Items()));
   seeds.push_back(EnemyInput(EM034_ENEMY_ID, test::Em034Items()));
   return seeds;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -31,7 +31,7 @@ std::array<int, 4> BlockUv(int top) {
   return {kBlockLeft + kBlockInset, top + kBlockInset, kBlockLeft + kBlockSide - kBlockInset, top + kBlockSide - kBlockInset};
 }
 
-void Quad(test::MdlSpec* model, int part, const std::array<float, 4>& box, const std::array<int, 4>& uv) {
+void Quad(formats::MdlSpec* model, int part, const std::array<float, 4>& box, const std::array<int, 4>& uv) {
   SampleQuad(model, part, box.data(), 0, uv.data(), kPictureWidth, kPictureHeight);
 }
 
@@ -43,12 +43,12 @@ void Backdrop(std::vector<Bytes>* chunks) {
     SampleWriteInCell(&picture, SAMPLE_DIGIT_CELL_WIDTH * (digit % 5), kDigitRowStep * (digit / 5), static_cast<char>('0' + digit));
   }
   picture.Fill(kBlockLeft, 0, kBlockLeft + kBlockSide, kBlockSide, SAMPLE_PANEL);
-  test::MdlSpec model = SampleBlankLayout(1, 3);
+  formats::MdlSpec model = SampleBlankLayout(1, 3);
   Quad(&model, 0, {-240.0f, -150.0f, 240.0f, 100.0f}, BlockUv(0));
   const std::array<int, 4> zero = {0, 0, SAMPLE_DIGIT_CELL_WIDTH, SAMPLE_DIGIT_CELL_HEIGHT};
   Quad(&model, 1, {-6.0f, 45.0f, 12.0f, 75.0f}, zero);
   Quad(&model, 2, {14.0f, 45.0f, 32.0f, 75.0f}, zero);
-  (*chunks)[0] = test::WriteModel(model).bytes;
+  (*chunks)[0] = formats::WriteModel(model).bytes;
   (*chunks)[1] = SampleTexture(picture, kBackdropColour);
 }
 
@@ -61,12 +61,12 @@ void OrbPanel(std::vector<Bytes>* chunks) {
   picture.Fill(kBlockLeft, 40, kBlockLeft + kBlockSide, 40 + kBlockSide, kOrb);
   picture.Fill(kBlockLeft, 80, kBlockLeft + kBlockSide, 80 + kBlockSide, SAMPLE_INK);
   picture.Write(4, 4, "ORBS", 3);
-  test::MdlSpec model = SampleBlankLayout(5, 4);
+  formats::MdlSpec model = SampleBlankLayout(5, 4);
   Quad(&model, 0, {-100.0f, 35.0f, 110.0f, 85.0f}, BlockUv(0));
   Quad(&model, 1, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(40));
   Quad(&model, 2, {40.0f, 48.0f, 96.0f, 72.0f}, {0, 0, 4 + 4 * 6 * 3, 4 + 9 * 3});
   Quad(&model, 3, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(80));
-  (*chunks)[2] = test::WriteModel(model).bytes;
+  (*chunks)[2] = formats::WriteModel(model).bytes;
   (*chunks)[3] = SampleTexture(picture, {0, 0x80808080u, 0x80301810u, kOrbColour});
 }
 
@@ -107,11 +107,11 @@ std::vector<uint8_t> SampleContinueSmokeFile() {
       if ((x + 2 * y) % 32 < 12) picture.pixels[static_cast<size_t>(y * kSide + x)] = SAMPLE_PANEL;
     }
   }
-  test::MdlSpec model = SampleBlankLayout(1, 1);
+  formats::MdlSpec model = SampleBlankLayout(1, 1);
   const float screen[4] = {-256.0f, -224.0f, 256.0f, 224.0f};
   const int whole[4] = {0, 0, kSide, kSide};
   SampleQuad(&model, 0, screen, 0, whole, kSide, kSide);
-  return test::LayoutPackage({test::WriteModel(model).bytes, SampleTexture(picture, {0, 0x80404040u, 0x80606060u})});
+  return formats::PackageOfItems({formats::WriteModel(model).bytes, SampleTexture(picture, {0, 0x80404040u, 0x80606060u})});
 }
 
 std::vector<uint8_t> SampleContinueFile() {
@@ -119,8 +119,8 @@ std::vector<uint8_t> SampleContinueFile() {
   Backdrop(&chunks);
   OrbPanel(&chunks);
   Words(&chunks);
-  chunks[6] = test::LayoutMotion(80.0f);
-  return test::LayoutPackage(chunks);
+  chunks[6] = formats::LayoutMotion(80.0f);
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace sample

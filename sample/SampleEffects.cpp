@@ -4,9 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/EffectRecordWriter.h"
-#include "tests/support/SoundFixtures.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/PackageWriter.h"
+#include "formats/EffectRecordWriter.h"
+#include "formats/SoundWriter.h"
+#include "formats/Tim2Writer.h"
 
 namespace sample {
 
@@ -17,7 +18,7 @@ namespace {
 std::vector<uint8_t> OrbPicture() {
   constexpr int kSide = SAMPLE_ORB_TEXTURE_SIDE;
   constexpr float kMiddle = (kSide - 1) / 2.0f;
-  test::Tim2Spec picture;
+  formats::Tim2Spec picture;
   picture.width = picture.height = kSide;
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
@@ -29,7 +30,7 @@ std::vector<uint8_t> OrbPicture() {
                                                  inside ? shine : uint8_t{0}, static_cast<uint8_t>(inside ? 0x80 : 0)});
     }
   }
-  return test::WriteTim2(picture);
+  return formats::WriteTim2(picture);
 }
 
 }  // namespace
@@ -49,15 +50,15 @@ std::vector<uint8_t> SampleRoomEffects() {
   std::vector<std::vector<uint8_t>> data = {OrbPicture()};
   for (const Orb& orb : kOrbs) {
     list += "V " + std::to_string(orb.value) + "\n";
-    test::ValueEntry sprite;
+    formats::ValueEntry sprite;
     sprite.kind = 1;  // an effect
     sprite.no = static_cast<uint16_t>(orb.sprite);
     sprite.position[1] = 20.0f;
-    data.push_back(test::WriteValue({sprite}));
+    data.push_back(formats::WriteValue({sprite}));
   }
   for (size_t i = 0; i < std::size(kSprites); ++i) {
     list += "E " + std::to_string(kSprites[i]) + "\n";
-    test::EffectRecord effect;
+    formats::EffectRecord effect;
     const float size = kSpriteSizes[i];
     if (size > 0.0f) effect.Size(size, size, 0.0f, size / 2.0f, size / 2.0f, 0.0f);
     // The whole picture, blended so that its clear corners show the room.
@@ -65,11 +66,11 @@ std::vector<uint8_t> SampleRoomEffects() {
     effect.Texture(SAMPLE_ORB_TEXTURE, 0, 0, SAMPLE_ORB_TEXTURE_SIDE, SAMPLE_ORB_TEXTURE_SIDE)
         .AlphaMode(kAlphaBlend)
         .Loop(true)
-        .Colours(test::SteadyColour(0x80808080u));
+        .Colours(formats::SteadyColour(0x80808080u));
     data.push_back(effect.bytes);
   }
   list += "#\n";
-  return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()), fixtures::Package(data)});
+  return formats::WritePackage({std::vector<uint8_t>(list.begin(), list.end()), formats::WritePackage(data)});
 }
 
 std::vector<uint8_t> SampleCommonEffects() {
@@ -87,24 +88,24 @@ std::vector<uint8_t> SampleCommonEffects() {
   // Blended by their colours' alpha (alpha mode 0 would draw them opaque).
   constexpr int kAlphaBlend = 1;
   // A low dark strip standing at the feet, 40 wide and 4 high, darkening the floor by half.
-  test::EffectRecord shadow;
-  shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x40000000u));
-  test::EffectRecord flash;
-  flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x80202080u));
+  formats::EffectRecord shadow;
+  shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).AlphaMode(kAlphaBlend).Colours(formats::SteadyColour(0x40000000u));
+  formats::EffectRecord flash;
+  flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(formats::SteadyColour(0x80202080u));
   // A wide grey puff on the floor.
-  test::EffectRecord dust;
-  dust.Life(16).Size(80.0f, 16.0f, 0.0f, 40.0f, 8.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x40606060u));
+  formats::EffectRecord dust;
+  dust.Life(16).Size(80.0f, 16.0f, 0.0f, 40.0f, 8.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(formats::SteadyColour(0x40606060u));
   const auto show = [](int16_t effect, float height) {
-    test::ValueEntry entry;
+    formats::ValueEntry entry;
     entry.kind = 1;  // an effect
     entry.no = static_cast<uint16_t>(effect);
     entry.position[1] = height;
-    return test::WriteValue({entry});
+    return formats::WriteValue({entry});
   };
   const std::vector<uint8_t> spark = show(kOrbTaken, 60.0f);
   const std::vector<uint8_t> hit = show(kOrbTaken, 0.0f);
-  return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()),
-                            fixtures::Package({shadow.bytes, shadow.bytes, flash.bytes, dust.bytes, spark, hit, hit,
+  return formats::WritePackage({std::vector<uint8_t>(list.begin(), list.end()),
+                            formats::WritePackage({shadow.bytes, shadow.bytes, flash.bytes, dust.bytes, spark, hit, hit,
                                                show(kDust, 8.0f)})});
 }
 

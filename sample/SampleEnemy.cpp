@@ -5,8 +5,8 @@
 
 #include "sample/SampleFigure.h"
 #include "sample/SampleInstall.h"
-#include "tests/support/SimpleEnemyItems.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/SimpleEnemyItems.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace sample {
 
@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 using Place = std::array<float, 3>;
 
 constexpr int kBodyJoints = 23;
-constexpr int kBodyParts = test::SIMPLE_ENEMY_BODY_PARTS;
+constexpr int kBodyParts = formats::SIMPLE_ENEMY_BODY_PARTS;
 
 // The package's items that the first simple class reads.
 enum : int {
@@ -58,16 +58,16 @@ enum : int {
   kRightAnkle = 21,
 };
 
-test::MdlMaterialSpec* Material(test::MdlSpec* model, int part) { return &model->parts[static_cast<size_t>(part)].materials[0]; }
+formats::MdlMaterialSpec* Material(formats::MdlSpec* model, int part) { return &model->parts[static_cast<size_t>(part)].materials[0]; }
 
 // A block about a joint: `half` beside it in x, `depth` in z, from `below` under it to `above` over it.
-void Block(test::MdlMaterialSpec* material, int joint, float half, float depth, float below, float above) {
+void Block(formats::MdlMaterialSpec* material, int joint, float half, float depth, float below, float above) {
   const Place at = SampleFigureRest(joint);
   SampleAddBox(material, {at[0] - half, at[1] - below, at[2] - depth}, {at[0] + half, at[1] + above, at[2] + depth}, joint);
 }
 
 // A foot from the ankle forward, down to the floor.
-void Foot(test::MdlMaterialSpec* material, int ankle, float half) {
+void Foot(formats::MdlMaterialSpec* material, int ankle, float half) {
   const Place at = SampleFigureRest(ankle);
   SampleAddBox(material, {at[0] - half, 0.0f, at[2] - half}, {at[0] + half, at[1], at[2] + 16.0f + half}, ankle);
 }
@@ -76,10 +76,10 @@ void Foot(test::MdlMaterialSpec* material, int ankle, float half) {
 // the class shows only when its head is off. The class's part groups fade the pieces in turn as
 // it dies.
 Bytes BodyModel() {
-  test::MdlSpec model;
+  formats::MdlSpec model;
   SampleFigureSkeleton(&model, kBodyJoints, true);
-  model.parts.assign(kBodyParts, test::MdlPartSpec{});
-  for (test::MdlPartSpec& part : model.parts) {
+  model.parts.assign(kBodyParts, formats::MdlPartSpec{});
+  for (formats::MdlPartSpec& part : model.parts) {
     part.materials[0].positionList.clear();
     part.sphere[3] = 220.0f;  // round the whole figure, whatever its pose
   }
@@ -109,29 +109,29 @@ Bytes BodyModel() {
   Block(Material(&model, 21), kRightKnee, 10.0f, 10.0f, 4.0f, 4.0f);
   Block(Material(&model, 22), kChest, 14.0f, 13.0f, 2.0f, 8.0f);  // the chest plate
   Block(Material(&model, 23), kBack, 12.0f, 4.0f, 10.0f, 6.0f);   // the strap of the cape
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The cape: six joints hanging down the back from joint 14, a cloth panel on each.
 Bytes CapeModel() {
   constexpr int kJoints = 6;
   constexpr float kLink = 14.0f;
-  test::MdlSpec model;
-  model.joints.assign(kJoints, test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(kJoints, formats::MdlJointSpec{});
   model.parents.resize(kJoints);
   for (int j = 0; j < kJoints; ++j) {
     model.parents[static_cast<size_t>(j)] = static_cast<uint8_t>(j == 0 ? 255 : j - 1);
     model.joints[static_cast<size_t>(j)].translation[1] = j == 0 ? 0.0f : -kLink;
   }
-  model.parts.assign(1, test::MdlPartSpec{});
-  test::MdlMaterialSpec* cloth = Material(&model, 0);
+  model.parts.assign(1, formats::MdlPartSpec{});
+  formats::MdlMaterialSpec* cloth = Material(&model, 0);
   cloth->positionList.clear();
   for (int j = 0; j < kJoints; ++j) {
     const float top = -kLink * static_cast<float>(j);
     SampleAddBox(cloth, {-14.0f - j, top - kLink, -2.0f}, {14.0f + j, top, 0.0f}, j);
   }
   model.parts[0].sphere[3] = 120.0f;
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The club, drawn on the left hand through the class's own offset (a turn of 0.20725785 about x,
@@ -154,9 +154,9 @@ Bytes ClubModel() {
       (*high)[k] = std::max(a[k], b[k]) + grow;
     }
   };
-  test::MdlSpec model;
-  model.parts.assign(2, test::MdlPartSpec{});
-  for (test::MdlPartSpec& part : model.parts) {
+  formats::MdlSpec model;
+  model.parts.assign(2, formats::MdlPartSpec{});
+  for (formats::MdlPartSpec& part : model.parts) {
     part.materials[0].positionList.clear();
     part.sphere[3] = 150.0f;
   }
@@ -166,7 +166,7 @@ Bytes ClubModel() {
   SampleAddBox(Material(&model, 0), low, high, 0);
   around(fromHand(0.0f, -60.0f, 8.0f), fromHand(0.0f, -85.0f, 12.0f), 9.0f, &low, &high);
   SampleAddBox(Material(&model, 1), low, high, 0);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // ---- motions ----
@@ -208,7 +208,7 @@ Bytes Motions() {
   motions[kMotionDeath] = swing(60.0f, false, {{0, 0.0f}, {30, 1.0f}, {60, 1.0f}}, recoil, recoil, 0.0f);
   motions[kMotionTurn] = swing(20.0f, false, {{0, 0.0f}, {10, 0.3f}, {20, 0.0f}}, {}, {}, 0.0f);
   motions[kMotionPose] = swing(30.0f, false, {}, {{0, 0.05f}, {30, -0.05f}}, {}, 0.0f);
-  return test::WriteDataPackage(std::vector<std::optional<test::PackageBytes>>(motions.begin(), motions.end()));
+  return formats::WriteDataPackage(std::vector<std::optional<formats::PackageBytes>>(motions.begin(), motions.end()));
 }
 
 // ---- the character table ----
@@ -226,8 +226,8 @@ Bytes CollisionList() {
 }
 
 Bytes CollisionShapes() {
-  Bytes shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
-  const Bytes strike = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 85.0f, 130.0f, 1.0f, 80.0f});
+  Bytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
+  const Bytes strike = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 85.0f, 130.0f, 1.0f, 80.0f});
   shapes.insert(shapes.end(), strike.begin(), strike.end());
   return shapes;
 }
@@ -282,14 +282,14 @@ EntryMotion EntryOf(int entry) {
 }
 
 Bytes CharacterTable() {
-  test::CharTableSpec table;
+  formats::CharTableSpec table;
   table.mode = 1;  // the simple enemies read their tables without section headers
   table.shareSamePrograms = true;
   table.groups.resize(1);
   for (int entry = 0; entry < kEntries; ++entry) {
     const EntryMotion what = EntryOf(entry);
     const bool loops = what.motion == kMotionStand || what.motion == kMotionWalk;
-    test::CharProgram program;
+    formats::CharProgram program;
     program.Motion(0, what.motion).Volumes(kVolumeLayer, kUntilReleased, {kBodyVolume});
     if (what.status >= 0) {
       // The club's strike is on while it comes down.
@@ -303,9 +303,9 @@ Bytes CharacterTable() {
   for (int motion = 0; motion < kMotionCount; ++motion) {
     const auto m = static_cast<uint16_t>(motion);
     const uint8_t loop = motion == kMotionStand || motion == kMotionWalk ? 1 : 0;
-    table.motionSets[0].push_back(test::MotionSet{{{0, loop, 1, m}, {1, loop, 1, m}}, {}});
+    table.motionSets[0].push_back(formats::MotionSet{{{0, loop, 1, m}, {1, loop, 1, m}}, {}});
   }
-  return test::WriteCharTable(table);
+  return formats::WriteCharTable(table);
 }
 
 uint32_t TextureColour(uint32_t rgb) {
@@ -316,20 +316,20 @@ uint32_t TextureColour(uint32_t rgb) {
 }  // namespace
 
 std::vector<uint8_t> SampleEnemyGroupFile() {
-  std::vector<test::ItemBytes> items = test::SimpleEnemyGroupItems();
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyGroupItems();
   const Bytes body = BodyModel();
-  items[kItemTextures] = test::SolidTexturePackage(1, TextureColour(SAMPLE_ENEMY_COLOUR));
+  items[kItemTextures] = formats::SolidTexturePackage(1, TextureColour(SAMPLE_ENEMY_COLOUR));
   items[kItemBody] = body;
   for (int other : kOtherBodies) items[static_cast<size_t>(other)] = body;
   items[kItemCape] = CapeModel();
   items[kItemDeathModel] = body;
-  items[kItemEquipTextures] = test::SolidTexturePackage(1, TextureColour(0x504038));
+  items[kItemEquipTextures] = formats::SolidTexturePackage(1, TextureColour(0x504038));
   items[kItemEquipment] = ClubModel();
   items[kItemMotions] = Motions();
   items[kItemTable] = CharacterTable();
   items[kItemCollision] = CollisionList();
   items[kItemShapes] = CollisionShapes();
-  return test::PackageOfItems(items);
+  return formats::PackageOfItems(items);
 }
 
 }  // namespace sample

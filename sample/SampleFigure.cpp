@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "sample/SampleInstall.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/PackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace sample {
 
@@ -81,19 +82,19 @@ Place RestPosition(int joint) {
 }
 
 // A box about joint `joint`: `half` beside it in x and z, from `below` under it to `above` over it.
-void AddBlock(test::MdlMaterialSpec* material, int joint, float half, float below, float above, float front = 0.0f) {
+void AddBlock(formats::MdlMaterialSpec* material, int joint, float half, float below, float above, float front = 0.0f) {
   const Place at = RestPosition(joint);
   SampleAddBox(material, {at[0] - half, at[1] - below, at[2] - half}, {at[0] + half, at[1] + above, at[2] + half + front},
                joint);
 }
 
 // The hands of a variant: a block hanging from each wrist.
-void AddHands(test::MdlMaterialSpec* material, float half, float length, float lift) {
+void AddHands(formats::MdlMaterialSpec* material, float half, float length, float lift) {
   for (int hand : {SAMPLE_JOINT_LEFT_HAND, SAMPLE_JOINT_RIGHT_HAND}) AddBlock(material, hand, half, length, -lift);
 }
 
 // The feet of a variant: from each ankle forward past its toe, down to the floor.
-void AddFeet(test::MdlMaterialSpec* material, float half) {
+void AddFeet(formats::MdlMaterialSpec* material, float half) {
   for (const auto& leg : kLegs) {
     const Place ankle = RestPosition(leg[2]);
     SampleAddBox(material, {ankle[0] - half, 0.0f, ankle[2] - half}, {ankle[0] + half, ankle[1], ankle[2] + 12.0f + half},
@@ -105,8 +106,8 @@ void AddFeet(test::MdlMaterialSpec* material, float half) {
 
 std::array<float, 3> SampleFigureRest(int joint) { return RestPosition(joint); }
 
-void SampleFigureSkeleton(test::MdlSpec* model, int bones, bool rootOnFloor) {
-  model->joints.assign(static_cast<size_t>(bones), test::MdlJointSpec{});
+void SampleFigureSkeleton(formats::MdlSpec* model, int bones, bool rootOnFloor) {
+  model->joints.assign(static_cast<size_t>(bones), formats::MdlJointSpec{});
   model->parents.resize(static_cast<size_t>(bones));
   const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
   for (int j = 0; j < bones; ++j) {
@@ -125,7 +126,7 @@ void SampleFigureSkeleton(test::MdlSpec* model, int bones, bool rootOnFloor) {
   }
 }
 
-void SampleAddLimb(test::MdlMaterialSpec* material, int from, int to, float grow) {
+void SampleAddLimb(formats::MdlMaterialSpec* material, int from, int to, float grow) {
   const Place a = RestPosition(from);
   const Place b = RestPosition(to);
   Place low{};
@@ -137,7 +138,7 @@ void SampleAddLimb(test::MdlMaterialSpec* material, int from, int to, float grow
   SampleAddBox(material, low, high, from);
 }
 
-void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
+void SampleAddBox(formats::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
                   int joint) {
   static constexpr uint8_t kStrip[14][3] = {{0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 1}, {1, 1, 0},
                                             {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
@@ -159,10 +160,10 @@ void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& l
 }
 
 Bytes SampleFigureModel() {
-  test::MdlSpec model;
+  formats::MdlSpec model;
   SampleFigureSkeleton(&model, SAMPLE_FIGURE_BONES);
-  model.parts.assign(SAMPLE_FIGURE_PARTS, test::MdlPartSpec{});
-  for (test::MdlPartSpec& part : model.parts) {
+  model.parts.assign(SAMPLE_FIGURE_PARTS, formats::MdlPartSpec{});
+  for (formats::MdlPartSpec& part : model.parts) {
     part.materials[0].positionList.clear();
     part.sphere[3] = 200.0f;  // round the whole figure, whatever its pose
   }
@@ -187,7 +188,7 @@ Bytes SampleFigureModel() {
   AddHands(material(SAMPLE_PART_GLOVED_HANDS), 3.5f, 9.0f, 0.0f);
   AddFeet(material(SAMPLE_PART_FEET), 5.0f);
   AddFeet(material(SAMPLE_PART_GLOVED_FEET), 4.0f);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 namespace {
@@ -210,7 +211,7 @@ Keys Opposite(const Keys& keys) {
 }  // namespace
 
 Bytes SampleSwingMotion(const SampleSwing& swing, int bones) {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = spec.loopEnd = swing.frames;
   spec.loop = swing.loop;
   spec.boneFlags.assign(static_cast<size_t>(bones), 0);
@@ -219,19 +220,19 @@ Bytes SampleSwingMotion(const SampleSwing& swing, int bones) {
   const auto swingBone = [&spec](int bone, const Keys& keys) {
     if (keys.empty()) return;
     spec.boneFlags[bone] = kRotateX;
-    spec.channels.push_back(test::FloatChannel(keys));
+    spec.channels.push_back(formats::FloatChannel(keys));
   };
   if (swing.rootOnFloor) {
     // The root carries the body: its z goes forward over the motion.
     if (swing.forward != 0.0f) {
       spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveZ;
-      spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {last, swing.forward}}));
+      spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {last, swing.forward}}));
     }
   } else {
     // The hips' curve gives their height itself: from their rest height down by the bob and back.
     const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
     spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveY;
-    spec.channels.push_back(test::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
+    spec.channels.push_back(formats::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
   }
   swingBone(SAMPLE_JOINT_LEFT_UPPER_ARM, swing.leftArm);
   swingBone(SAMPLE_JOINT_RIGHT_UPPER_ARM, swing.rightArm);
@@ -239,13 +240,13 @@ Bytes SampleSwingMotion(const SampleSwing& swing, int bones) {
   // (applied between the frame's two quarter turns).
   const auto swingThigh = [&spec, last](int bone, const Keys& keys) {
     spec.boneFlags[bone] = kRotateX | kRotateY | kRotateZ;
-    spec.channels.push_back(test::FloatChannel({{0, kQuarter}, {last, kQuarter}}));
-    spec.channels.push_back(test::FloatChannel(keys.empty() ? Keys{{0, 0.0f}, {last, 0.0f}} : keys));
-    spec.channels.push_back(test::FloatChannel({{0, -kQuarter}, {last, -kQuarter}}));
+    spec.channels.push_back(formats::FloatChannel({{0, kQuarter}, {last, kQuarter}}));
+    spec.channels.push_back(formats::FloatChannel(keys.empty() ? Keys{{0, 0.0f}, {last, 0.0f}} : keys));
+    spec.channels.push_back(formats::FloatChannel({{0, -kQuarter}, {last, -kQuarter}}));
   };
   swingThigh(kLegs[0][0], swing.leftThigh);
   swingThigh(kLegs[1][0], Opposite(swing.leftThigh));
-  return test::WriteMotion(spec);
+  return formats::WriteMotion(spec);
 }
 
 Bytes SampleMotionBank() {
@@ -258,7 +259,7 @@ Bytes SampleMotionBank() {
   // The attack raises the sword arm high, strikes down before the figure and comes back; the
   // other arm draws back a little.
   const Keys swordArm = {{0, 0.0f}, {SAMPLE_ATTACK_RAISED_FRAME, SAMPLE_ATTACK_ARM_RAISE}, {14, -0.8f}, {24, 0.0f}};
-  return fixtures::Package({
+  return formats::WritePackage({
       SampleSwingMotion({60.0f, true, {}, {}, {}, 1.0f}, SAMPLE_FIGURE_BONES),
       SampleSwingMotion({30.0f, true, {{0, 0.5f}, {15, -0.5f}, {30, 0.5f}}, Opposite(walkArm), walkArm, 2.0f}, SAMPLE_FIGURE_BONES),
       SampleSwingMotion({20.0f, true, {{0, 0.9f}, {10, -0.9f}, {20, 0.9f}}, Opposite(runArm), runArm, 4.0f}, SAMPLE_FIGURE_BONES),

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace test {
+namespace formats {
 struct MdlMaterialSpec;
 struct MdlSpec;
 }
@@ -51,7 +51,7 @@ constexpr uint16_t SAMPLE_ATTACK_RAISED_FRAME = 6;
 
 // A box of the model from `low` to `high` (rest-pose places), moved by `joint` alone: one strip
 // of 14 vertices.
-void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
+void SampleAddBox(formats::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
                   int joint);
 
 // The figure's skeleton: the place of a joint in the rest pose (the figure's units, facing +z), and
@@ -59,9 +59,9 @@ void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& l
 // With `rootOnFloor` joint 0 lies on the floor below the hips and its children stand up by the
 // hips' height: a body whose root joint carries its walk (the motion's root moves the body).
 std::array<float, 3> SampleFigureRest(int joint);
-void SampleFigureSkeleton(test::MdlSpec* model, int bones, bool rootOnFloor = false);
+void SampleFigureSkeleton(formats::MdlSpec* model, int bones, bool rootOnFloor = false);
 // A box around the bone from joint `from` to joint `to`, `grow` wider on every side, moved by `from`.
-void SampleAddLimb(test::MdlMaterialSpec* material, int from, int to, float grow);
+void SampleAddLimb(formats::MdlMaterialSpec* material, int from, int to, float grow);
 
 std::vector<uint8_t> SampleFigureModel();
 // Motion bank 0 of the first character: the SAMPLE_MOTION_* motions in their order.

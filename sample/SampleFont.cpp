@@ -1,6 +1,6 @@
 #include "sample/SampleFont.h"
 
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
 
 namespace sample {
 
@@ -125,9 +125,9 @@ const uint8_t* SampleLetterRows(uint8_t character) {
 }
 
 std::vector<uint8_t> SampleFontFile() {
-  std::vector<test::SjisGlyph> glyphs;
+  std::vector<formats::SjisGlyph> glyphs;
   for (int c = kFirst; c <= kLast; ++c) {
-    test::SjisGlyph glyph{test::SjisSingleByteGlyph(static_cast<uint8_t>(c)), {}};
+    formats::SjisGlyph glyph{formats::SjisSingleByteGlyph(static_cast<uint8_t>(c)), {}};
     const uint8_t* rows = SampleLetterRows(static_cast<uint8_t>(c));
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < 5; ++column) {
@@ -136,14 +136,14 @@ std::vector<uint8_t> SampleFontFile() {
           for (int dx = 0; dx < kPixelWidth; ++dx) {
             const int y = kTop + row * kPixelHeight + dy;
             const int x = kLeft + column * kPixelWidth + dx;
-            glyph.pixels[static_cast<size_t>(y * test::SJIS_GLYPH_SIZE + x)] = kInk;
+            glyph.pixels[static_cast<size_t>(y * formats::SJIS_GLYPH_SIZE + x)] = kInk;
           }
         }
       }
     }
     glyphs.push_back(glyph);
   }
-  return test::WriteSjisFont(glyphs);
+  return formats::WriteSjisFont(glyphs);
 }
 
 }  // namespace sample

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -60,7 +60,7 @@ Bytes Sheet() {
 // display changes to fade its pieces.
 constexpr uint32_t kBlendByAlpha = 1;
 
-void SetQuad(test::MdlSpec* model, int part, float x0, float y0, float x1, float y1, int joint, const int uv[4],
+void SetQuad(formats::MdlSpec* model, int part, float x0, float y0, float x1, float y1, int joint, const int uv[4],
              int width = kSheetSize, int height = kSheetSize) {
   const float box[4] = {x0, y0, x1, y1};
   SampleQuad(model, part, box, joint, uv, width, height);
@@ -68,7 +68,7 @@ void SetQuad(test::MdlSpec* model, int part, float x0, float y0, float x1, float
 }
 
 // A quad of `width` x `height` units about (x, y).
-void SetQuadAt(test::MdlSpec* model, int part, float x, float y, float width, float height, int joint, const int uv[4],
+void SetQuadAt(formats::MdlSpec* model, int part, float x, float y, float width, float height, int joint, const int uv[4],
                int pictureWidth = kSheetSize, int pictureHeight = kSheetSize) {
   SetQuad(model, part, x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f, joint, uv, pictureWidth,
           pictureHeight);
@@ -76,7 +76,7 @@ void SetQuadAt(test::MdlSpec* model, int part, float x, float y, float width, fl
 
 // A digit of the sheet's size about (x, y), showing digit 0's cell, which the display moves to
 // the digit's.
-void SetDigitQuad(test::MdlSpec* model, int part, float x, float y, int joint) {
+void SetDigitQuad(formats::MdlSpec* model, int part, float x, float y, int joint) {
   const Window cell = {0, 0, kDigitCellWidth, kDigitCellHeight};
   SetQuadAt(model, part, x, y, SAMPLE_HUD_DIGIT_WIDTH, SAMPLE_HUD_DIGIT_HEIGHT, joint, cell);
 }
@@ -87,7 +87,7 @@ void SetDigitQuad(test::MdlSpec* model, int part, float x, float y, int joint) {
 // display moves left by a segment for each missing one. A segment is a thin white rule under the
 // bar.
 Bytes GaugeFrame() {
-  test::MdlSpec model = SampleBlankLayout(2, 11);
+  formats::MdlSpec model = SampleBlankLayout(2, 11);
   constexpr float kRule = 3.0f;
   const float y = SAMPLE_HUD_GAUGE_Y - 8.0f - kRule;
   for (int part = 0; part < 10; ++part) {
@@ -96,27 +96,27 @@ Bytes GaugeFrame() {
   }
   const float end = SAMPLE_HUD_GAUGE_X + SAMPLE_HUD_SEGMENT * 10.0f;
   SetQuad(&model, 10, end, y, end + 4.0f, SAMPLE_HUD_GAUGE_Y + 8.0f, 1, kWhiteUv);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // A bar of the gauge (the vitality and its lag): joint 1 at the gauge's left end, whose x scale is
 // the share of a row of 10,000; the quad a full row long.
 Bytes GaugeBar() {
-  test::MdlSpec model = SampleBlankLayout(2, 1);
+  formats::MdlSpec model = SampleBlankLayout(2, 1);
   model.joints[1].translation[0] = SAMPLE_HUD_GAUGE_X;
   model.joints[1].translation[1] = SAMPLE_HUD_GAUGE_Y;
   SetQuad(&model, 0, SAMPLE_HUD_GAUGE_X, SAMPLE_HUD_GAUGE_Y - 6.0f, SAMPLE_HUD_GAUGE_X + 10.0f * SAMPLE_HUD_SEGMENT,
           SAMPLE_HUD_GAUGE_Y + 6.0f, 1, kWhiteUv);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The orb count: six digits from the last (part 0) leftwards.
 Bytes OrbDigits() {
-  test::MdlSpec model = SampleBlankLayout(2, 6);
+  formats::MdlSpec model = SampleBlankLayout(2, 6);
   for (int part = 0; part < 6; ++part) {
     SetDigitQuad(&model, part, SAMPLE_HUD_ORB_X - SAMPLE_HUD_DIGIT_WIDTH * static_cast<float>(part), SAMPLE_HUD_ORB_Y, 0);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // ---- transformation gauge ----
@@ -125,7 +125,7 @@ float OrbX(int orb) { return SAMPLE_HUD_DF_X + SAMPLE_HUD_DF_PITCH * static_cast
 
 // Part 0 the decoration, parts 1-10 the orbs' discs, parts 11-20 their rings.
 Bytes DreadfireGauge() {
-  test::MdlSpec model = SampleBlankLayout(1, 21);
+  formats::MdlSpec model = SampleBlankLayout(1, 21);
   SetQuad(&model, 0, SAMPLE_HUD_DF_RULE_X - 1.5f, SAMPLE_HUD_DF_Y - SAMPLE_HUD_DF_SIZE / 2.0f, SAMPLE_HUD_DF_RULE_X + 1.5f,
           SAMPLE_HUD_DF_Y + SAMPLE_HUD_DF_SIZE / 2.0f, 0, kWhiteUv);
   const Window ring = {kRingCell[0], kRingCell[1], kRingCell[0] + kOrbCell, kRingCell[1] + kOrbCell};
@@ -135,7 +135,7 @@ Bytes DreadfireGauge() {
     SetQuadAt(&model, 1 + orb, OrbX(orb), SAMPLE_HUD_DF_Y, SAMPLE_HUD_DF_FILL, SAMPLE_HUD_DF_FILL, 0, disc);
     SetQuadAt(&model, 11 + orb, OrbX(orb), SAMPLE_HUD_DF_Y, SAMPLE_HUD_DF_SIZE, SAMPLE_HUD_DF_SIZE, 0, ring);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The aura's picture: slanted stripes of the panel colour, a whole number of them across, so the
@@ -155,26 +155,26 @@ Bytes AuraTexture() {
 
 // The aura: a glow over each orb (parts 0-9), drawn from the striped picture.
 Bytes Aura() {
-  test::MdlSpec model = SampleBlankLayout(1, 10);
+  formats::MdlSpec model = SampleBlankLayout(1, 10);
   const Window all = {0, 0, kAuraSize, kAuraSize};
   for (int orb = 0; orb < 10; ++orb) {
     SetQuadAt(&model, orb, OrbX(orb), SAMPLE_HUD_DF_Y, SAMPLE_HUD_DF_PITCH, SAMPLE_HUD_DF_SIZE + 6.0f, 0, all, kAuraSize,
               kAuraSize);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The charge overlay: a ring over each orb (parts 0-9) on joint 1 in the middle of the row, which
 // the display scales for its burst; joints 2-7 follow it and carry nothing.
 Bytes ChargeOverlay() {
-  test::MdlSpec model = SampleBlankLayout(8, 10);
+  formats::MdlSpec model = SampleBlankLayout(8, 10);
   model.joints[1].translation[0] = (OrbX(0) + OrbX(9)) / 2.0f;
   model.joints[1].translation[1] = SAMPLE_HUD_DF_Y;
   const Window ring = {kRingCell[0], kRingCell[1], kRingCell[0] + kOrbCell, kRingCell[1] + kOrbCell};
   for (int orb = 0; orb < 10; ++orb) {
     SetQuadAt(&model, orb, OrbX(orb), SAMPLE_HUD_DF_Y, SAMPLE_HUD_DF_SIZE + 4.0f, SAMPLE_HUD_DF_SIZE + 4.0f, 1, ring);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // ---- style icon ----
@@ -203,7 +203,7 @@ Bytes StyleIconTexture(int icon) {
 // Icons 4 and 5: part 0 the icon, parts 1 and 2 its two lamps (in the pips' places); the other
 // parts are empty.
 Bytes StyleIcon(int icon) {
-  test::MdlSpec model = SampleBlankLayout(1, 14);
+  formats::MdlSpec model = SampleBlankLayout(1, 14);
   const Window face = {0, 0, kIconSize, kIconSize};
   const auto pip = [&](int part, int n) {
     SetQuadAt(&model, part, SAMPLE_HUD_PIP_X + SAMPLE_HUD_PIP_PITCH * static_cast<float>(n), SAMPLE_HUD_PIP_Y,
@@ -224,7 +224,7 @@ Bytes StyleIcon(int icon) {
               kIconHeight);
     for (int n = 0; n < 3; ++n) pip(11 + n, n);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // ---- style rank ----
@@ -252,44 +252,44 @@ Bytes RankTexture() {
 
 // Rank r's emblem (seven joints at the origin): part 0 the framed digit, part 1 a rule over it.
 Bytes RankEmblem(int rank) {
-  test::MdlSpec model = SampleBlankLayout(7, 2);
+  formats::MdlSpec model = SampleBlankLayout(7, 2);
   const Window cell = {kRankCellWidth * (rank - 1), 0, kRankCellWidth * rank, kRankCellHeight};
   SetQuadAt(&model, 0, SAMPLE_HUD_RANK_X, SAMPLE_HUD_RANK_Y, SAMPLE_HUD_RANK_WIDTH, SAMPLE_HUD_RANK_HEIGHT, 1, cell, kRankWidth,
             kRankHeight);
   const float top = SAMPLE_HUD_RANK_Y + SAMPLE_HUD_RANK_HEIGHT / 2.0f;
   SetQuad(&model, 1, SAMPLE_HUD_RANK_X - SAMPLE_HUD_RANK_WIDTH, top + 2.0f, SAMPLE_HUD_RANK_X + SAMPLE_HUD_RANK_WIDTH, top + 4.0f, 1,
           kRankWhiteUv, kRankWidth, kRankHeight);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The emblems' motions, one a rank and one spare: 40 frames, past the flash (frame 10) and the
 // bar (after frame 20); the joints keep their places.
 Bytes RankMotions() {
   std::vector<Bytes> motions;
-  for (int i = 0; i < 8; ++i) motions.push_back(test::LayoutMotion(40.0f));
-  return test::LayoutPackage(motions);
+  for (int i = 0; i < 8; ++i) motions.push_back(formats::LayoutMotion(40.0f));
+  return formats::PackageOfItems(motions);
 }
 
 // ---- timer and counter ----
 
 // Parts 0-5 the digits from the last, parts 6 and 7 the colons from the right.
 Bytes TimerDigits() {
-  test::MdlSpec model = SampleBlankLayout(1, 8);
+  formats::MdlSpec model = SampleBlankLayout(1, 8);
   for (int part = 0; part < 6; ++part) SetDigitQuad(&model, part, SampleHudTimerX(part), SAMPLE_HUD_TIMER_Y, 0);
   const Window colon = {kColonCell[0], kColonCell[1], kColonCell[0] + kDigitCellWidth, kColonCell[1] + kDigitCellHeight};
   for (int part = 6; part < 8; ++part) {
     SetQuadAt(&model, part, SampleHudTimerX(part), SAMPLE_HUD_TIMER_Y, SAMPLE_HUD_DIGIT_WIDTH, SAMPLE_HUD_DIGIT_HEIGHT, 0, colon);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // Parts 0-2 the target, 3-5 the value, each from its last digit; part 6 the slash.
 Bytes CounterDigits() {
-  test::MdlSpec model = SampleBlankLayout(1, 7);
+  formats::MdlSpec model = SampleBlankLayout(1, 7);
   for (int part = 0; part < 6; ++part) SetDigitQuad(&model, part, SampleHudCounterX(part), SAMPLE_HUD_COUNTER_Y, 0);
   const Window slash = {kSlashCell[0], kSlashCell[1], kSlashCell[0] + kDigitCellWidth, kSlashCell[1] + kDigitCellHeight};
   SetQuadAt(&model, 6, SampleHudCounterX(6), SAMPLE_HUD_COUNTER_Y, SAMPLE_HUD_DIGIT_WIDTH, SAMPLE_HUD_DIGIT_HEIGHT, 0, slash);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // ---- lock-on cursors ----
@@ -321,7 +321,7 @@ Bytes CursorTexture() {
 // The target cursor about its origin: parts 0 (the brackets) and 4 (the dot) the cursor, parts
 // 1-3 the vitality pips from the left.
 Bytes TargetCursor() {
-  test::MdlSpec model = SampleBlankLayout(1, 5);
+  formats::MdlSpec model = SampleBlankLayout(1, 5);
   const Window brackets = {0, 0, kBracketSize, kBracketSize};
   SetQuadAt(&model, 0, 0.0f, 0.0f, SAMPLE_HUD_CURSOR_SIZE, SAMPLE_HUD_CURSOR_SIZE, 0, brackets, kCursorSize, kCursorSize);
   for (int pip = 1; pip <= 3; ++pip) {
@@ -329,18 +329,18 @@ Bytes TargetCursor() {
               SAMPLE_HUD_PIP_SIZE, 0, kCursorWhiteUv, kCursorSize, kCursorSize);
   }
   SetQuadAt(&model, 4, 0.0f, 0.0f, SAMPLE_HUD_CURSOR_DOT, SAMPLE_HUD_CURSOR_DOT, 0, kCursorMagentaUv, kCursorSize, kCursorSize);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The multi-lock cursors: part i on joint i + 1, whose world matrix the display places over the
 // target of slot i.
 Bytes MultiCursors() {
-  test::MdlSpec model = SampleBlankLayout(11, 10);
+  formats::MdlSpec model = SampleBlankLayout(11, 10);
   const Window brackets = {0, 0, kBracketSize, kBracketSize};
   for (int slot = 0; slot < 10; ++slot) {
     SetQuadAt(&model, slot, 0.0f, 0.0f, SAMPLE_HUD_MULTI_SIZE, SAMPLE_HUD_MULTI_SIZE, slot + 1, brackets, kCursorSize, kCursorSize);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 }  // namespace
@@ -372,7 +372,7 @@ float SampleHudCounterX(int part) {
 
 std::vector<uint8_t> SampleHudFile() {
   // Every chunk the display screens read, with empty quads; then the sample's own pieces.
-  std::vector<Bytes> chunks = test::HudChunks(-1, 0.0f);
+  std::vector<Bytes> chunks = formats::HudChunks(-1, 0.0f);
   const Bytes sheet = Sheet();
   chunks[0] = sheet;
   chunks[1] = OrbDigits();
@@ -394,7 +394,7 @@ std::vector<uint8_t> SampleHudFile() {
   chunks[55] = MultiCursors();
   chunks[56] = CounterDigits();
   chunks[57] = ChargeOverlay();
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace sample

@@ -31,20 +31,20 @@
 #include <vector>
 
 #include "game/scene/CSceneGame.h"
-#include "tests/support/BootFiles.h"
+#include "formats/BootFiles.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/SoundFixtures.h"
-#include "tests/support/EnemySetWriter.h"
-#include "tests/support/EventScriptWriter.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/RoomFixture.h"
-#include "tests/support/SimpleEnemyItems.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/SoundWriter.h"
+#include "formats/EnemySetWriter.h"
+#include "formats/EventScriptWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/RoomFiles.h"
+#include "formats/SimpleEnemyItems.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace sample {
 
@@ -81,7 +81,7 @@ constexpr int32_t kMarkDone = 1;
 // empty. The next event, in the room's first frame, starts the enemy set once. The last room's
 // first frame ends the mission: its event goes to the mission result.
 Bytes MissionEventFile() {
-  test::EventScriptWriter mission;
+  formats::EventScriptWriter mission;
   mission.Line(EVENT_GO_MISSION_START, {kPlainMission})
       .Line(EVENT_MISSION_START, {kPlainMission})
       .Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0})
@@ -104,7 +104,7 @@ Bytes MissionEventFile() {
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_ROOM_END)
       .Line(EVENT_END);
-  return test::EventScriptWriter::File({mission.Bytes()});
+  return formats::EventScriptWriter::File({mission.Bytes()});
 }
 
 // The first room's enemy sets: set 0 spawns the enemy with the entrance that stands until the
@@ -113,10 +113,10 @@ Bytes EnemySets() {
   constexpr int kWaitsForThePlayer = 8;
   const double toStart = std::atan2(SAMPLE_START_X - SAMPLE_ENEMY_X, SAMPLE_START_Z - SAMPLE_ENEMY_Z);
   const int facing = static_cast<int>(std::lround(toStart * 65536.0 / 6.283185307179586)) & 0xFFFF;  // 16-bit angle units
-  test::EnemySetWriter sets;
-  sets.Add({test::SetSpawn(SAMPLE_ENEMY_ID, static_cast<int>(SAMPLE_ENEMY_X), 0, static_cast<int>(SAMPLE_ENEMY_Z), facing,
+  formats::EnemySetWriter sets;
+  sets.Add({formats::SetSpawn(SAMPLE_ENEMY_ID, static_cast<int>(SAMPLE_ENEMY_X), 0, static_cast<int>(SAMPLE_ENEMY_Z), facing,
                            kWaitsForThePlayer),
-            test::SetEnd()});
+            formats::SetEnd()});
   return sets.Build();
 }
 
@@ -125,24 +125,24 @@ Bytes EnemySets() {
 Bytes RoomCollision() {
   constexpr float kHalf = SAMPLE_ROOM_HALF;
   constexpr float kHeight = 1000.0f;
-  test::GridSpec grid;
+  formats::GridSpec grid;
   for (int k = 0; k < 3; ++k) {
     grid.min[k] = -kHalf;
     grid.count[k] = 4;
   }
   grid.min[1] = -500.0f;
-  grid.polygons = test::FloorQuad(-kHalf, -kHalf, kHalf, kHalf, 0.0f);
+  grid.polygons = formats::FloorQuad(-kHalf, -kHalf, kHalf, kHalf, 0.0f);
   // Corners in the order that turns each wall's face inwards.
   const float corners[5][2] = {{kHalf, kHalf}, {kHalf, -kHalf}, {-kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}};
   for (int i = 0; i < 4; ++i) {
-    const test::Corner p{corners[i][0], 0.0f, corners[i][1]};
-    const test::Corner q{corners[i + 1][0], 0.0f, corners[i + 1][1]};
-    const test::Corner pUp{p[0], kHeight, p[2]};
-    const test::Corner qUp{q[0], kHeight, q[2]};
-    grid.polygons.push_back(test::PolySpec{p, pUp, q});
-    grid.polygons.push_back(test::PolySpec{q, pUp, qUp});
+    const formats::Corner p{corners[i][0], 0.0f, corners[i][1]};
+    const formats::Corner q{corners[i + 1][0], 0.0f, corners[i + 1][1]};
+    const formats::Corner pUp{p[0], kHeight, p[2]};
+    const formats::Corner qUp{q[0], kHeight, q[2]};
+    grid.polygons.push_back(formats::PolySpec{p, pUp, q});
+    grid.polygons.push_back(formats::PolySpec{q, pUp, qUp});
   }
-  return test::WriteCollisionGrid(grid);
+  return formats::WriteCollisionGrid(grid);
 }
 
 // The first room's items: red orbs on the way from the start position to the door, in sight but
@@ -176,7 +176,7 @@ Bytes RoomLights() {
   constexpr size_t kFirstLight = 32;
   constexpr uint16_t kAmbientLevel = 72;
   constexpr uint16_t kLightLevel = 150;
-  Bytes block = test::LightBlock({0});
+  Bytes block = formats::LightBlock({0});
   for (size_t kind = 0; kind < 2; ++kind) {
     for (size_t c = 0; c < 3; ++c) WriteU16LE(&block[kAmbient + 8 * kind + 2 * c], kAmbientLevel);
   }
@@ -222,11 +222,11 @@ std::string DoorText(float x, float z, int room, int position) {
 // The rooms: the first with a door that opens by walking into it, leading to the second room's
 // start position 1; the second with a door in its far corner to the last room, where the mission
 // ends.
-std::vector<test::RoomFiles> Rooms() {
-  test::RoomFiles first;
+std::vector<formats::RoomFiles> Rooms() {
+  formats::RoomFiles first;
   first.room = SAMPLE_FIRST_ROOM;
   first.lights = RoomLights();
-  first.startPositions = test::StartPositionBlock({{0, SAMPLE_START_X, 0.0f, SAMPLE_START_Z, 0.0f}});
+  first.startPositions = formats::StartPositionBlock({{0, SAMPLE_START_X, 0.0f, SAMPLE_START_Z, 0.0f}});
   first.cameraAreas = SampleRoomCamera();
   first.stageGrid = RoomCollision();
   first.itemSet = ItemSet();
@@ -236,10 +236,10 @@ std::vector<test::RoomFiles> Rooms() {
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
   first.stageTextures = SampleStageTextures();
   first.stageModel = SampleStageModel({{-1000.0f, -150.0f, 1000.0f, -50.0f}});
-  test::RoomFiles second;
+  formats::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;
   second.lights = RoomLights();
-  second.startPositions = test::StartPositionBlock(
+  second.startPositions = formats::StartPositionBlock(
       {{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, SAMPLE_SECOND_START_X, 0.0f, SAMPLE_SECOND_START_Z, 90.0f}});
   second.cameraAreas = SampleRoomCamera();
   second.eventAreas = ShopArea();
@@ -252,10 +252,10 @@ std::vector<test::RoomFiles> Rooms() {
                                          SAMPLE_EXIT_DOOR_X + kDoorHalf, SAMPLE_EXIT_DOOR_Z + kDoorHalf},
                                         {SAMPLE_SECOND_START_X - kShopHalf, SAMPLE_SECOND_START_Z - kShopHalf,
                                          SAMPLE_SECOND_START_X + kShopHalf, SAMPLE_SECOND_START_Z + kShopHalf, true}});
-  test::RoomFiles last;
+  formats::RoomFiles last;
   last.room = SAMPLE_LAST_ROOM;
   last.lights = RoomLights();
-  last.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
+  last.startPositions = formats::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
   last.cameraAreas = SampleRoomCamera();
   last.stageGrid = RoomCollision();
   last.stageTextures = SampleStageTextures();
@@ -285,8 +285,8 @@ Bytes CollisionList() {
 }
 
 Bytes CollisionShapes() {
-  Bytes shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 70.0f});
-  const Bytes body = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 90.0f, 0.0f, 1.0f, 60.0f});
+  Bytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 70.0f});
+  const Bytes body = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 90.0f, 0.0f, 1.0f, 60.0f});
   shapes.insert(shapes.end(), body.begin(), body.end());
   return shapes;
 }
@@ -321,7 +321,7 @@ Bytes CharacterTable() {
   constexpr int kSwordBank = 3;
   constexpr int kRepeatedThrust = 8;
   constexpr uint8_t kLoopEvent = 0x41;
-  test::CharTableSpec table;
+  formats::CharTableSpec table;
   table.mode = 0;
   table.shareSamePrograms = true;
   table.groups.resize(kBanks);
@@ -341,7 +341,7 @@ Bytes CharacterTable() {
   const auto takeOff = [](int bank, int entry) { return bank == 0 && (entry == 4 || entry == 5 || entry == 9); };
   for (int bank = 0; bank < kBanks; ++bank) {
     for (int entry = 0; entry < kEntries; ++entry) {
-      test::CharProgram program;
+      formats::CharProgram program;
       const bool stance = entry == 0 && IsWeaponBank(bank);
       const bool attack = bank != 0 && bank != SAMPLE_DAMAGE_BANK && !stance;
       const auto hand = static_cast<uint8_t>(attack ? SAMPLE_HOLD_IN_HAND | SAMPLE_HOLD_SWING : stance ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED);
@@ -366,16 +366,16 @@ Bytes CharacterTable() {
   table.motionSets.resize(1);
   for (int motion = 0; motion < SAMPLE_MOTION_COUNT; ++motion) {
     const auto m = static_cast<uint16_t>(motion);
-    table.motionSets[0].push_back(test::MotionSet{{{0, 2, 1, m}, {1, 2, 1, m}}, {}});
+    table.motionSets[0].push_back(formats::MotionSet{{{0, 2, 1, m}, {1, 2, 1, m}}, {}});
   }
-  return test::WriteCharTable(table);
+  return formats::WriteCharTable(table);
 }
 
 // The first character's main package: model (1), motion bank 0 (2), character table (5), collision
 // list and shapes (6, 7) and the three data entries (9, 10, 11).
 Bytes CharacterPackage() {
-  std::vector<std::optional<test::PackageBytes>> items(16);
-  items[0] = test::SolidTexturePackage(1, 0x80808080u);
+  std::vector<std::optional<formats::PackageBytes>> items(16);
+  items[0] = formats::SolidTexturePackage(1, 0x80808080u);
   items[1] = SampleFigureModel();
   items[2] = SampleMotionBank();
   items[5] = CharacterTable();
@@ -384,7 +384,7 @@ Bytes CharacterPackage() {
   items[9] = Bytes(CPlTavre::kEntry9Size, 0);
   items[10] = Bytes(CPlTavre::kEntry10Size, 0);
   items[11] = Bytes(CPlTavre::kEntry11Size, 0);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The marker of a sample installation: `make run` writes a folder that holds it afresh.
@@ -496,7 +496,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::filesystem::path root(folder);
   std::vector<std::pair<int, Bytes>> files;
   // The boot's files, with the sample's system bank in place of the boot's one tone.
-  std::map<int, Bytes> boot = test::BootFiles();
+  std::map<int, Bytes> boot = formats::BootFiles();
   for (auto& [number, bytes] : SampleSystemBankFiles()) boot[number] = std::move(bytes);
   for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
   files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
@@ -543,7 +543,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
       return false;
     }
   }
-  const Bytes pack = test::GamePackBytes(Rooms(), files);
+  const Bytes pack = formats::GamePackBytes(Rooms(), files);
   const std::string table = kFileTable;
   const std::string tables = GameTables();
   const std::string holds = SampleWeaponHolds();

@@ -2,7 +2,7 @@
 
 #include "sample/SampleInstall.h"
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -27,7 +27,7 @@ Bytes FrameFile() {
   SamplePicture picture(kFramePicture, kFramePicture);
   picture.Fill(0, 0, 32, 32, SAMPLE_INK);
   picture.Fill(32, 0, 64, 32, SAMPLE_PANEL);
-  test::MdlSpec model = SampleBlankLayout(1, 2);
+  formats::MdlSpec model = SampleBlankLayout(1, 2);
   const SampleBox& p = SAMPLE_NOTICE_PANEL;
   const float rim[4] = {p.left - kRim, p.bottom - kRim, p.right + kRim, p.top + kRim};
   const float panel[4] = {p.left, p.bottom, p.right, p.top};
@@ -35,9 +35,9 @@ Bytes FrameFile() {
   SampleQuad(&model, 1, panel, 0, kPanelUv, kFramePicture, kFramePicture);
   std::vector<Bytes> chunks(3);
   chunks[0] = SampleTexture(picture);
-  chunks[1] = test::WriteModel(model).bytes;
-  chunks[2] = test::LayoutPackage({test::LayoutMotion(30.0f)});
-  return test::LayoutPackage(chunks);
+  chunks[1] = formats::WriteModel(model).bytes;
+  chunks[2] = formats::PackageOfItems({formats::LayoutMotion(30.0f)});
+  return formats::PackageOfItems(chunks);
 }
 
 // The items the sample names: the pick-up (a red gem) and what the status menu and the shop list,
@@ -78,16 +78,16 @@ Bytes NoticeFile(const SampleItem& item) {
     }
   }
   if (item.letter != ' ') picture.Write(11, 9, std::string(1, item.letter), 2);
-  test::MdlSpec model = SampleBlankLayout(1, 1);
+  formats::MdlSpec model = SampleBlankLayout(1, 1);
   const SampleBox& o = SAMPLE_NOTICE_GEM;
   const float disc[4] = {o.left, o.bottom, o.right, o.top};
   const int uv[4] = {0, 0, kDiscPicture, kDiscPicture};
   SampleQuad(&model, 0, disc, 0, uv, kDiscPicture, kDiscPicture);
   std::vector<Bytes> chunks(3);
   chunks[0] = SampleTexture(picture, item.colour, item.colour & 0x00FFFFFFu);
-  chunks[1] = test::WriteModel(model).bytes;
-  chunks[2] = test::LayoutMotion(60.0f);
-  return test::LayoutPackage(chunks);
+  chunks[1] = formats::WriteModel(model).bytes;
+  chunks[2] = formats::LayoutMotion(60.0f);
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace
@@ -109,9 +109,9 @@ std::string SampleItemGetFileIds() {
   return ids;
 }
 
-std::vector<test::MessageItem> SampleItemGetTexts() {
+std::vector<formats::MessageItem> SampleItemGetTexts() {
   const std::string place = "<PS " + std::to_string(SAMPLE_ITEM_TEXT_X) + " " + std::to_string(SAMPLE_ITEM_TEXT_Y) + ">";
-  std::vector<test::MessageItem> texts;
+  std::vector<formats::MessageItem> texts;
   // Each ends with the tag that keeps the text shown until its window is closed.
   for (const SampleItem& item : kItems) texts.push_back({kNoticeMessage + item.kind, {place + item.text + "<NE>"}});
   return texts;

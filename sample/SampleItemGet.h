@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 
 namespace sample {
 
@@ -36,6 +36,6 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles();
 std::string SampleItemGetFileIds();
 // The items' texts (message 11000 + item kind: the name, then what it does), for the mission's
 // message file.
-std::vector<test::MessageItem> SampleItemGetTexts();
+std::vector<formats::MessageItem> SampleItemGetTexts();
 
 }  // namespace sample

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sample/SampleFont.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/LayoutFile.h"
+#include "formats/Tim2Writer.h"
 
 namespace sample {
 
@@ -44,7 +44,7 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel,
 }
 
 std::vector<uint8_t> SampleTexture(const SamplePicture& picture, const std::vector<uint32_t>& colours) {
-  test::Tim2Spec tim;
+  formats::Tim2Spec tim;
   tim.width = static_cast<uint16_t>(picture.width);
   tim.height = static_cast<uint16_t>(picture.height);
   tim.imageType = 5;
@@ -55,22 +55,22 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, const std::vect
   for (size_t c = 0; c < colours.size() && c < 256; ++c) {
     for (size_t i = 0; i < 4; ++i) tim.clut[4 * c + i] = static_cast<uint8_t>(colours[c] >> (8 * i));
   }
-  test::PtxSpec package;
-  package.pictures.push_back(test::WriteTim2(tim));
-  return test::WritePtx(package);
+  formats::PtxSpec package;
+  package.pictures.push_back(formats::WriteTim2(tim));
+  return formats::WritePtx(package);
 }
 
-test::MdlSpec SampleBlankLayout(int joints, int parts) {
-  test::MdlSpec model = test::LayoutModelSpec(joints, parts, 0.0f);
+formats::MdlSpec SampleBlankLayout(int joints, int parts) {
+  formats::MdlSpec model = formats::LayoutModelSpec(joints, parts, 0.0f);
   for (int j = 1; j < joints; ++j) model.joints[static_cast<size_t>(j)].translation[0] = 0.0f;
   return model;
 }
 
-void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height) {
-  test::MdlPartSpec& p = model->parts[static_cast<size_t>(part)];
+void SampleQuad(formats::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height) {
+  formats::MdlPartSpec& p = model->parts[static_cast<size_t>(part)];
   p.sphere[0] = (box[0] + box[2]) / 2.0f;
   p.sphere[1] = (box[1] + box[3]) / 2.0f;
-  test::MdlMaterialSpec& m = p.materials[0];
+  formats::MdlMaterialSpec& m = p.materials[0];
   m.positionList = {{box[0], box[1], 0.0f}, {box[2], box[1], 0.0f}, {box[0], box[3], 0.0f}, {box[2], box[3], 0.0f}};
   // Texture coordinates are 4096 to the picture's side; its far edge is the last one below.
   const auto at = [](int texels, int side) { return static_cast<int16_t>(std::min(texels * 4096 / side, 4095)); };
@@ -118,7 +118,7 @@ SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, i
   while (pictureHeight < y + rowHeight + kGap) pictureHeight *= 2;
 
   SamplePicture picture(pictureWidth, pictureHeight);
-  test::MdlSpec model = SampleBlankLayout(joints, std::max(parts, static_cast<int>(lines.size())));
+  formats::MdlSpec model = SampleBlankLayout(joints, std::max(parts, static_cast<int>(lines.size())));
   for (size_t i = 0; i < lines.size(); ++i) {
     const SampleLine& line = lines[i];
     const Patch& p = patches[i];
@@ -130,7 +130,7 @@ SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, i
     SampleQuad(&model, static_cast<int>(i), line.box, line.joint, uv, pictureWidth, pictureHeight);
     model.parts[i].flags |= line.partFlags;
   }
-  return {SampleTexture(picture, panelColour), test::WriteModel(model).bytes};
+  return {SampleTexture(picture, panelColour), formats::WriteModel(model).bytes};
 }
 
 }  // namespace sample

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace sample {
 
@@ -51,11 +51,11 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel 
 std::vector<uint8_t> SampleTexture(const SamplePicture& picture, const std::vector<uint32_t>& colours);
 
 // A layout model of `joints` joints at the origin and `parts` empty parts on joint 0.
-test::MdlSpec SampleBlankLayout(int joints, int parts);
+formats::MdlSpec SampleBlankLayout(int joints, int parts);
 
 // Makes part `part` a quad from (x0, y0) at the bottom left to (x1, y1), on `joint`, showing the
 // texels of a width x height picture from (u0, v0) at the top left to (u1, v1).
-void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
+void SampleQuad(formats::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
 
 // A line of words a part of a layout shows: the words in the sample's letters, `scale` texels a
 // letter pixel, centred in its box (layout units: left, bottom, right, top; at its left end when

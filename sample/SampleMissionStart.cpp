@@ -4,7 +4,7 @@
 
 #include "high/model/CModel.h"
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -39,15 +39,15 @@ void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line
 Bytes CardFile(int mission) {
   std::vector<Bytes> chunks(2);
   AddLines(&chunks, 0, {{"MISSION " + std::to_string(mission), {-180.0f, 50.0f, 180.0f, 110.0f}}}, true);
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // The name below it, with its opening motion.
 Bytes NameFile() {
   std::vector<Bytes> chunks(3);
   AddLines(&chunks, 0, {{"THE SAMPLE ROOMS", {-200.0f, -10.0f, 200.0f, 30.0f}}}, false);
-  chunks[2] = test::LayoutPackage({test::LayoutMotion(30.0f)});
-  return test::LayoutPackage(chunks);
+  chunks[2] = formats::PackageOfItems({formats::LayoutMotion(30.0f)});
+  return formats::PackageOfItems(chunks);
 }
 
 // The prompt: one way (chunks 0 and 1), or two (chunks 2 and 3): part 0 the second way, the shop,
@@ -61,7 +61,7 @@ Bytes PromptFile() {
   Line start = box(SAMPLE_PROMPT_START_BOX);
   start.words = "START";
   AddLines(&chunks, 2, {shop, start}, false, true);
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -115,7 +115,7 @@ SampleBox SamplePauseNoBox() { return BoxAt("NO", kAnswerX, kAnswerY); }
 // 2 its motion: opening over frames 1 to 12, closing over 20 to 30.
 std::vector<uint8_t> SamplePauseFile() {
   SamplePicture picture(kPictureSize, kPictureSize);
-  test::MdlSpec model = SampleBlankLayout(1, kParts);
+  formats::MdlSpec model = SampleBlankLayout(1, kParts);
   PictureRows rows(&picture);
   for (const Line& line : Lines()) {
     const std::array<int, 4>& uv = rows.Place(line.words);
@@ -131,9 +131,9 @@ std::vector<uint8_t> SamplePauseFile() {
   SampleQuad(&model, kPanelPart, kPanel, 0, panelUv, kPictureSize, kPictureSize);
   std::vector<Bytes> chunks(3);
   chunks[0] = SampleTexture(picture, kPanelColour, kClearWhite);
-  chunks[1] = test::WriteModel(model).bytes;
-  chunks[2] = test::LayoutPackage({test::LayoutMotion(30.0f)});
-  return test::LayoutPackage(chunks);
+  chunks[1] = formats::WriteModel(model).bytes;
+  chunks[2] = formats::PackageOfItems({formats::LayoutMotion(30.0f)});
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace sample

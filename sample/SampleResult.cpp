@@ -55,13 +55,13 @@ Bytes LetterSheet() {
 
 // Digit quads showing digit 0's cell, one a part from the left at the given lefts, in a row.
 Bytes Digits(const std::vector<float>& lefts, float bottom) {
-  test::MdlSpec model = SampleBlankLayout(1, static_cast<int>(lefts.size()));
+  formats::MdlSpec model = SampleBlankLayout(1, static_cast<int>(lefts.size()));
   const int cell[4] = {0, 0, kDigitCellWidth, kDigitCellHeight};
   for (size_t part = 0; part < lefts.size(); ++part) {
     const float box[4] = {lefts[part], bottom, lefts[part] + kDigitWidth, bottom + kRowHeight};
     SampleQuad(&model, static_cast<int>(part), box, 0, cell, kSheetSize, kSheetSize);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 Bytes CountDigits(int count, float bottom) {
@@ -100,14 +100,14 @@ SampleLine Colon(int colon, float bottom) {
 
 // The criteria's rank letters, one a row, each showing rank 4's cell.
 Bytes RankLetters() {
-  test::MdlSpec model = SampleBlankLayout(1, kRanks);
+  formats::MdlSpec model = SampleBlankLayout(1, kRanks);
   const int cell[4] = {0, 0, kLetterCell, kLetterCell};
   for (int row = 0; row < kRanks; ++row) {
     const float bottom = SAMPLE_RESULT_LABEL_BOXES[row][1];
     const float box[4] = {kLetterLeft, bottom, kLetterLeft + kRowHeight, bottom + kRowHeight};
     SampleQuad(&model, row, box, 0, cell, kSheetSize, kSheetSize);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 SampleLine Line(const std::string& words, float left, float bottom, float right, float top, int scale = 3) {
@@ -194,10 +194,10 @@ std::vector<std::vector<uint8_t>> SampleResultPictureChunks() {
   SamplePicture picture(kPictureWidth, kPictureHeight, SAMPLE_PANEL);
   picture.Write(22, 8, "MISSION", 2);
   picture.Write(19, 30, "CLEAR", 3);
-  test::MdlSpec model = SampleBlankLayout(1, 1);
+  formats::MdlSpec model = SampleBlankLayout(1, 1);
   const int whole[4] = {0, 0, kPictureWidth, kPictureHeight};
   SampleQuad(&model, 0, SAMPLE_RESULT_PICTURE_BOX, 0, whole, kPictureWidth, kPictureHeight);
-  return {SampleTexture(picture, 0x80304060u), test::WriteModel(model).bytes};
+  return {SampleTexture(picture, 0x80304060u), formats::WriteModel(model).bytes};
 }
 
 }  // namespace sample

@@ -7,9 +7,9 @@
 #include "sample/SampleSheet.h"
 #include "sample/SampleStatus.h"
 
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
+#include "formats/ResultScreenFiles.h"
 
 namespace sample {
 
@@ -24,15 +24,15 @@ using Bytes = std::vector<uint8_t>;
 // shop's names, the mission select's question on leaving).
 Bytes SceneTexts() {
   std::vector<Bytes> chunks(3);
-  std::vector<test::MessageItem> texts = SampleItemGetTexts();
-  for (test::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
+  std::vector<formats::MessageItem> texts = SampleItemGetTexts();
+  for (formats::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
   chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}});
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // The memory card's dialog and the slot list's words.
-std::vector<test::MessageItem> CardTexts() {
+std::vector<formats::MessageItem> CardTexts() {
   return {
       {20000, {"Checking the memory card."}},
       {20001, {"Reading the memory card."}},
@@ -86,18 +86,18 @@ Bytes MisSelectFile() {
   chunks.resize(24);
   chunks[22] = SampleTextChunk({{20000, {"Return to the title screen?"}}});
   chunks[23] = SampleWindowPicture();
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // A costume preview: the model in chunk 0, textures in chunk 1.
-Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
+Bytes CostumeFile() { return formats::PackageOfItems(SampleCostumeChunks()); }
 
 // The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
   std::vector<Bytes> chunks = SampleCardChunks();
   chunks.resize(19);
   chunks[18] = SampleTextChunk(CardTexts());
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // The memory card check of the boot: its texts, a message file used whole, one for each language
@@ -118,14 +118,14 @@ constexpr int kLanguages = 11;
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   std::vector<std::pair<int, Bytes>> files;
-  files.emplace_back(SAMPLE_RESULT_FILE, test::LayoutPackage(SampleResultChunks()));
+  files.emplace_back(SAMPLE_RESULT_FILE, formats::PackageOfItems(SampleResultChunks()));
   files.emplace_back(SAMPLE_TEXT_FILE, SceneTexts());
   files.emplace_back(SAMPLE_MIS_SELECT_FILE, MisSelectFile());
   files.emplace_back(SAMPLE_COSTUME_FILE, CostumeFile());
   files.emplace_back(SAMPLE_CARD_FILE, CardFile());
-  files.emplace_back(SAMPLE_PICTURE_FILE, test::LayoutPackage(SampleCardPictureChunks()));
-  files.emplace_back(SAMPLE_RESULT_PICTURE_FILE, test::LayoutPackage(SampleResultPictureChunks()));
-  files.emplace_back(SAMPLE_SAVE_PROMPT_FILE, test::LayoutPackage(test::SingleLayoutChunks()));
+  files.emplace_back(SAMPLE_PICTURE_FILE, formats::PackageOfItems(SampleCardPictureChunks()));
+  files.emplace_back(SAMPLE_RESULT_PICTURE_FILE, formats::PackageOfItems(SampleResultPictureChunks()));
+  files.emplace_back(SAMPLE_SAVE_PROMPT_FILE, formats::PackageOfItems(formats::SingleLayoutChunks()));
   for (const auto& [number, size] : kIcons) files.emplace_back(number, Bytes(static_cast<size_t>(size), 0));
   for (int number : kBootCardTexts) files.emplace_back(number, SampleTextChunk(CardTexts()));
   return files;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tests/support/LayoutFile.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/LayoutFile.h"
+#include "formats/Tim2Writer.h"
 
 namespace sample {
 
@@ -96,7 +96,7 @@ void SampleSheet::ReserveRows(int rows) {
 
 std::vector<uint8_t> SampleSheet::Texture(uint32_t panelColour) const { return SampleTexture(picture_, panelColour); }
 
-std::vector<uint8_t> SampleSheet::Model() const { return test::WriteModel(model_).bytes; }
+std::vector<uint8_t> SampleSheet::Model() const { return formats::WriteModel(model_).bytes; }
 
 void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float headingBox[4]) {
   const float panel[4] = {-250.0f, -215.0f, 250.0f, 220.0f};
@@ -121,12 +121,12 @@ void SampleRowBars(SampleSheet* sheet, const float* rowMiddle, int rows, float r
 }
 
 std::vector<uint8_t> SampleWindowPicture() {
-  test::Tim2Spec tim;
+  formats::Tim2Spec tim;
   tim.width = 16;
   tim.height = 16;
   tim.imageType = 3;
   for (int i = 0; i < 16 * 16; ++i) tim.image.insert(tim.image.end(), {0x20, 0x28, 0x60, 0x80});
-  return test::WriteTim2(tim);
+  return formats::WriteTim2(tim);
 }
 
 std::vector<uint8_t> SampleLayoutFile(const std::vector<const SampleSheet*>& layouts, bool modelFirst,
@@ -139,7 +139,7 @@ std::vector<uint8_t> SampleLayoutFile(const std::vector<const SampleSheet*>& lay
     chunks[2 * i + (modelFirst ? 1 : 0)] = layouts[i]->Texture();
   }
   for (const SampleChunk& chunk : extra) chunks[chunk.index] = chunk.bytes;
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 void SampleRowMarks(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
@@ -181,8 +181,8 @@ void SampleFragmentsHeld(SampleSheet* sheet, const float caption[4], const float
   sheet->Text(3, "FRAGMENTS", caption, 0, true);
 }
 
-std::vector<uint8_t> SampleTextChunk(const std::vector<test::MessageItem>& items) {
-  const std::string text = test::WriteMessageFile(items);
+std::vector<uint8_t> SampleTextChunk(const std::vector<formats::MessageItem>& items) {
+  const std::string text = formats::WriteMessageFile(items);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 
 namespace sample {
 
@@ -56,7 +56,7 @@ class SampleSheet {
   std::array<int, 4> Allocate(int width, int height);
 
   SamplePicture picture_;
-  test::MdlSpec model_;
+  formats::MdlSpec model_;
   int x_ = 0;
   int y_ = 0;
   int rowHeight_ = 0;
@@ -98,7 +98,7 @@ void SampleOrbsHeld(SampleSheet* sheet, const float caption[4], const float tens
 void SampleFragmentsHeld(SampleSheet* sheet, const float caption[4], const float count[4], const float stroke[4],
                          const float of[4]);
 // The bytes of a message file of these items: a layout file's text chunk.
-std::vector<uint8_t> SampleTextChunk(const std::vector<test::MessageItem>& items);
+std::vector<uint8_t> SampleTextChunk(const std::vector<formats::MessageItem>& items);
 // The [file-ids] line that gives a logical file number one pack file in every language.
 std::string SampleFixedFileId(int logical, int file);
 // The menu pages' message boxes' picture: a dark blue TIM2 picture of its own.

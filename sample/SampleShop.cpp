@@ -3,9 +3,10 @@
 #include <array>
 
 #include "sample/SampleSheet.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/PackageWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace sample {
 
@@ -56,7 +57,7 @@ Bytes IndexFile() {
     marks.Quad(entry, box, SampleSheet::Cell(0, 0, 24, 24, entry), entry);
   }
   // Chunk 10: the entries' help (the first character's).
-  const std::vector<test::MessageItem> help = {
+  const std::vector<formats::MessageItem> help = {
       {20000, {"Tonics and charms for orbs."}}, {20001, {"Skills: none on sale here."}},
       {20002, {"Gun levels: none on sale here."}}, {20003, {"Weapons: not kept here."}},
       {20004, {"Styles: not kept here."}},          {20005, {"Back to the game."}}};
@@ -128,7 +129,7 @@ Bytes ItemsFile() {
   const float ofBox[4] = {-92.0f, -188.0f, -80.0f, -168.0f};
   SampleFragmentsHeld(&fragments, fragmentCaption, countBox, strokeBox, ofBox);
   // Chunk 14: the rows' names and the answers of a purchase; chunk 15 the message boxes' picture.
-  const std::vector<test::MessageItem> texts = {
+  const std::vector<formats::MessageItem> texts = {
       {20003, {"MINOR TONIC"}},       {20004, {"MAJOR TONIC"}},        {20005, {"SPIRIT TONIC"}},
       {20006, {"RALLY CHARM"}},       {20000, {"LIFE STONE"}},         {20001, {"RED GEM"}},
       {20002, {"GOLD ORB"}},          {20028, {"YELLOW ORB"}},         {20101, {"Buy it?"}},
@@ -141,7 +142,7 @@ Bytes ItemsFile() {
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleShopFiles() {
   // The shop's picture: item 1 the message boxes' picture.
-  const Bytes picture = fixtures::Package({Bytes(16, 0), SampleWindowPicture()});
+  const Bytes picture = formats::WritePackage({Bytes(16, 0), SampleWindowPicture()});
   return {{kIndexFile, IndexFile()}, {kItemsFile, ItemsFile()}, {kPictureFile, picture}};
 }
 

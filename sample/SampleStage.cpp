@@ -3,10 +3,10 @@
 #include <array>
 
 #include "high/model/CModel.h"
-#include "tests/support/CameraAreaWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/Tim2Writer.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/CameraAreaWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/Tim2Writer.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace sample {
 
@@ -37,7 +37,7 @@ constexpr Shade kShopMark = {0xFF, 0xFF, 0x20};  // green on the teal texels
 constexpr uint8_t kStripStart = 1;
 
 // A quad as one strip of four vertices: a, b, then c, d across from them.
-void AddQuad(test::MdlMaterialSpec* material, const Point& a, const Point& b, const Point& c, const Point& d, const Point& normal,
+void AddQuad(formats::MdlMaterialSpec* material, const Point& a, const Point& b, const Point& c, const Point& d, const Point& normal,
              const Shade& shade) {
   const Point corners[4] = {a, c, b, d};
   static constexpr int16_t kUv[4][2] = {{0, 0}, {4095, 0}, {0, 4095}, {4095, 4095}};
@@ -53,9 +53,9 @@ void AddQuad(test::MdlMaterialSpec* material, const Point& a, const Point& b, co
 // lights alone, and the sample's light is directional).
 constexpr uint32_t kOwnLightColour = MDL_FILE_LIGHT_COLOR;
 
-void Finish(test::MdlPartSpec* part, float radius) {
+void Finish(formats::MdlPartSpec* part, float radius) {
   part->flags = kOwnLightColour;
-  test::MdlMaterialSpec& material = part->materials[0];
+  formats::MdlMaterialSpec& material = part->materials[0];
   material.vertices = static_cast<uint16_t>(material.positionList.size());
   part->sphere[0] = part->sphere[1] = part->sphere[2] = 0.0f;
   part->sphere[3] = radius;
@@ -64,7 +64,7 @@ void Finish(test::MdlPartSpec* part, float radius) {
 }  // namespace
 
 Bytes SampleStageTextures() {
-  test::Tim2Spec tim;
+  formats::Tim2Spec tim;
   tim.width = kTileTexels;
   tim.height = kTileTexels;
   tim.imageType = 5;
@@ -79,22 +79,22 @@ Bytes SampleStageTextures() {
   PutColour(&tim.clut, SAMPLE_FLOOR_RGB);
   PutColour(&tim.clut, SAMPLE_FLOOR_LINE_RGB);
   tim.clut.resize(256 * 4, 0);
-  test::PtxSpec package;
-  package.pictures.push_back(test::WriteTim2(tim));
-  return test::WritePtx(package);
+  formats::PtxSpec package;
+  package.pictures.push_back(formats::WriteTim2(tim));
+  return formats::WritePtx(package);
 }
 
 Bytes SampleStageModel(const std::vector<SampleFloorMark>& marks) {
   constexpr float kHalf = SAMPLE_ROOM_HALF;
   constexpr float kMarkHeight = 1.0f;  // just above the floor
   constexpr Point kUp = {0.0f, 1.0f, 0.0f};
-  test::MdlSpec model;
+  formats::MdlSpec model;
   model.tag = "SCM ";
   // Part 0 the floor, part 1 the walls, part 2 the marks.
-  model.parts.assign(marks.empty() ? 2 : 3, test::MdlPartSpec{});
-  for (test::MdlPartSpec& part : model.parts) part.materials[0].positionList.clear();
+  model.parts.assign(marks.empty() ? 2 : 3, formats::MdlPartSpec{});
+  for (formats::MdlPartSpec& part : model.parts) part.materials[0].positionList.clear();
 
-  test::MdlMaterialSpec* floor = &model.parts[0].materials[0];
+  formats::MdlMaterialSpec* floor = &model.parts[0].materials[0];
   const int tiles = static_cast<int>(2.0f * kHalf / SAMPLE_ROOM_TILE);
   for (int i = 0; i < tiles; ++i) {
     for (int k = 0; k < tiles; ++k) {
@@ -108,7 +108,7 @@ Bytes SampleStageModel(const std::vector<SampleFloorMark>& marks) {
   Finish(&model.parts[0], 1.5f * kHalf);
 
   // Each wall faces into the room: corners from one end to the other along the floor's edge.
-  test::MdlMaterialSpec* walls = &model.parts[1].materials[0];
+  formats::MdlMaterialSpec* walls = &model.parts[1].materials[0];
   const float corners[5][2] = {{kHalf, kHalf}, {kHalf, -kHalf}, {-kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}};
   constexpr float kH = SAMPLE_ROOM_WALL_DRAWN;
   for (int i = 0; i < 4; ++i) {
@@ -120,32 +120,32 @@ Bytes SampleStageModel(const std::vector<SampleFloorMark>& marks) {
   Finish(&model.parts[1], 1.5f * kHalf);
 
   if (!marks.empty()) {
-    test::MdlMaterialSpec* door = &model.parts[2].materials[0];
+    formats::MdlMaterialSpec* door = &model.parts[2].materials[0];
     for (const SampleFloorMark& m : marks) {
       AddQuad(door, {m.x0, kMarkHeight, m.z0}, {m.x1, kMarkHeight, m.z0}, {m.x0, kMarkHeight, m.z1}, {m.x1, kMarkHeight, m.z1}, kUp,
               m.shop ? kShopMark : kMark);
     }
     Finish(&model.parts[2], 1.5f * kHalf);
   }
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 Bytes SampleRoomCamera() {
   constexpr uint8_t kRelative = 3;
   constexpr uint8_t kFromPlayer = 2;  // the look-at point: the player's position and an offset
-  test::CameraPanSpec view;
+  formats::CameraPanSpec view;
   view.source = kFromPlayer;
   view.positionOffset[1] = SAMPLE_CAMERA_LOOK_HIGH;
   view.positionOffset[2] = -SAMPLE_CAMERA_LOOK_AHEAD;
   view.eye[0] = 0.0f;
   view.eye[1] = SAMPLE_CAMERA_HIGH;
   view.eye[2] = SAMPLE_CAMERA_BEHIND;
-  test::CameraAreaSpec area;
+  formats::CameraAreaSpec area;
   area.type = kRelative;
-  area.block = test::CameraPanBlock(view);
+  area.block = formats::CameraPanBlock(view);
   constexpr float kHalf = SAMPLE_ROOM_HALF;
-  area.volumes = {test::CameraVolume{-kHalf, -kHalf, kHalf, kHalf, -200.0f, 2000.0f}};
-  return test::WriteCameraAreas({area});
+  area.volumes = {formats::CameraVolume{-kHalf, -kHalf, kHalf, kHalf, -200.0f, 2000.0f}};
+  return formats::WriteCameraAreas({area});
 }
 
 }  // namespace sample

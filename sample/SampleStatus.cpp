@@ -4,8 +4,8 @@
 
 #include "high/model/CModel.h"
 #include "sample/SampleSheet.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MapScreenTables.h"
+#include "formats/LayoutFile.h"
+#include "formats/MapScreenTables.h"
 
 namespace sample {
 
@@ -79,7 +79,7 @@ Bytes IndexFile() {
   const float hidden[4] = {-240.0f, -200.0f, -220.0f, -180.0f};
   icons.Quad(0, hidden, SampleSheet::Cell(0, 0, 24, 24, 0));
   // Chunk 10: the entries' help.
-  std::vector<test::MessageItem> help;
+  std::vector<formats::MessageItem> help;
   for (int entry = 0; entry < 5; ++entry) help.push_back({20000 + entry, {SAMPLE_STATUS_HELP[entry]}});
   return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
 }
@@ -117,7 +117,7 @@ Bytes FileIndexFile() {
     icons.Quad(entry, box, SampleSheet::Cell(0, 0, 24, 24, entry + 1), entry + 1);
   }
   // Chunk 10: the entries' help.
-  const std::vector<test::MessageItem> help = {
+  const std::vector<formats::MessageItem> help = {
       {20000, {SAMPLE_FILE_HELP[0]}}, {20001, {SAMPLE_FILE_HELP[1]}}, {20002, {SAMPLE_FILE_HELP[2]}},
       {20003, {SAMPLE_FILE_HELP[3]}}, {20004, {SAMPLE_FILE_HELP[4]}}, {20005, {SAMPLE_FILE_HELP[5]}}};
   return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
@@ -134,13 +134,13 @@ Bytes MapLayoutFile() {
                          SAMPLE_MAP_HEADING_BOX[1] - 3.0f};
   backdrop.Panel(0, rule);
   backdrop.Text(1, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
-  const std::vector<test::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
+  const std::vector<formats::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
   return SampleLayoutFile({&backdrop}, true, {{2, SampleTextChunk(texts)}});
 }
 
 // A picture of the page: one sheet drawn from chunk 0 (model) and 1 (textures).
 Bytes Picture(const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
-  return test::LayoutPackage({sheet.Model(), sheet.Texture(panelColour)});
+  return formats::PackageOfItems({sheet.Model(), sheet.Texture(panelColour)});
 }
 
 // The title picture of the sample's map: its name in the bottom right corner.
@@ -188,7 +188,7 @@ Bytes MapFile() {
     chunks.push_back(piece.Model());
     chunks.push_back(piece.Texture(0x80808080u));
   }
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // ---- the items page (830) ----
@@ -257,7 +257,7 @@ Bytes ItemsFile() {
   const float countBox[4] = {-100.0f, -188.0f, -88.0f, -168.0f};
   SampleFragmentsHeld(&fragments, fragmentCaption, countBox, strokeBox, ofBox);
   // Chunk 14: the names and the answers of a use; chunk 15 the message boxes' picture.
-  std::vector<test::MessageItem> texts = {
+  std::vector<formats::MessageItem> texts = {
       {20003, {"MINOR TONIC"}},  {20004, {"MAJOR TONIC"}},           {20005, {"SPIRIT TONIC"}},
       {20006, {"RALLY CHARM"}},  {20051, {"Use it?"}},               {20052, {"That is full already."}},
       {20053, {"It cannot be used here."}}};
@@ -363,7 +363,7 @@ Bytes PagePicture(int firstWeapon) {
     const float box[4] = {kListLeft, y - 10.0f, kListRight, y + 10.0f};
     list.Text(i, kWeaponNames[firstWeapon + i], box, 0, true);
   }
-  return test::LayoutPackage({list.Model(), list.Texture()});
+  return formats::PackageOfItems({list.Model(), list.Texture()});
 }
 
 // A weapon's card, drawn where the page puts an equipped weapon: its name on a panel. Model in
@@ -374,7 +374,7 @@ Bytes WeaponModel(const std::string& words) {
   const float name[4] = {10.0f, 58.0f, 140.0f, 82.0f};
   card.Panel(0, panel);
   card.Text(1, words, name);
-  return test::LayoutPackage({card.Model(), card.Texture(0x80603020u)});
+  return formats::PackageOfItems({card.Model(), card.Texture(0x80603020u)});
 }
 
 }  // namespace
@@ -414,7 +414,7 @@ std::string SampleStatusMapTables() {
   // The rooms are map rooms 0 to 2 (name indices 0 to 2, pieces 2 to 4) of map 2, on the map menu
   // of the first missions; the map is centred at its place on the page.
   const std::string map = std::to_string(SAMPLE_MAP);
-  std::string text = test::MapScreenTables(SAMPLE_MAP, 0, SAMPLE_MAP_ROOMS, SAMPLE_MAP_GROUP);
+  std::string text = formats::MapScreenTables(SAMPLE_MAP, 0, SAMPLE_MAP_ROOMS, SAMPLE_MAP_GROUP);
   text += "[map-menu]\n0 " + map + "\n";
   text += "[map-views]\n" + map + " " + std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[0])) + " " +
           std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[1])) + " 0\n";
@@ -443,7 +443,7 @@ std::string SampleStatusMapTables() {
   return text;
 }
 
-std::vector<test::MessageItem> SampleStatusTexts() {
+std::vector<formats::MessageItem> SampleStatusTexts() {
   return {
       // The pages' guides, on the bottom line.
       {12551, {"K USE   I ABOUT   J BACK"}},

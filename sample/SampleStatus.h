@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 
 namespace sample {
 
@@ -87,6 +87,6 @@ std::string SampleStatusFileIds();
 std::string SampleStatusMapTables();
 // The texts the status pages and the shop share (the items' and weapons' guide lines, the style
 // line), for the mission's message file.
-std::vector<test::MessageItem> SampleStatusTexts();
+std::vector<formats::MessageItem> SampleStatusTexts();
 
 }  // namespace sample

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sample/SampleLayout.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace sample {
 
@@ -83,9 +83,9 @@ std::vector<uint8_t> SampleTitleFile() {
         SampleLines(layouts[layout].lines, layouts[layout].panel, picture ? kPictureJoints : 1, layouts[layout].parts);
     chunks[kTextureChunk[layout]] = text.texture;
     chunks[kTextureChunk[layout] + 1] = text.model;
-    if (picture) chunks[kPictureMotionChunk[layout - 4]] = test::LayoutPackage({test::LayoutMotion(kPictureMotionFrames)});
+    if (picture) chunks[kPictureMotionChunk[layout - 4]] = formats::PackageOfItems({formats::LayoutMotion(kPictureMotionFrames)});
   }
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 }  // namespace sample

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "sample/SampleFigure.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/SoundFixtures.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/PackageWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/SoundWriter.h"
+#include "formats/Tim2Writer.h"
 
 namespace sample {
 
@@ -21,19 +22,19 @@ using Place = std::array<float, 3>;
 
 // A texture package of one solid 16 x 16 picture per colour (R, G, B, A bytes).
 Bytes Textures(std::initializer_list<uint32_t> colours) {
-  test::PtxSpec package;
+  formats::PtxSpec package;
   for (const uint32_t rgba : colours) {
-    test::Tim2Spec picture;
+    formats::Tim2Spec picture;
     picture.width = 16;
     picture.height = 16;
     picture.imageType = 5;  // 8-bit indices into a colour table of 256 entries
     picture.clutType = 3;
     picture.clutColours = 256;
     picture.image.assign(16 * 16, 7);
-    picture.clut = test::SolidPixels32(16, 16, rgba);
-    package.pictures.push_back(test::WriteTim2(picture));
+    picture.clut = formats::SolidPixels32(16, 16, rgba);
+    package.pictures.push_back(formats::WriteTim2(picture));
   }
-  return test::WritePtx(package);
+  return formats::WritePtx(package);
 }
 
 // One box of a model: its corners, the joint that moves it and the texture it wears.
@@ -46,15 +47,15 @@ struct Box {
 
 // A model of one part, a chain of joints (each placed from the one before) and its boxes, one
 // material per texture.
-test::MdlSpec BoxModel(const std::vector<Place>& joints, const std::vector<Box>& boxes, int textures) {
-  test::MdlSpec model;
-  model.joints.assign(joints.size(), test::MdlJointSpec{});
+formats::MdlSpec BoxModel(const std::vector<Place>& joints, const std::vector<Box>& boxes, int textures) {
+  formats::MdlSpec model;
+  model.joints.assign(joints.size(), formats::MdlJointSpec{});
   for (size_t j = 0; j < joints.size(); ++j) {
     for (int k = 0; k < 3; ++k) model.joints[j].translation[k] = joints[j][k];
   }
-  test::MdlPartSpec& part = model.parts[0];
+  formats::MdlPartSpec& part = model.parts[0];
   part.sphere[3] = 100.0f;
-  part.materials.assign(static_cast<size_t>(textures), test::MdlMaterialSpec{});
+  part.materials.assign(static_cast<size_t>(textures), formats::MdlMaterialSpec{});
   for (int t = 0; t < textures; ++t) part.materials[t].texture = static_cast<uint16_t>(t);
   for (const Box& box : boxes) SampleAddBox(&part.materials[box.texture], box.low, box.high, box.joint);
   return model;
@@ -62,13 +63,13 @@ test::MdlSpec BoxModel(const std::vector<Place>& joints, const std::vector<Box>&
 
 // A motion bank of one still motion for a skeleton of `joints` (the weapon's rest pose).
 Bytes StillMotions(int joints) {
-  test::MotionSpec still;
+  formats::MotionSpec still;
   still.end = still.loopEnd = 1.0f;
   still.boneFlags.assign(static_cast<size_t>(joints), 0);
-  return fixtures::Package({test::WriteMotion(still)});
+  return formats::WritePackage({formats::WriteMotion(still)});
 }
 
-Bytes WeaponPackage(std::vector<std::optional<test::PackageBytes>> items) { return test::WriteDataPackage(items); }
+Bytes WeaponPackage(std::vector<std::optional<formats::PackageBytes>> items) { return formats::WriteDataPackage(items); }
 
 constexpr uint16_t kMetal = 0;
 constexpr uint16_t kGrip = 1;
@@ -78,7 +79,7 @@ constexpr uint32_t kTrailRgba = 0x80FFE0C0u;     // pale blue
 
 // A package held inside another: tagged as nested, so that loading the file binds its models.
 Bytes Nested(std::vector<Bytes> items) {
-  Bytes package = fixtures::Package(items);
+  Bytes package = formats::WritePackage(items);
   std::memcpy(package.data(), "PNST", 4);
   return package;
 }
@@ -88,9 +89,9 @@ Bytes Nested(std::vector<Bytes> items) {
 Bytes SwordEffects() {
   constexpr int kTrailModel = 34;
   const std::string list = "M " + std::to_string(kTrailModel) + "\n#\n";
-  const test::MdlSpec ghost =
+  const formats::MdlSpec ghost =
       BoxModel({{0.0f, 0.0f, 0.0f}}, {{{-1.0f, -4.0f, 3.0f}, {1.0f, 4.0f, SAMPLE_SWORD_BLADE}, 0, kMetal}}, 1);
-  return Nested({Bytes(list.begin(), list.end()), Nested({test::WriteModel(ghost).bytes, Textures({kTrailRgba})})});
+  return Nested({Bytes(list.begin(), list.end()), Nested({formats::WriteModel(ghost).bytes, Textures({kTrailRgba})})});
 }
 
 // The sword (weapon 0): a blade from the guard forward, a cross guard, the grip and pommel behind
@@ -98,13 +99,13 @@ Bytes SwordEffects() {
 // Items: 0 textures, 1 model, 2 effect package, 4 motion.
 Bytes SwordFile() {
   const float blade = SAMPLE_SWORD_BLADE;
-  const test::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, blade / 2.0f}},
+  const formats::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, blade / 2.0f}},
                                        {{{-2.0f, -4.0f, 3.0f}, {2.0f, 4.0f, blade}, 0, kMetal},
                                         {{-3.0f, -10.0f, 0.0f}, {3.0f, 10.0f, 3.0f}, 0, kGrip},
                                         {{-2.0f, -2.0f, -12.0f}, {2.0f, 2.0f, 0.0f}, 0, kGrip},
                                         {{-3.0f, -3.0f, -16.0f}, {3.0f, 3.0f, -12.0f}, 0, kMetal}},
                                        2);
-  return WeaponPackage({Textures({SAMPLE_SWORD_BLADE_RGBA, kGripRgba}), test::WriteModel(model).bytes, SwordEffects(),
+  return WeaponPackage({Textures({SAMPLE_SWORD_BLADE_RGBA, kGripRgba}), formats::WriteModel(model).bytes, SwordEffects(),
                         std::nullopt, StillMotions(2)});
 }
 
@@ -112,12 +113,12 @@ Bytes SwordFile() {
 // The model's fourth joint is the slide's: with one part and four joints its x lies at the byte
 // that the pistols' recoil moves. The sample's pistols are rigid: every box rides the root.
 Bytes PistolModel() {
-  const test::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 8.0f},
+  const formats::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 8.0f},
                                         {SAMPLE_PISTOL_SLIDE_REST, 2.0f, 0.0f}},
                                        {{{-1.5f, -9.0f, -2.0f}, {1.5f, 0.0f, 3.0f}, 0, kGrip},
                                         {{-1.5f, 0.0f, -3.0f}, {1.5f, 4.0f, 15.0f}, 0, kMetal}},
                                        2);
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // Items: 0 textures, 1 and 2 the pistols.
@@ -129,12 +130,12 @@ Bytes PistolsFile() {
 // The shotgun (weapon 6) on its three bones (stock, body, muzzle): the stock behind, the body and
 // the barrel forward. Items: 0 textures, 1 model, 3 motion.
 Bytes ShotgunFile() {
-  const test::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 40.0f}},
+  const formats::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 40.0f}},
                                        {{{-2.0f, -5.0f, -22.0f}, {2.0f, 1.0f, 0.0f}, 0, kGrip},
                                         {{-2.5f, -3.0f, 0.0f}, {2.5f, 3.0f, 12.0f}, 0, kMetal},
                                         {{-1.5f, -1.5f, 12.0f}, {1.5f, 1.5f, 45.0f}, 0, kMetal}},
                                        2);
-  return WeaponPackage({Textures({kGunMetalRgba, kGripRgba}), test::WriteModel(model).bytes, std::nullopt,
+  return WeaponPackage({Textures({kGunMetalRgba, kGripRgba}), formats::WriteModel(model).bytes, std::nullopt,
                         StillMotions(3)});
 }
 
@@ -148,10 +149,10 @@ Bytes StaffFile() {
   main[0] = {0.0f, 0.0f, 0.0f};
   std::vector<Place> section(kSectionJoints, Place{0.0f, 0.0f, 8.0f});
   section[0] = {0.0f, 0.0f, 0.0f};
-  const test::MdlSpec handle = BoxModel(main, {{{-1.5f, -1.5f, 0.0f}, {1.5f, 1.5f, 8.0f}, 0, kGrip}}, 2);
-  const test::MdlSpec rod = BoxModel(section, {{{-1.5f, -1.5f, 0.0f}, {1.5f, 1.5f, 32.0f}, 0, kMetal}}, 2);
-  return WeaponPackage({Textures({kGunMetalRgba, kGripRgba}), test::WriteModel(handle).bytes,
-                        test::WriteModel(rod).bytes, std::nullopt, StillMotions(kMainJoints)});
+  const formats::MdlSpec handle = BoxModel(main, {{{-1.5f, -1.5f, 0.0f}, {1.5f, 1.5f, 8.0f}, 0, kGrip}}, 2);
+  const formats::MdlSpec rod = BoxModel(section, {{{-1.5f, -1.5f, 0.0f}, {1.5f, 1.5f, 32.0f}, 0, kMetal}}, 2);
+  return WeaponPackage({Textures({kGunMetalRgba, kGripRgba}), formats::WriteModel(handle).bytes,
+                        formats::WriteModel(rod).bytes, std::nullopt, StillMotions(kMainJoints)});
 }
 
 std::string Number(float v) { return std::to_string(v); }

@@ -17,18 +17,18 @@
 #include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "sample/SampleInstall.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemySetWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/EnemySetWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace bench {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Items = std::vector<std::optional<test::PackageBytes>>;
+using Items = std::vector<std::optional<formats::PackageBytes>>;
 
 // Loose file numbers of the two groups the sample has no file for.
 constexpr int kTwinFile = 3300;
@@ -65,7 +65,7 @@ Items PackageItems(Bytes package) {
     if (item == nullptr) {
       items.emplace_back(std::nullopt);
     } else {
-      items.emplace_back(test::PackageBytes(item, item + size));
+      items.emplace_back(formats::PackageBytes(item, item + size));
     }
   }
   return items;
@@ -77,15 +77,15 @@ Items PackageItems(Bytes package) {
 // cylinder of strips around its joint of `vertices` vertices, skinned in turn by one joint, by two
 // (16 and 15 of 31) and by three (10, 10 and 11) of the joint and those above it.
 Bytes DenseBody(int joints, int parts, int vertices, const char* tag = "MOD ") {
-  test::MdlSpec spec = test::ChainSkeleton(joints, parts);
+  formats::MdlSpec spec = formats::ChainSkeleton(joints, parts);
   spec.tag = tag;
   for (int p = 0; p < parts; ++p) {
-    test::MdlPartSpec& part = spec.parts[static_cast<size_t>(p)];
+    formats::MdlPartSpec& part = spec.parts[static_cast<size_t>(p)];
     const int joint = std::min(p, joints - 1);
     const auto up = [&](int k) { return static_cast<uint8_t>(4 * std::min(joint + k, joints - 1)); };
     part.sphere[1] = 10.0f * static_cast<float>(joint);
     part.sphere[3] = 40.0f;
-    test::MdlMaterialSpec& mat = part.materials[0];
+    formats::MdlMaterialSpec& mat = part.materials[0];
     mat.vertices = static_cast<uint16_t>(vertices);
     mat.skinJoint = 0;
     for (int v = 0; v < vertices; ++v) {
@@ -101,32 +101,32 @@ Bytes DenseBody(int joints, int parts, int vertices, const char* tag = "MOD ") {
       mat.flagList.push_back(static_cast<uint16_t>(opens | kWeights[v % 3]));
     }
   }
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 // A motion of `end` frames that names every joint and swings each about x and y; the root also
 // moves along x by `distance`.
 Bytes SwingMotion(int joints, float end, bool loop, float distance = 0.0f) {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.loop = loop;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0x08 | 0x10);
-  spec.boneFlags[0] |= test::MOTION_TX;
+  spec.boneFlags[0] |= formats::MOTION_TX;
   const auto key = static_cast<uint16_t>(end);
   const auto half = static_cast<uint16_t>(end / 2.0f);
-  spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {key, distance}}));
+  spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {key, distance}}));
   for (size_t j = 0; j < spec.boneFlags.size(); ++j) {
-    spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {half, 0.15f}, {key, 0.0f}}));
-    spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {half, -0.1f}, {key, 0.0f}}));
+    spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {half, 0.15f}, {key, 0.0f}}));
+    spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {half, -0.1f}, {key, 0.0f}}));
   }
-  return test::WriteMotion(spec);
+  return formats::WriteMotion(spec);
 }
 
 // A body sphere 50 up of radius 50 on model 0's root: it takes blows, pushes and stands on the floor.
 void BodyVolume(Items& items, int list, int shapes) {
-  items[static_cast<size_t>(list)] = test::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  items[static_cast<size_t>(shapes)] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
+  items[static_cast<size_t>(list)] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[static_cast<size_t>(shapes)] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
 }
 
 // ---- The groups' packages ----
@@ -142,18 +142,18 @@ Bytes SimpleGroup(const Bytes& sampleFile) {
   const Bytes body = DenseBody(kBodyJoints, kBodyParts, BUSY_BODY_VERTICES / kBodyParts);
   for (const int at : {1, 4, 5, 8, 13, 18, 19}) items[static_cast<size_t>(at)] = body;
   items[22] = items[2];                       // the spawner's cloth text
-  items[23] = test::WriteModel(test::ChainSkeleton(5, 2)).bytes;  // spawn shell
-  items[33] = test::WriteModel(test::ChainSkeleton(4, 2)).bytes;  // carried part
-  items[35] = test::WriteDataPackage({SwingMotion(kBodyJoints, 10.0f, false)});
-  items[36] = test::WriteDataPackage({SwingMotion(kBodyJoints, 100.0f, false)});
+  items[23] = formats::WriteModel(formats::ChainSkeleton(5, 2)).bytes;  // spawn shell
+  items[33] = formats::WriteModel(formats::ChainSkeleton(4, 2)).bytes;  // carried part
+  items[35] = formats::WriteDataPackage({SwingMotion(kBodyJoints, 10.0f, false)});
+  items[36] = formats::WriteDataPackage({SwingMotion(kBodyJoints, 100.0f, false)});
   items[37] = items[36];
-  test::CharTableSpec table;
-  const test::CharProgram still = test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
-  table.groups = {std::vector<test::CharProgram>(110, still), std::vector<test::CharProgram>(10, still)};
-  table.motionSets = {{test::MotionSet{{{0, 0, 1, 0}}, {}}}};
-  items[38] = test::WriteCharTable(table);
+  formats::CharTableSpec table;
+  const formats::CharProgram still = formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  table.groups = {std::vector<formats::CharProgram>(110, still), std::vector<formats::CharProgram>(10, still)};
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[38] = formats::WriteCharTable(table);
   BodyVolume(items, 39, 40);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The two-bodied enemy's package: bodies A (30 joints) and B (25 joints) of 600 and 400 vertices,
@@ -162,61 +162,61 @@ Bytes TwinGroup() {
   constexpr int kJointsA = 30;
   constexpr int kJointsB = 25;
   constexpr int kParts = 5;
-  Items items(23, test::PackageBytes{0, 0, 0, 0});
-  items[0] = test::PackageBytes(16, 0);
+  Items items(23, formats::PackageBytes{0, 0, 0, 0});
+  items[0] = formats::PackageBytes(16, 0);
   items[1] = DenseBody(kJointsA, kParts, BUSY_BODY_VERTICES * 3 / 5 / kParts);
   items[2] = DenseBody(kJointsB, kParts, BUSY_BODY_VERTICES * 2 / 5 / kParts);
-  items[3] = test::WriteModel(test::ChainSkeleton(10, 2)).bytes;
-  items[4] = test::PackageBytes(16, 0);
+  items[3] = formats::WriteModel(formats::ChainSkeleton(10, 2)).bytes;
+  items[4] = formats::PackageBytes(16, 0);
   // The young's scene model: joint 0 the root, one part a young.
-  test::MdlSpec young;
+  formats::MdlSpec young;
   young.tag = "SCM ";
-  young.joints.assign(31, test::MdlJointSpec{});
+  young.joints.assign(31, formats::MdlJointSpec{});
   for (size_t j = 1; j < young.joints.size(); ++j) young.joints[j].translation[1] = 8.0f;
-  young.parts.assign(30, test::MdlPartSpec{});
+  young.parts.assign(30, formats::MdlPartSpec{});
   young.partTable.assign(young.joints.size(), 0);
-  items[5] = test::WriteModel(young).bytes;
+  items[5] = formats::WriteModel(young).bytes;
   for (int b = 0; b < 4; ++b) {
-    items[static_cast<size_t>(7 + b)] = test::WriteDataPackage({SwingMotion(kJointsA, 30.0f, true)});
-    items[static_cast<size_t>(11 + b)] = test::WriteDataPackage({SwingMotion(kJointsB, 30.0f, true)});
+    items[static_cast<size_t>(7 + b)] = formats::WriteDataPackage({SwingMotion(kJointsA, 30.0f, true)});
+    items[static_cast<size_t>(11 + b)] = formats::WriteDataPackage({SwingMotion(kJointsB, 30.0f, true)});
   }
-  items[15] = test::EnemyMotion(1, 10.0f);
-  test::CharTableSpec table;
+  items[15] = formats::EnemyMotion(1, 10.0f);
+  formats::CharTableSpec table;
   constexpr int kEntries[4] = {14, 19, 7, 12};
   for (const int entries : kEntries) {
-    table.groups.push_back(std::vector<test::CharProgram>(
-        entries, test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0)));
+    table.groups.push_back(std::vector<formats::CharProgram>(
+        entries, formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0)));
   }
-  table.motionSets = {{test::BothLayers(0)}};
-  items[16] = test::WriteCharTable(table);
+  table.motionSets = {{formats::BothLayers(0)}};
+  items[16] = formats::WriteCharTable(table);
   BodyVolume(items, 17, 18);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The archer's package: its 42-joint body, the second model, five character tables whose bow
 // entries raise the nock, fire and draw signals, four motion banks, the arrow.
 Bytes ArcherGroup() {
   constexpr int kParts = 40;
-  test::CharTableSpec table;
-  const test::CharProgram plain = test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
-  test::CharProgram bow;
+  formats::CharTableSpec table;
+  const formats::CharProgram plain = formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  formats::CharProgram bow;
   bow.Motion(0, 0).End(2, 0).Triggers(0, {1, 1, 1, 0, 0}).End(8, 0).Triggers(0, {1, 2, 0, 0, 0}).End(CHARTBL_FRAME_OWN, 0);
-  table.groups = {std::vector<test::CharProgram>(20, plain), std::vector<test::CharProgram>(32, plain), {plain},
+  table.groups = {std::vector<formats::CharProgram>(20, plain), std::vector<formats::CharProgram>(32, plain), {plain},
                   {bow, plain, bow}};
-  test::MotionSet set;
-  for (uint8_t layer = 0; layer < EM013_LAYERS; ++layer) set.entries.push_back(test::MtSetEntry{layer, 1, 1, 0});
+  formats::MotionSet set;
+  for (uint8_t layer = 0; layer < EM013_LAYERS; ++layer) set.entries.push_back(formats::MtSetEntry{layer, 1, 1, 0});
   table.motionSets = {{set}};
-  Items items(EM013_ITEMS, test::PackageBytes{0, 0, 0, 0});
-  items[EM013_ITEM_TEXTURES] = test::PackageBytes(16, 0);
+  Items items(EM013_ITEMS, formats::PackageBytes{0, 0, 0, 0});
+  items[EM013_ITEM_TEXTURES] = formats::PackageBytes(16, 0);
   items[EM013_ITEM_MODEL] = DenseBody(EM013_BONES, kParts, BUSY_BODY_VERTICES / kParts);
-  items[EM013_ITEM_MODEL_B] = test::WriteModel(test::ChainSkeleton(EM013_BONES_B, 2)).bytes;
-  items[EM013_ITEM_TABLE] = test::WriteCharTable(table);
+  items[EM013_ITEM_MODEL_B] = formats::WriteModel(formats::ChainSkeleton(EM013_BONES_B, 2)).bytes;
+  items[EM013_ITEM_TABLE] = formats::WriteCharTable(table);
   for (int b = 0; b < EM013_MOTION_BANKS; ++b) {
-    items[static_cast<size_t>(EM013_ITEM_MOTIONS + b)] = test::WriteDataPackage({SwingMotion(EM013_BONES, 30.0f, true)});
+    items[static_cast<size_t>(EM013_ITEM_MOTIONS + b)] = formats::WriteDataPackage({SwingMotion(EM013_BONES, 30.0f, true)});
   }
-  items[EM013_ITEM_ARROW] = test::WriteModel(test::ChainSkeleton(1, 1)).bytes;
+  items[EM013_ITEM_ARROW] = formats::WriteModel(formats::ChainSkeleton(1, 1)).bytes;
   BodyVolume(items, EM013_ITEM_COLLISION, EM013_ITEM_SHAPES);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // ---- The room ----
@@ -235,7 +235,7 @@ int KindId(int n) {
 
 // The n-th place of `count` on a spiral over the room's half beyond the door (z above 0), where
 // the player fights, facing the spiral's middle.
-test::EnemySetCommand Spawn(int n, int count) {
+formats::EnemySetCommand Spawn(int n, int count) {
   constexpr float kMiddleZ = 500.0f;
   const float share = (static_cast<float>(n % count) + 0.5f) / static_cast<float>(count);
   const float radius = 450.0f * std::sqrt(share);
@@ -243,20 +243,20 @@ test::EnemySetCommand Spawn(int n, int count) {
   const int x = static_cast<int>(radius * std::sin(angle));
   const int z = static_cast<int>(kMiddleZ + radius * std::cos(angle));
   const int yaw = static_cast<int>(std::lround(std::fmod(angle + 3.1415927f, 6.2831853f) / 6.2831853f * 65536.0f)) & 0xFFFF;
-  return test::SetSpawn(KindId(n), x, 0, z, yaw);
+  return formats::SetSpawn(KindId(n), x, 0, z, yaw);
 }
 
 Bytes EnemySets(int enemies) {
   constexpr uint8_t kPopulation = 13;
   constexpr uint8_t kAttackNum = 12;
-  test::EnemySetScript script = {test::SetCmd(kPopulation, {enemies}), test::SetCmd(kAttackNum, {kAttackers})};
+  formats::EnemySetScript script = {formats::SetCmd(kPopulation, {enemies}), formats::SetCmd(kAttackNum, {kAttackers})};
   for (int n = 0; n < enemies; ++n) script.push_back(Spawn(n, enemies));
   for (int n = enemies; n < enemies + kRefills; ++n) {
-    script.push_back(test::SetWaitCount(enemies - 1, 0));
+    script.push_back(formats::SetWaitCount(enemies - 1, 0));
     script.push_back(Spawn(n, enemies));
   }
-  script.push_back(test::SetEnd());
-  test::EnemySetWriter sets;
+  script.push_back(formats::SetEnd());
+  formats::EnemySetWriter sets;
   sets.Add(script);
   return sets.Build();
 }
@@ -267,7 +267,7 @@ Bytes BusyConfig(const Bytes& sampleConfig, int enemies) {
   Items items = PackageItems(sampleConfig);
   if (items.size() <= kEnemySetItem) return {};
   items[kEnemySetItem] = EnemySets(enemies);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 bool Write(const std::filesystem::path& path, const std::string& bytes, bool append, std::string* error) {

@@ -11,7 +11,7 @@
 #include "high/model/MdlFile.h"
 #include "high/model/MdlOt.h"
 #include "low/GraphEnv.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ constexpr int kStagePartVertices = 64;
 constexpr int kStrip = 24;               // vertices per strip
 
 // A material whose strips of kStrip vertices open with two flagged vertices.
-test::MdlMaterialSpec StripMaterial(int vertices, bool skinned) {
-  test::MdlMaterialSpec mat;
+formats::MdlMaterialSpec StripMaterial(int vertices, bool skinned) {
+  formats::MdlMaterialSpec mat;
   mat.vertices = static_cast<uint16_t>(vertices);
   for (int v = 0; v < vertices; ++v) {
     const bool opens = v % kStrip < 2;
@@ -46,26 +46,26 @@ test::MdlMaterialSpec StripMaterial(int vertices, bool skinned) {
   return mat;
 }
 
-test::MdlSpec SkinnedSpec() {
-  test::MdlSpec spec;
-  spec.joints.assign(kSkinnedJoints, test::MdlJointSpec{});
+formats::MdlSpec SkinnedSpec() {
+  formats::MdlSpec spec;
+  spec.joints.assign(kSkinnedJoints, formats::MdlJointSpec{});
   for (int j = 1; j < kSkinnedJoints; ++j) spec.joints[j].translation[1] = 0.5f;
   spec.parts.resize(1);
   spec.parts[0].materials = {StripMaterial(kSkinnedVertices / 2, true), StripMaterial(kSkinnedVertices / 2, true)};
   return spec;
 }
 
-test::MdlSpec StageSpec() {
-  test::MdlSpec spec;
+formats::MdlSpec StageSpec() {
+  formats::MdlSpec spec;
   spec.tag = "SCM ";
-  spec.joints.assign(kStageParts, test::MdlJointSpec{});
+  spec.joints.assign(kStageParts, formats::MdlJointSpec{});
   spec.parents.assign(kStageParts, 0xFF);
   for (int j = 0; j < kStageParts; ++j) {
     spec.joints[j].translation[0] = static_cast<float>(j) * 4.0f;
     spec.partTable.push_back(static_cast<uint8_t>(j));
   }
   spec.parts.resize(kStageParts);
-  for (test::MdlPartSpec& part : spec.parts) {
+  for (formats::MdlPartSpec& part : spec.parts) {
     part.materials = {StripMaterial(kStagePartVertices, false)};
     part.sphere[3] = 8.0f;
   }
@@ -73,7 +73,7 @@ test::MdlSpec StageSpec() {
 }
 
 struct Built {
-  explicit Built(const test::MdlSpec& spec) : file(test::WriteModel(spec)) {
+  explicit Built(const formats::MdlSpec& spec) : file(formats::WriteModel(spec)) {
     const bool scm = spec.tag == "SCM ";
     const auto size = static_cast<uint32_t>(file.bytes.size());
     if (scm) {
@@ -89,7 +89,7 @@ struct Built {
       model.BuildWork(work.data(), 0);
     }
   }
-  test::MdlBytes file;
+  formats::MdlBytes file;
   std::vector<FVECTOR> work;
   CModel model;
 };

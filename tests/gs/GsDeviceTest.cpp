@@ -19,7 +19,8 @@
 #include "low/GraphPacket.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
@@ -230,8 +231,8 @@ void ModelFrames() {
   test::BuiltModel pieces(test::StandingQuad(), test::OwnTextures(0x80808080u));
   // The screen-texture kind draws a model only with a parameter.
   skinned.model.mStxParam[0] = effect.model.mStxParam[0] = plain.model.mStxParam[0] = 8.0f;
-  test::ShwSpec spec;
-  spec.parts = {test::ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {0.0f, 20.0f, 15.0f}}}};
+  formats::ShwSpec spec;
+  spec.parts = {formats::ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {0.0f, 20.0f, 15.0f}}}};
   test::BuiltShadow shadow(skinned.model, spec);
   ASSERT_TRUE(shadow.built);
   ASSERT_EQ(skinned.model.EnableShadow(), &shadow.shadow);
@@ -307,7 +308,7 @@ void EffectFrames() {
   int no = 10;
   for (int type = 0; type <= 2; ++type) {
     for (const int16_t texture : {kEffectTexture, int16_t{-1}}) {
-      test::EffectRecord record;
+      formats::EffectRecord record;
       record.DrawType(type).Texture(texture, 0, 0, 16, 16).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1);
       std::vector<uint8_t>& bytes = scene.files.emplace_back(record.bytes);
       ASSERT_TRUE(gEffectMgr.Register(bytes.data(), 532, ++no));

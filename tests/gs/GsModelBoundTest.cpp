@@ -22,8 +22,8 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlSpec;
 
 class GsModelBoundTest : public ::testing::Test {
  protected:
@@ -47,7 +47,7 @@ class GsModelBoundTest : public ::testing::Test {
 // A one-joint model of one strip of four vertices, all weighted by `word`.
 using Positions = std::array<std::array<float, 3>, 4>;
 MdlSpec Strip(const Positions& positions, uint16_t word) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = 4;
   for (const auto& p : positions) mat.positionList.push_back(p);
@@ -134,7 +134,7 @@ TEST_F(GsModelBoundTest, OnlyModelsWhollyOutsideTheViewAreNotSkinned) {
 // A chain of six joints, part p's strip weighted full to joint `joints[p]`, far to the right of
 // the view except part `near`'s (none for -1), which stands at the view's centre.
 MdlSpec SixJoints(const std::array<uint8_t, 6>& joints, int near) {
-  MdlSpec spec = test::ChainSkeleton(6, 6);
+  MdlSpec spec = formats::ChainSkeleton(6, 6);
   for (int p = 0; p < 6; ++p) {
     MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
     const float x = p == near ? 0.0f : 5000.0f + 10.0f * static_cast<float>(p);

@@ -26,7 +26,7 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 using test::OwnTextures;
 using test::StandingQuad;
@@ -114,8 +114,8 @@ TEST_F(GsModelPixelTest, ASkinnedModelLitByAPointLightCastsItsShadowOnThePlane) 
   test::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
   BuiltModel model(StandingQuad(), OwnTextures(0x80808080));
   CModel& m = model.model;
-  test::ShwSpec spec;
-  spec.parts = {test::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}},
+  formats::ShwSpec spec;
+  spec.parts = {formats::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}},
                                   {0, 0, 0, 0},
                                   {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {-15.0f, 20.0f, 15.0f}, {15.0f, 20.0f, 15.0f}}}};
   test::BuiltShadow built(m, spec);
@@ -196,7 +196,7 @@ TEST_F(GsModelPixelTest, AStageModelIsDrawnAtTheSceneBeginWithPointLights) {
 
 // A 16 x 16 picture red on its left half and blue on its right half.
 std::vector<uint8_t> HalvesPackage() {
-  test::Tim2Spec picture;
+  formats::Tim2Spec picture;
   picture.width = picture.height = 16;
   picture.imageType = 5;
   picture.clutType = 3;
@@ -209,9 +209,9 @@ std::vector<uint8_t> HalvesPackage() {
   const uint8_t blue[4] = {0, 0, 0xFF, 0x80};
   std::copy(red, red + 4, picture.clut.begin());
   std::copy(blue, blue + 4, picture.clut.begin() + 4);
-  test::PtxSpec package;
-  package.pictures = {test::WriteTim2(picture)};
-  return test::WritePtx(package);
+  formats::PtxSpec package;
+  package.pictures = {formats::WriteTim2(picture)};
+  return formats::WritePtx(package);
 }
 
 TEST_F(GsModelPixelTest, AScrolledTextureMovesBetweenFrames) {

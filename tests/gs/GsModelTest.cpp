@@ -19,14 +19,14 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestView.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlPartSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlPartSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 
 // The queued vertices of a command's runs, oldest run first.
@@ -54,19 +54,19 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 |
 
 // An indexed picture and a picture without a colour table.
 std::vector<uint8_t> MixedPackage() {
-  test::Tim2Spec indexed;
+  formats::Tim2Spec indexed;
   indexed.width = indexed.height = 16;
   indexed.imageType = 5;
   indexed.clutType = 3;
   indexed.clutColours = 256;
   indexed.image.assign(256, 7);
-  indexed.clut = test::SolidPixels32(16, 16, 0x80808080);
-  test::Tim2Spec direct;
+  indexed.clut = formats::SolidPixels32(16, 16, 0x80808080);
+  formats::Tim2Spec direct;
   direct.width = direct.height = 16;
-  direct.image = test::SolidPixels32(16, 16, 0x80808080);
-  test::PtxSpec package;
-  package.pictures = {test::WriteTim2(indexed), test::WriteTim2(direct)};
-  return test::WritePtx(package);
+  direct.image = formats::SolidPixels32(16, 16, 0x80808080);
+  formats::PtxSpec package;
+  package.pictures = {formats::WriteTim2(indexed), formats::WriteTim2(direct)};
+  return formats::WritePtx(package);
 }
 
 class GsModelTest : public ::testing::Test {
@@ -89,7 +89,7 @@ TEST_F(GsModelTest, DrawKindsNameTheirLayers) {
     EXPECT_EQ(Gs_GetModelLayer(), layers[kind]) << "kind " << kind;
     EXPECT_EQ(Gs_IsModelScreenSpace(), kind == 10 || kind == 14) << "kind " << kind;
   }
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   model.model.DrawNoUpdate();
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   Gs_DrawModel(&model.model, 15, 0);
@@ -97,7 +97,7 @@ TEST_F(GsModelTest, DrawKindsNameTheirLayers) {
 }
 
 TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
-  MdlSpec spec = test::ChainSpec(2);
+  MdlSpec spec = formats::ChainSpec(2);
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = 5;
   // Joint bytes: joint 0 first, joint 1 second.
@@ -141,7 +141,7 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
 // ones, across eights and batches of vertices and in the last few, on either skinning path.
 TEST_F(GsModelTest, FlaggedVerticesCutTheRunsAnywhereInAMaterial) {
   constexpr uint16_t kVertices = 45;
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = kVertices;
   mat.flagList.assign(kVertices, 0);
@@ -202,7 +202,7 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
       {"last few: three joints", 9 | 9 << 5 | 13 << 10, {1, 2, 0}},
   };
   const int count = static_cast<int>(std::size(cases));
-  MdlSpec spec = test::ChainSpec(3);
+  MdlSpec spec = formats::ChainSpec(3);
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = static_cast<uint16_t>(count);
   for (int i = 0; i < count; ++i) {
@@ -283,7 +283,7 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
 // no start flag still has them open its strip, and no triangle reaches back to the vertices queued
 // before it (a line from the last model drawn across the screen).
 TEST_F(GsModelTest, AStripNeverLeadsInFromTheVerticesOfTheMaterialOrModelBefore) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}};
   MdlMaterialSpec& far = spec.parts[0].materials[0];
   far.vertices = 3;
@@ -326,7 +326,7 @@ TEST_F(GsModelTest, AStripNeverLeadsInFromTheVerticesOfTheMaterialOrModelBefore)
 }
 
 TEST_F(GsModelTest, MaterialsSampleTheirTextureOrTheMovieWithItsCoordinates) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}, MdlMaterialSpec{}};
   spec.parts[0].materials[1].texture = 1;
   spec.parts[0].materials[2].texture = 2;  // beyond the two textures
@@ -358,7 +358,7 @@ TEST_F(GsModelTest, MaterialsSampleTheirTextureOrTheMovieWithItsCoordinates) {
 }
 
 TEST_F(GsModelTest, APartsColourLightsAndStatesComeFromItsBuffer) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(4);
   spec.parts[1].flags = 2;                  // additive
   spec.parts[2].flags = 1 | 0x100000;       // alpha blend that writes depth
@@ -408,7 +408,7 @@ TEST_F(GsModelTest, APartsColourLightsAndStatesComeFromItsBuffer) {
 }
 
 TEST_F(GsModelTest, ScreenSpaceAndFrontModels) {
-  MdlSpec spec = test::ChainSpec(1, "EFM ");
+  MdlSpec spec = formats::ChainSpec(1, "EFM ");
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.colorList = {{0x40, 0x80, 0xFF, 0xFF}, {0, 0, 0, 0}, {0, 0, 0, 0}};
   mat.flagList = kStripStart;
@@ -437,7 +437,7 @@ TEST_F(GsModelTest, ScreenSpaceAndFrontModels) {
 }
 
 TEST_F(GsModelTest, ScreenTextureModelsNeedTheirParametersAndTheFirstListGoesToLayerNine) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   CModel& m = model.model;
   gGraphEnv.bufferIndex = 0;
   m.BeginStx(0);
@@ -456,7 +456,7 @@ TEST_F(GsModelTest, ScreenTextureModelsNeedTheirParametersAndTheFirstListGoesToL
 }
 
 TEST_F(GsModelTest, StaticModelsTakeVertexColoursPointLightsAndTheirStripByte) {
-  MdlSpec spec = test::ChainSpec(1, "SCM ");
+  MdlSpec spec = formats::ChainSpec(1, "SCM ");
   spec.parts.resize(2);
   spec.parts[1].flags = 0x20000 | 2;  // own light colour; additive
   spec.parts[1].alpha = 90;

@@ -17,7 +17,7 @@
 #include "low/Mcs.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/TempInstall.h"
@@ -390,7 +390,7 @@ TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SaveImageWriter writer;
+    formats::SaveImageWriter writer;
     for (const SlotTime& t : c.slots) {
       std::vector<uint8_t> header(56, 0);
       header[0] = 1;
@@ -462,7 +462,7 @@ TEST_F(CMcAppliTest, ALoadWithoutASaveEndsAfterItsMessageWhicheverButtonTakesItA
 }
 
 TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
-  install_.WriteFile("save0.sav", SaveImageWriter().Build());
+  install_.WriteFile("save0.sav", formats::SaveImageWriter().Build());
   Boot();
   const test::FileSizeLimit fullDisk;
   gMcAppli.Start(-1);
@@ -482,7 +482,7 @@ TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
   ASSERT_NE(error, shown.end());
   ASSERT_NE(error + 1, shown.end());
   EXPECT_EQ(*(error + 1), 20020);  // detail 1 is shown before going on
-  EXPECT_EQ(install_.ReadFile("save0.sav"), SaveImageWriter().Build());
+  EXPECT_EQ(install_.ReadFile("save0.sav"), formats::SaveImageWriter().Build());
 }
 
 }  // namespace

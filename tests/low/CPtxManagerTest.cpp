@@ -8,7 +8,7 @@
 #include "low/GraphTim2.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -18,23 +18,23 @@ class CPtxManagerTest : public ::testing::Test {
   void SetUp() override { test::StartGraphics(); }
 
   static std::vector<uint8_t> Picture(int levels = 1) {
-    test::Tim2Spec spec;
+    formats::Tim2Spec spec;
     spec.width = 16;
     spec.height = 16;
     spec.levels = static_cast<uint8_t>(levels);
     for (int i = 0; i < levels; ++i) {
       spec.levelSizes[i] = static_cast<uint32_t>((16 >> i) * (16 >> i) * 4);
     }
-    spec.image = test::SolidPixels32(1, 16 * 16 + (levels > 1 ? 8 * 8 : 0), 0x80808080);
-    return test::WriteTim2(spec);
+    spec.image = formats::SolidPixels32(1, 16 * 16 + (levels > 1 ? 8 * 8 : 0), 0x80808080);
+    return formats::WriteTim2(spec);
   }
 
   static std::vector<uint8_t> Package(int pictures, int levels = 1) {
-    test::PtxSpec spec;
+    formats::PtxSpec spec;
     for (int i = 0; i < pictures; ++i) {
       spec.pictures.push_back(Picture(levels));
     }
-    return test::WritePtx(spec);
+    return formats::WritePtx(spec);
   }
 
   static SPtxTable* Enter(const std::vector<uint8_t>& package) {
@@ -130,7 +130,7 @@ TEST_F(CPtxManagerTest, The129thPackageIsRefusedWithALogLine) {
 TEST_F(CPtxManagerTest, LyingPackagesAreRefusedAndLeaveNoEntryTaken) {
   struct Case {
     const char* name;
-    test::PtxSpec spec;
+    formats::PtxSpec spec;
   };
   std::vector<uint8_t> picture = Picture();
   std::vector<uint8_t> broken = picture;
@@ -144,7 +144,7 @@ TEST_F(CPtxManagerTest, LyingPackagesAreRefusedAndLeaveNoEntryTaken) {
   cases.push_back({"moreThan64EntriesWithLevels", {std::vector<std::vector<uint8_t>>(33, Picture(2)), {}, {}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> package = test::WritePtx(c.spec);
+    const std::vector<uint8_t> package = formats::WritePtx(c.spec);
     AssertRecorder reports;
     EXPECT_EQ(Enter(package), nullptr);
     EXPECT_TRUE(reports.From("low/GraphTim2"));
@@ -158,9 +158,9 @@ TEST_F(CPtxManagerTest, LyingPackagesAreRefusedAndLeaveNoEntryTaken) {
 }
 
 TEST_F(CPtxManagerTest, PicturesKeepTheFirstPicturesLevelCount) {
-  test::PtxSpec spec;
+  formats::PtxSpec spec;
   spec.pictures = {Picture(1), Picture(2), Picture(1)};
-  const std::vector<uint8_t> package = test::WritePtx(spec);
+  const std::vector<uint8_t> package = formats::WritePtx(spec);
   SPtxTable* table = Enter(package);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->levels, 1);

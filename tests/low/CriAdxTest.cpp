@@ -7,7 +7,7 @@
 
 #include "host/ProgramPath.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinStream.h"
 
@@ -30,7 +30,7 @@ class CriAdxTest : public testing::Test {
   void LoadDriverWithDummyStream() {
     const std::string folder = dir_.path() + "/";
     std::filesystem::create_directories(folder + "sound");
-    fixtures::WriteRaw(folder + "sound/dummy.bin", std::vector<int16_t>(48000 * 2, 100));
+    formats::sound::WriteRaw(folder + "sound/dummy.bin", std::vector<int16_t>(48000 * 2, 100));
     host::SetProgramPathForTest((folder + "grm3se").c_str());
     WinStreamDriverLoad();
   }

@@ -13,7 +13,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ class GraphTim2Test : public ::testing::Test {
     return n;
   }
 
-  static test::Tim2Spec Mipmapped64() {
-    test::Tim2Spec spec;
+  static formats::Tim2Spec Mipmapped64() {
+    formats::Tim2Spec spec;
     spec.width = 64;
     spec.height = 64;
     spec.levels = 3;
@@ -43,16 +43,16 @@ class GraphTim2Test : public ::testing::Test {
     spec.levelSizes[1] = 32 * 32 * 4;
     spec.levelSizes[2] = 16 * 16 * 4;
     spec.miptbp1 = 100ull | 200ull << 20 | 300ull << 40;
-    spec.image = test::SolidPixels32(1, 64 * 64 + 32 * 32 + 16 * 16, 0x80402010);
+    spec.image = formats::SolidPixels32(1, 64 * 64 + 32 * 32 + 16 * 16, 0x80402010);
     return spec;
   }
 };
 
 TEST_F(GraphTim2Test, Plain32BitPicture) {
-  test::Tim2Spec spec;
-  spec.image = test::SolidPixels32(8, 8, 0x80FF0000);
+  formats::Tim2Spec spec;
+  spec.image = formats::SolidPixels32(8, 8, 0x80FF0000);
   spec.clutStorageMode = true;
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   STim2Info info;
   ASSERT_EQ(Info(file, &info), 1);
   EXPECT_EQ(info.image, file.data() + 16 + 48);
@@ -67,10 +67,10 @@ TEST_F(GraphTim2Test, Plain32BitPicture) {
 }
 
 TEST_F(GraphTim2Test, MagicOtherThanTim2OrClt2IsRefused) {
-  test::Tim2Spec spec;
-  spec.image = test::SolidPixels32(8, 8, 0);
+  formats::Tim2Spec spec;
+  spec.image = formats::SolidPixels32(8, 8, 0);
   spec.magic[3] = '3';
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   STim2Info info;
   EXPECT_EQ(Info(file, &info), 0);
   EXPECT_EQ(Tim2LoadTexture(file.data(), static_cast<uint32_t>(file.size())), nullptr);
@@ -78,7 +78,7 @@ TEST_F(GraphTim2Test, MagicOtherThanTim2OrClt2IsRefused) {
   spec.magic[0] = 'C';
   spec.magic[1] = 'L';
   spec.magic[3] = '2';
-  file = test::WriteTim2(spec);
+  file = formats::WriteTim2(spec);
   EXPECT_EQ(Info(file, &info), 1);
 }
 
@@ -99,13 +99,13 @@ TEST_F(GraphTim2Test, PictureHeaderAndImageOffsets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::Tim2Spec spec;
+    formats::Tim2Spec spec;
     std::memcpy(spec.magic, c.magic, 4);
     spec.alignment = c.alignment;
     spec.headerSize = c.headerSize;
     spec.levels = c.levels;
-    spec.image = test::SolidPixels32(8, 8, 0);
-    std::vector<uint8_t> file = test::WriteTim2(spec);
+    spec.image = formats::SolidPixels32(8, 8, 0);
+    std::vector<uint8_t> file = formats::WriteTim2(spec);
     // The writer pads a smaller header to the default, where the reader expects the image.
     STim2Info info;
     ASSERT_EQ(Info(file, &info), 1);
@@ -115,15 +115,15 @@ TEST_F(GraphTim2Test, PictureHeaderAndImageOffsets) {
 }
 
 TEST_F(GraphTim2Test, FourBitPictureWithSixteenColours) {
-  test::Tim2Spec spec;
+  formats::Tim2Spec spec;
   spec.imageType = 4;
   spec.clutType = 3;
   spec.width = 256;
   spec.height = 128;
   spec.clutColours = 16;
   spec.image.assign(256 * 128 / 2, 0x21);
-  spec.clut = test::SolidPixels32(16, 1, 0x80000000);
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  spec.clut = formats::SolidPixels32(16, 1, 0x80000000);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   STim2Info info;
   ASSERT_EQ(Info(file, &info), 1);
   EXPECT_EQ(info.pixelFormat, 20);
@@ -141,7 +141,7 @@ TEST_F(GraphTim2Test, FourBitPictureWithSixteenColours) {
 }
 
 TEST_F(GraphTim2Test, ThreeMipLevelsBecomeThreeEntries) {
-  std::vector<uint8_t> file = test::WriteTim2(Mipmapped64());
+  std::vector<uint8_t> file = formats::WriteTim2(Mipmapped64());
   STim2Info info;
   ASSERT_EQ(Info(file, &info), 1);
   EXPECT_EQ(info.image, file.data() + 16 + 80);
@@ -172,7 +172,7 @@ TEST_F(GraphTim2Test, WithoutFreeEntriesTheLoadTakesNothing) {
   for (int i = 0; i < VRAM_ENTRY_COUNT - 2; ++i) {
     ASSERT_NE(gVram.AllocEntry(), nullptr);
   }
-  std::vector<uint8_t> file = test::WriteTim2(Mipmapped64());
+  std::vector<uint8_t> file = formats::WriteTim2(Mipmapped64());
   EXPECT_EQ(Tim2LoadTexture(file.data(), static_cast<uint32_t>(file.size())), nullptr);
   EXPECT_EQ(FreeEntries(), 2);
 }
@@ -180,30 +180,30 @@ TEST_F(GraphTim2Test, WithoutFreeEntriesTheLoadTakesNothing) {
 TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
   struct Case {
     const char* name;
-    void (*edit)(test::Tim2Spec&);
+    void (*edit)(formats::Tim2Spec&);
   };
   const Case cases[] = {
-      {"imageSizePastTheFile", [](test::Tim2Spec& s) { s.imageSizeField = 100000; }},
-      {"clutSizePastTheFile", [](test::Tim2Spec& s) { s.clutSizeField = 5000; s.clut.assign(64, 0); }},
-      {"imageSmallerThanThePicture", [](test::Tim2Spec& s) { s.image.resize(100); }},
-      {"twentyFourBitsPerPixel", [](test::Tim2Spec& s) { s.imageType = 2; s.image.resize(8 * 8 * 3); }},
-      {"headerSizePastTheFile", [](test::Tim2Spec& s) { s.headerSizeField = 0xFFFF; }},
-      {"fiveLevels", [](test::Tim2Spec& s) { s.levels = 5; }},
-      {"noLevels", [](test::Tim2Spec& s) { s.levels = 0; }},
-      {"unknownImageType", [](test::Tim2Spec& s) { s.imageType = 9; }},
-      {"zeroWidth", [](test::Tim2Spec& s) { s.width = 0; }},
-      {"heightBeyondSixteenBitsSigned", [](test::Tim2Spec& s) { s.height = 0x8000; s.width = 1; s.image.assign(0x8000 * 4, 0); }},
+      {"imageSizePastTheFile", [](formats::Tim2Spec& s) { s.imageSizeField = 100000; }},
+      {"clutSizePastTheFile", [](formats::Tim2Spec& s) { s.clutSizeField = 5000; s.clut.assign(64, 0); }},
+      {"imageSmallerThanThePicture", [](formats::Tim2Spec& s) { s.image.resize(100); }},
+      {"twentyFourBitsPerPixel", [](formats::Tim2Spec& s) { s.imageType = 2; s.image.resize(8 * 8 * 3); }},
+      {"headerSizePastTheFile", [](formats::Tim2Spec& s) { s.headerSizeField = 0xFFFF; }},
+      {"fiveLevels", [](formats::Tim2Spec& s) { s.levels = 5; }},
+      {"noLevels", [](formats::Tim2Spec& s) { s.levels = 0; }},
+      {"unknownImageType", [](formats::Tim2Spec& s) { s.imageType = 9; }},
+      {"zeroWidth", [](formats::Tim2Spec& s) { s.width = 0; }},
+      {"heightBeyondSixteenBitsSigned", [](formats::Tim2Spec& s) { s.height = 0x8000; s.width = 1; s.image.assign(0x8000 * 4, 0); }},
       {"levelSizesPastTheImage",
-       [](test::Tim2Spec& s) {
+       [](formats::Tim2Spec& s) {
          s.width = 16;
          s.height = 16;
          s.levels = 3;
          s.levelSizes[0] = 16 * 16 * 4;
          s.levelSizes[1] = 0x7FFFFFF0;
-         s.image = test::SolidPixels32(1, 16 * 16 + 8 * 8 + 4 * 4, 0);
+         s.image = formats::SolidPixels32(1, 16 * 16 + 8 * 8 + 4 * 4, 0);
        }},
       {"paletteTooSmallForEightBits",
-       [](test::Tim2Spec& s) {
+       [](formats::Tim2Spec& s) {
          s.imageType = 5;
          s.clutType = 3;
          s.clutColours = 256;
@@ -213,10 +213,10 @@ TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::Tim2Spec spec;
-    spec.image = test::SolidPixels32(8, 8, 0x80808080);
+    formats::Tim2Spec spec;
+    spec.image = formats::SolidPixels32(8, 8, 0x80808080);
     c.edit(spec);
-    std::vector<uint8_t> file = test::WriteTim2(spec);
+    std::vector<uint8_t> file = formats::WriteTim2(spec);
     STim2Info info;
     AssertRecorder reports;
     EXPECT_EQ(Info(file, &info), 0);
@@ -228,9 +228,9 @@ TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
   EXPECT_EQ(FreeEntries(), VRAM_ENTRY_COUNT);
 
   // A file cut inside its headers.
-  test::Tim2Spec spec;
-  spec.image = test::SolidPixels32(8, 8, 0);
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  formats::Tim2Spec spec;
+  spec.image = formats::SolidPixels32(8, 8, 0);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   for (uint32_t size : {0u, 15u, 16u, 63u}) {
     std::vector<uint8_t> cut(file.begin(), file.begin() + size);
     STim2Info info;
@@ -239,7 +239,7 @@ TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
 }
 
 TEST_F(GraphTim2Test, SetupEntryDescribesAFreeStandingPicture) {
-  test::Tim2Spec spec;
+  formats::Tim2Spec spec;
   spec.imageType = 5;
   spec.clutType = 1;
   spec.width = 128;
@@ -247,7 +247,7 @@ TEST_F(GraphTim2Test, SetupEntryDescribesAFreeStandingPicture) {
   spec.clutColours = 256;
   spec.image.assign(128 * 64, 3);
   spec.clut.assign(256 * 2, 0);
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   SVramTex entry{};
   ASSERT_EQ(Tim2SetupEntry(file.data(), static_cast<uint32_t>(file.size()), &entry, 9000), 1);
   EXPECT_EQ(entry.inUse, -1);
@@ -269,15 +269,15 @@ TEST_F(GraphTim2Test, SetupEntryDescribesAFreeStandingPicture) {
 }
 
 TEST_F(GraphTim2Test, DescribeAndFillAPackage) {
-  test::Tim2Spec a;
-  a.image = test::SolidPixels32(8, 8, 0x11223344);
-  test::Tim2Spec b;
+  formats::Tim2Spec a;
+  a.image = formats::SolidPixels32(8, 8, 0x11223344);
+  formats::Tim2Spec b;
   b.imageType = 5;
   b.clutType = 3;
   b.clutColours = 256;
   b.image.assign(64, 0);
-  b.clut = test::SolidPixels32(256, 1, 0x55667788);
-  std::vector<uint8_t> package = test::WritePtx({{test::WriteTim2(a), test::WriteTim2(b), test::WriteTim2(Mipmapped64())}, {}, {}});
+  b.clut = formats::SolidPixels32(256, 1, 0x55667788);
+  std::vector<uint8_t> package = formats::WritePtx({{formats::WriteTim2(a), formats::WriteTim2(b), formats::WriteTim2(Mipmapped64())}, {}, {}});
   const uint32_t size = static_cast<uint32_t>(package.size());
 
   SVramTex entries[3];
@@ -302,7 +302,7 @@ TEST_F(GraphTim2Test, DescribeAndFillAPackage) {
   EXPECT_EQ(ReadU32LE(entries[1].clut), 0x01020304u);
   EXPECT_EQ(Tim2FillColor(package.data(), size, 1, 0, 3), 0);
 
-  std::vector<uint8_t> empty = test::WritePtx({});
+  std::vector<uint8_t> empty = formats::WritePtx({});
   ASSERT_EQ(Tim2DescribePackage(empty.data(), static_cast<uint32_t>(empty.size()), entries, 3, counts), 1);
   EXPECT_EQ(counts[0], 0);
   EXPECT_EQ(counts[1], -1);
@@ -320,14 +320,14 @@ class GraphTim2DrawTest : public GsDeviceTest {
 
 TEST_F(GraphTim2DrawTest, LoadedPictureIsDrawnFromItsEntry) {
   // 8 x 8, 32-bit: the left four columns red, the right four green (R, G, B, A bytes).
-  test::Tim2Spec spec;
+  formats::Tim2Spec spec;
   spec.image.resize(8 * 8 * 4);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       WriteU32LE(&spec.image[(y * 8 + x) * 4], x < 4 ? 0x800000FFu : 0x8000FF00u);
     }
   }
-  std::vector<uint8_t> file = test::WriteTim2(spec);
+  std::vector<uint8_t> file = formats::WriteTim2(spec);
   SVramTex* texture = Tim2LoadTexture(file.data(), static_cast<uint32_t>(file.size()));
   ASSERT_NE(texture, nullptr);
   EXPECT_NE(Gs_FindTexture(reinterpret_cast<GsTextureKey>(texture)), nullptr);

@@ -7,7 +7,7 @@
 #include "game/core/GameMemory.h"
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
-#include "tests/support/IpuStreamWriter.h"
+#include "formats/IpuStreamWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct LoadedFile {
 
 TEST(IpuStream, SelectFindsTheStreamAndInitKeepsItsShape) {
   EnsureHeaps();
-  LoadedFile file(IpuFileBytes({IpuStreamBytes(32, 32, 2, 40), IpuStreamBytes(64, 48, 3, 100)}));
+  LoadedFile file(formats::IpuFileBytes({formats::IpuStreamBytes(32, 32, 2, 40), formats::IpuStreamBytes(64, 48, 3, 100)}));
   IpuStreamPlayer player;
   ASSERT_TRUE(IpuStreamSelect(&player, file.data, file.size, 1));
   EXPECT_EQ(player.header, file.data + 2048 + 64);
@@ -48,7 +48,7 @@ TEST(IpuStream, SelectFindsTheStreamAndInitKeepsItsShape) {
 
 TEST(IpuStream, BadFilesAreRefused) {
   EnsureHeaps();
-  const std::vector<uint8_t> good = IpuStreamBytes(32, 32, 1, 64);
+  const std::vector<uint8_t> good = formats::IpuStreamBytes(32, 32, 1, 64);
   auto with = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> s = good;
     s[at] = value;
@@ -59,25 +59,25 @@ TEST(IpuStream, BadFilesAreRefused) {
     std::vector<uint8_t> file;
     int index;
   };
-  std::vector<uint8_t> hugeCount = IpuFileBytes({good});
-  PutLe32(hugeCount, 0, 0x10000000);
-  std::vector<uint8_t> hugeSize = IpuFileBytes({good, good});
-  PutLe32(hugeSize, 4, 0x0FFFFFFF);
-  std::vector<uint8_t> truncated = IpuFileBytes({good});
+  std::vector<uint8_t> hugeCount = formats::IpuFileBytes({good});
+  formats::PutLe32(hugeCount, 0, 0x10000000);
+  std::vector<uint8_t> hugeSize = formats::IpuFileBytes({good, good});
+  formats::PutLe32(hugeSize, 4, 0x0FFFFFFF);
+  std::vector<uint8_t> truncated = formats::IpuFileBytes({good});
   truncated.resize(2048 + 40);
   const Case cases[] = {
-      {"index past the count", IpuFileBytes({good}), 1},
-      {"negative index", IpuFileBytes({good}), -1},
+      {"index past the count", formats::IpuFileBytes({good}), 1},
+      {"negative index", formats::IpuFileBytes({good}), -1},
       {"count larger than the table", hugeCount, 0},
       {"earlier stream size runs past the file", hugeSize, 1},
-      {"wrong tag", IpuFileBytes({with(0, 'x')}), 0},
+      {"wrong tag", formats::IpuFileBytes({with(0, 'x')}), 0},
       {"data size past the stream", truncated, 0},
-      {"size below the header part", IpuFileBytes({with(4, 2)}), 0},
-      {"zero width", IpuFileBytes({with(8, 0)}), 0},
-      {"negative height", IpuFileBytes({with(11, 0x80)}), 0},
-      {"no frames", IpuFileBytes({with(12, 0)}), 0},
-      {"width not whole macroblocks", IpuFileBytes({with(8, 24)}), 0},
-      {"height not whole macroblocks", IpuFileBytes({with(10, 8)}), 0},
+      {"size below the header part", formats::IpuFileBytes({with(4, 2)}), 0},
+      {"zero width", formats::IpuFileBytes({with(8, 0)}), 0},
+      {"negative height", formats::IpuFileBytes({with(11, 0x80)}), 0},
+      {"no frames", formats::IpuFileBytes({with(12, 0)}), 0},
+      {"width not whole macroblocks", formats::IpuFileBytes({with(8, 24)}), 0},
+      {"height not whole macroblocks", formats::IpuFileBytes({with(10, 8)}), 0},
       {"shorter than the table", std::vector<uint8_t>(100, 0), 0},
   };
   for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(IpuStream, BadFilesAreRefused) {
 TEST(IpuStream, UpdateIssuesDecodesOnTheIntervalAndWraps) {
   EnsureHeaps();
   cpDmaInit();
-  LoadedFile file(IpuStreamBytes(32, 16, 2, 0x100000 + 32));
+  LoadedFile file(formats::IpuStreamBytes(32, 16, 2, 0x100000 + 32));
   IpuStreamPlayer player;
   ASSERT_TRUE(IpuStreamInit(&player, file.data, file.size));
   IpuStreamSetInterval(&player, 2);
@@ -120,7 +120,7 @@ TEST(IpuStream, UpdateIssuesDecodesOnTheIntervalAndWraps) {
 
 TEST(IpuStream, StreamNeedingMoreChainTagsThanTheCommandBufferHoldsIsRefused) {
   EnsureHeaps();
-  LoadedFile file(IpuStreamBytes(16, 16, 1, 4 * 0xFFFF0 + 1));
+  LoadedFile file(formats::IpuStreamBytes(16, 16, 1, 4 * 0xFFFF0 + 1));
   IpuStreamPlayer player;
   EXPECT_FALSE(IpuStreamInit(&player, file.data, file.size));
   EXPECT_EQ(player.outputFrame.GetHeap(), nullptr);

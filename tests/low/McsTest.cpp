@@ -8,7 +8,7 @@
 
 #include "low/LittleEndian.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
@@ -126,7 +126,7 @@ TEST_F(McsTest, ChecksumIsTheFoldedSumOfLittleEndianWords) {
   uint8_t carries[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0, 0};
   McsSealBlock(carries, 4);
   EXPECT_EQ(ReadU16LE(carries + 6), 0xFFFEu);  // 0x1FFFF folds to 0x10000, then to 1
-  EXPECT_EQ(SaveImageWriter::Checksum(carries, 8), 0);
+  EXPECT_EQ(formats::SaveImageWriter::Checksum(carries, 8), 0);
   EXPECT_TRUE(McsIsBlockValid(carries, 4));
   carries[0] ^= 1;
   EXPECT_FALSE(McsIsBlockValid(carries, 4));
@@ -205,7 +205,7 @@ TEST_F(McsTest, SaveCreatesTheFilesAndLoadReadsTheSlotBack) {
 }
 
 TEST_F(McsTest, StartUpCheckReadsTheHeader) {
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetHeader(std::vector<uint8_t>(308, 0x07));
   install_.WriteFile("save0.sav", writer.Build());
   Boot();
@@ -229,7 +229,7 @@ TEST_F(McsTest, StartUpCheckReadsTheHeader) {
 }
 
 TEST_F(McsTest, BrokenSlotsCannotBeLoaded) {
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetSlot(1, {1, 0x09}, std::vector<uint8_t>(1800, 1));
   writer.SetSlot(2, {1, 0x09}, std::vector<uint8_t>(1800, 2));
   writer.SetSlot(4, {1, 0x09}, std::vector<uint8_t>(1800, 4));
@@ -264,7 +264,7 @@ TEST_F(McsTest, BrokenSlotsCannotBeLoaded) {
 }
 
 TEST_F(McsTest, AFailedWriteIsASaveError) {
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   install_.WriteFile("save0.sav", writer.Build());
   Boot();
   const test::FileSizeLimit fullDisk;  // the save image cannot be written
@@ -301,7 +301,7 @@ TEST_F(McsTest, RandomImagesRunEveryJobToItsEnd) {
     std::vector<uint8_t> bytes(MC_IMAGE_SIZE);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
     if (round % 2 == 0) {
-      SaveImageWriter writer;  // a valid slot file with random slot contents on top
+      formats::SaveImageWriter writer;  // a valid slot file with random slot contents on top
       writer.SetSlot(round, {1}, {});
       bytes = writer.Build();
       for (int i = 0; i < 2000; ++i) bytes[random() % 20000] = static_cast<uint8_t>(random());

@@ -17,13 +17,14 @@
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ItemOverrides.h"
 #include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 
 namespace test {
 
@@ -36,47 +37,47 @@ struct ArcherPackageSpec {
   // The collision volume is a body that pushes, and the ordinary (group 0) programs switch it on.
   bool standingBody = false;
   // Keys of motion set (0, 1), which the stand and the looping bow entries play.
-  std::vector<CharKey> standKeys{};
+  std::vector<formats::CharKey> standKeys{};
 };
 
-inline MotionSet ArcherMotionSet(uint8_t loop, std::vector<CharKey> keys = {}) {
-  MotionSet set;
+inline formats::MotionSet ArcherMotionSet(uint8_t loop, std::vector<formats::CharKey> keys = {}) {
+  formats::MotionSet set;
   set.keys = std::move(keys);
-  for (uint8_t layer = 0; layer < 5; ++layer) set.entries.push_back(MtSetEntry{layer, loop, 1, 0});
+  for (uint8_t layer = 0; layer < 5; ++layer) set.entries.push_back(formats::MtSetEntry{layer, loop, 1, 0});
   return set;
 }
 
-inline std::vector<uint8_t> ArcherTable(bool standingBody = false, std::vector<CharKey> standKeys = {}) {
-  CharTableSpec table;
-  auto once = [] { return CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP); };
-  std::vector<CharProgram> ordinary(20, once());
-  ordinary[1] = CharProgram().Motion(0, 1).End(CHARTBL_FRAME_OWN, 0);
+inline std::vector<uint8_t> ArcherTable(bool standingBody = false, std::vector<formats::CharKey> standKeys = {}) {
+  formats::CharTableSpec table;
+  auto once = [] { return formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP); };
+  std::vector<formats::CharProgram> ordinary(20, once());
+  ordinary[1] = formats::CharProgram().Motion(0, 1).End(CHARTBL_FRAME_OWN, 0);
   if (standingBody) {
-    for (CharProgram& program : ordinary) program = CharProgram().Motion(0, 1).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, 0);
+    for (formats::CharProgram& program : ordinary) program = formats::CharProgram().Motion(0, 1).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, 0);
   }
-  CharProgram bow;
+  formats::CharProgram bow;
   bow.Motion(0, 1).End(2, 0).Triggers(0, {1, 1, 1, 0, 0}).End(8, 0).Triggers(0, {1, 2, 0, 0, 0}).End(
       CHARTBL_FRAME_OWN, 0);
-  table.groups = {ordinary, std::vector<CharProgram>(32, once()), {once()}, {bow, once(), bow}};
+  table.groups = {ordinary, std::vector<formats::CharProgram>(32, once()), {once()}, {bow, once(), bow}};
   table.motionSets = {{ArcherMotionSet(0), ArcherMotionSet(1, std::move(standKeys))}};
-  return WriteCharTable(table);
+  return formats::WriteCharTable(table);
 }
 
 struct ArcherPackage {
   explicit ArcherPackage(ArcherPackageSpec spec = {}) {
-    std::vector<std::optional<PackageBytes>> list(12, PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);
-    list[1] = ChainModel(spec.joints, 40);
-    list[2] = ChainModel(spec.jointsB, 2);
+    std::vector<std::optional<formats::PackageBytes>> list(12, formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);
+    list[1] = formats::ChainModel(spec.joints, 40);
+    list[2] = formats::ChainModel(spec.jointsB, 2);
     list[3] = ArcherTable(spec.standingBody, spec.standKeys);
-    for (int b = 4; b < 8; ++b) list[b] = fixtures::Package({EnemyMotion(spec.joints, spec.motionFrames)});
-    list[8] = ChainModel(1, 1);
-    list[10] = PackageBytes{static_cast<uint8_t>(COLLISION_ENTRY_DEFENCE | (spec.standingBody ? COLLISION_ENTRY_PUSH : 0)),
+    for (int b = 4; b < 8; ++b) list[b] = formats::WritePackage({formats::EnemyMotion(spec.joints, spec.motionFrames)});
+    list[8] = formats::ChainModel(1, 1);
+    list[10] = formats::PackageBytes{static_cast<uint8_t>(COLLISION_ENTRY_DEFENCE | (spec.standingBody ? COLLISION_ENTRY_PUSH : 0)),
                             2, 0, 0};
-    list[11] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+    list[11] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
     ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < 12) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     for (uint32_t item : {1u, 2u, 8u}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), item, &size)) MdlRelocMod(m, size);

@@ -8,23 +8,23 @@
 #include "game/enemy/em031/CEm031.h"
 
 #include "tests/game/stage/StageSetRig.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace test {
 
 // A chain of `joints` joints with `parts` parts.
 inline std::vector<uint8_t> PartedModel(int joints, int parts) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
-  return WriteModel(spec).bytes;
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
+  return formats::WriteModel(spec).bytes;
 }
 
 // A motion bank of `count` motions of `frames` frames over `joints` joints.
 inline std::vector<uint8_t> JointMotions(int joints, int count, float frames) {
-  std::vector<std::optional<PackageBytes>> motions;
-  for (int i = 0; i < count; ++i) motions.emplace_back(EnemyMotion(joints, frames));
-  return WriteDataPackage(motions);
+  std::vector<std::optional<formats::PackageBytes>> motions;
+  for (int i = 0; i < count; ++i) motions.emplace_back(formats::EnemyMotion(joints, frames));
+  return formats::WriteDataPackage(motions);
 }
 
 constexpr int kStatueJoints = 11;

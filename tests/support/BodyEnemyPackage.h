@@ -15,22 +15,22 @@
 
 namespace test {
 
-inline std::vector<ItemBytes> BodyEnemyItems(int classKind, int omit = -1) {
-  std::vector<ItemBytes> items = SimpleEnemyItems(0);
-  items[5] = ChainModel(6, 2);
+inline std::vector<formats::ItemBytes> BodyEnemyItems(int classKind, int omit = -1) {
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(0);
+  items[5] = formats::ChainModel(6, 2);
   items[6].clear();
   // Every motion type of the classes' tables names an entry: group 0 types 0 to 109 (31 the
   // spawner's), group 1 the spawner's types 0 to 9 and its part's 6 to 9.
-  CharTableSpec table;
-  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
-  table.groups = {std::vector<CharProgram>(110, still), std::vector<CharProgram>(10, still)};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-  items[38] = WriteCharTable(table);
+  formats::CharTableSpec table;
+  const formats::CharProgram still = formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  table.groups = {std::vector<formats::CharProgram>(110, still), std::vector<formats::CharProgram>(10, still)};
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[38] = formats::WriteCharTable(table);
   if (classKind == 5) {
-    items[19] = ChainModel(23, SIMPLE_ENEMY_BODY_PARTS);
+    items[19] = formats::ChainModel(23, formats::SIMPLE_ENEMY_BODY_PARTS);
     items[22] = items[2];
-    items[23] = ChainModel(5, 2);
-    items[33] = ChainModel(4, 2);
+    items[23] = formats::ChainModel(5, 2);
+    items[33] = formats::ChainModel(4, 2);
     items[37] = items[36];
   }
   if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
@@ -40,7 +40,7 @@ inline std::vector<ItemBytes> BodyEnemyItems(int classKind, int omit = -1) {
 class BodyEnemyPackage : public LoadedEnemyFile {
  public:
   explicit BodyEnemyPackage(int classKind, int omit = -1)
-      : LoadedEnemyFile(PackageOfItems(BodyEnemyItems(classKind, omit)), 0) {}
+      : LoadedEnemyFile(formats::PackageOfItems(BodyEnemyItems(classKind, omit)), 0) {}
 };
 
 }  // namespace test
@@ -50,33 +50,33 @@ namespace test {
 // The boss's package: body (23 joints, 17 parts), chain models 1 to 6 (11, 22, 9, 22, 22 and 19
 // joints) with their chain texts, the bone-9 model (4 joints), the two motion banks, a character
 // table with groups 0 (100 entries), 1 and 2 (8 entries), collision list and shapes.
-inline std::vector<ItemBytes> BossItems(int omit = -1) {
-  std::vector<ItemBytes> items(25);
-  items[1] = ChainModel(23, 17);
+inline std::vector<formats::ItemBytes> BossItems(int omit = -1) {
+  std::vector<formats::ItemBytes> items(25);
+  items[1] = formats::ChainModel(23, 17);
   const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
   static constexpr int kChainBones[6] = {11, 22, 9, 22, 22, 19};
   for (int k = 0; k < 6; ++k) {
-    items[2 * (k + 1)] = ItemBytes(cloth.begin(), cloth.end());
-    items[2 * (k + 1) + 1] = ChainModel(kChainBones[k], 2);
+    items[2 * (k + 1)] = formats::ItemBytes(cloth.begin(), cloth.end());
+    items[2 * (k + 1) + 1] = formats::ChainModel(kChainBones[k], 2);
   }
-  items[18] = ChainModel(4, 2);
-  items[19] = fixtures::Package({RootMotion(10.0f, 0.0f)});
-  items[20] = fixtures::Package({RootMotion(10.0f, 0.0f)});
-  CharTableSpec table;
-  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
-  table.groups = {std::vector<CharProgram>(100, still), std::vector<CharProgram>(1, still),
-                  std::vector<CharProgram>(8, still)};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-  items[21] = WriteCharTable(table);
-  items[22] = ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
-  items[23] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  items[18] = formats::ChainModel(4, 2);
+  items[19] = formats::WritePackage({formats::RootMotion(10.0f, 0.0f)});
+  items[20] = formats::WritePackage({formats::RootMotion(10.0f, 0.0f)});
+  formats::CharTableSpec table;
+  const formats::CharProgram still = formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  table.groups = {std::vector<formats::CharProgram>(100, still), std::vector<formats::CharProgram>(1, still),
+                  std::vector<formats::CharProgram>(8, still)};
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[21] = formats::WriteCharTable(table);
+  items[22] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
+  items[23] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
   if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
   return items;
 }
 
 class BossPackage : public LoadedEnemyFile {
  public:
-  explicit BossPackage(int omit = -1) : LoadedEnemyFile(PackageOfItems(BossItems(omit)), 0) {}
+  explicit BossPackage(int omit = -1) : LoadedEnemyFile(formats::PackageOfItems(BossItems(omit)), 0) {}
 };
 
 }  // namespace test
@@ -85,18 +85,18 @@ namespace test {
 
 // One body sphere on the root (50 up, radius 50) in the collision list and shape items at `list`
 // and `list` + 1: it takes hits and stands the body on the scenery's floor.
-inline std::vector<ItemBytes> Standing(std::vector<ItemBytes> items, int list) {
-  items[list] = ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  items[list + 1] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
+inline std::vector<formats::ItemBytes> Standing(std::vector<formats::ItemBytes> items, int list) {
+  items[list] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[list + 1] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
   return items;
 }
 
 // Load group 0 as the game holds it: the simple classes' items and the spawner's (its body, the
 // carried part, the spawn shell and its chain text, the second motion bank) in one package, with
 // the character table of the three-model enemies and one standing sphere.
-inline std::vector<ItemBytes> SpawnerGroupItems() {
-  std::vector<ItemBytes> items = SimpleEnemyGroupItems();
-  const std::vector<ItemBytes> spawner = BodyEnemyItems(5);
+inline std::vector<formats::ItemBytes> SpawnerGroupItems() {
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyGroupItems();
+  const std::vector<formats::ItemBytes> spawner = BodyEnemyItems(5);
   for (const int at : {19, 22, 23, 33, 37, 38}) items[at] = spawner[at];
   return items;
 }

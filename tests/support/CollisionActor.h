@@ -8,7 +8,7 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/TestActor.h"
 
 namespace test {
@@ -60,6 +60,6 @@ class CollisionActor {
 };
 
 // A sphere record centred on its matrix.
-inline std::vector<uint8_t> Sphere(float radius) { return ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, radius}); }
+inline std::vector<uint8_t> Sphere(float radius) { return formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, radius}); }
 
 }  // namespace test

@@ -21,18 +21,18 @@
 #include "high/work/CWorkTrans.h"
 #include "high/work/HighStatics.h"
 #include "low/CriAdx.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace test {
 
 // A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
 class LoadedRecord {
  public:
-  explicit LoadedRecord(const PackageBytes& bytes) {
+  explicit LoadedRecord(const formats::PackageBytes& bytes) {
     void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
     EXPECT_NE(memory, nullptr);
     if (memory == nullptr) return;
@@ -80,14 +80,14 @@ class DemoFixture : public ::testing::Test {
     for (int pass = 0; pass < 3; ++pass) gWorkMove.Move();
   }
 
-  bool Init(const DemoPackageSpec& spec, const Named* stage = nullptr) {
-    mRecord = std::make_unique<LoadedRecord>(WriteDemoPackage(spec));
-    if (stage != nullptr) mStage = std::make_unique<LoadedRecord>(WriteStagePackage(*stage));
+  bool Init(const formats::DemoPackageSpec& spec, const formats::Named* stage = nullptr) {
+    mRecord = std::make_unique<LoadedRecord>(formats::WriteDemoPackage(spec));
+    if (stage != nullptr) mStage = std::make_unique<LoadedRecord>(formats::WriteStagePackage(*stage));
     return mDemo.Init(&mRecord->record, mStage ? &mStage->record : nullptr);
   }
-  bool InitMovie(DemoPackageSpec spec) {
+  bool InitMovie(formats::DemoPackageSpec spec) {
     spec.movie = true;
-    mRecord = std::make_unique<LoadedRecord>(WriteDemoPackage(spec));
+    mRecord = std::make_unique<LoadedRecord>(formats::WriteDemoPackage(spec));
     return mDemo.InitMovie(&mRecord->record);
   }
 
@@ -108,8 +108,8 @@ class DemoFixture : public ::testing::Test {
   }
 
   // A model file "mdl" built from the description, a texture package "tex" and a shadow model "shw".
-  static Named ModelResources(const MdlSpec& spec = ChainSpec(3)) {
-    return {{"mdl", WriteModel(spec).bytes}, {"tex", SolidTexturePackage(1, 0x80808080u)}, {"shw", WriteShadow({}).bytes}};
+  static formats::Named ModelResources(const formats::MdlSpec& spec = formats::ChainSpec(3)) {
+    return {{"mdl", formats::WriteModel(spec).bytes}, {"tex", formats::SolidTexturePackage(1, 0x80808080u)}, {"shw", formats::WriteShadow({}).bytes}};
   }
   // The model work of clip i of the Model track numbered n, or null.
   CDemoModelWork* ModelWork(int n, int i = 0) {

@@ -10,16 +10,17 @@
 
 #include "game/world/CDraw.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/KeyChannelWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/PackageWriter.h"
+#include "formats/KeyChannelWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace test {
 
-inline MdlSpec RigSpec() {
-  MdlSpec spec;
-  spec.joints.assign(2, MdlJointSpec{});
+inline formats::MdlSpec RigSpec() {
+  formats::MdlSpec spec;
+  spec.joints.assign(2, formats::MdlJointSpec{});
   spec.joints[1].translation[1] = 1.0f;
   spec.partTable = {0, 1};
   return spec;
@@ -36,7 +37,7 @@ inline uint32_t PartColour(IDraw& draw, int part = 0) {
 class DrawRig {
  public:
   explicit DrawRig(std::vector<std::vector<uint8_t>> motions = {})
-      : file(WriteModel(RigSpec())), bank(fixtures::Package(motions)) {
+      : file(formats::WriteModel(RigSpec())), bank(formats::WritePackage(motions)) {
     EXPECT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
     EXPECT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
     motionBank = SMotionBank{bank.data(), static_cast<uint32_t>(bank.size())};
@@ -47,7 +48,7 @@ class DrawRig {
   DrawRig(const DrawRig&) = delete;
   DrawRig& operator=(const DrawRig&) = delete;
 
-  MdlBytes file;
+  formats::MdlBytes file;
   std::vector<uint8_t> bank;
   SMotionBank motionBank;
   CDraw draw;

@@ -9,9 +9,11 @@
 #include "low/KernelPoison.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace test {
+
+using namespace formats;
 
 EffectEnv::EffectEnv() {
   HighInitStatics();

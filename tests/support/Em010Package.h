@@ -15,11 +15,12 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/ModelWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace test {
 
@@ -31,62 +32,62 @@ struct Em010PackageSpec {
   int babyJoints = 6;  // the young's scene model (item 5): joint 0 the root, one part per young
   float motionFrames = 20.0f;
   // Runs on the items before they are packed and the models bound (a test that damages them).
-  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate{};
+  std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> mutate{};
   // Programs in place of the plain entry, by (group, number).
-  std::map<std::pair<int, int>, CharProgram> programs{};
+  std::map<std::pair<int, int>, formats::CharProgram> programs{};
   bool bind = true;  // false: as the file holds it, for a loader to bind
 };
 
-inline MdlBytes Em010Model(int joints, int parts) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+inline formats::MdlBytes Em010Model(int joints, int parts) {
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), formats::MdlJointSpec{});
   for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
-  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
-  return WriteModel(spec);
+  return formats::WriteModel(spec);
 }
 
 struct Em010Package {
   explicit Em010Package(const Em010PackageSpec& spec = {}) {
-    std::vector<std::optional<PackageBytes>> items(23, std::nullopt);
-    items[0] = PackageBytes(16, 0);
+    std::vector<std::optional<formats::PackageBytes>> items(23, std::nullopt);
+    items[0] = formats::PackageBytes(16, 0);
     items[1] = Em010Model(spec.jointsA, 5).bytes;
     items[2] = Em010Model(spec.jointsB, 5).bytes;
     items[3] = Em010Model(spec.jointsC, 2).bytes;
     for (int b = 0; b < 4; ++b) {
-      items[7 + b] = fixtures::Package({EnemyMotion(std::max(spec.jointsA, 1), spec.motionFrames)});
-      items[11 + b] = fixtures::Package({EnemyMotion(std::max(spec.jointsB, 1), spec.motionFrames)});
+      items[7 + b] = formats::WritePackage({formats::EnemyMotion(std::max(spec.jointsA, 1), spec.motionFrames)});
+      items[11 + b] = formats::WritePackage({formats::EnemyMotion(std::max(spec.jointsB, 1), spec.motionFrames)});
     }
-    items[4] = PackageBytes(16, 0);
+    items[4] = formats::PackageBytes(16, 0);
     {
-      MdlSpec scm;
+      formats::MdlSpec scm;
       scm.tag = "SCM ";
-      scm.joints.assign(static_cast<size_t>(std::max(spec.babyJoints, 1)), MdlJointSpec{});
-      scm.parts.assign(static_cast<size_t>(std::max(spec.babyJoints - 1, 1)), MdlPartSpec{});
+      scm.joints.assign(static_cast<size_t>(std::max(spec.babyJoints, 1)), formats::MdlJointSpec{});
+      scm.parts.assign(static_cast<size_t>(std::max(spec.babyJoints - 1, 1)), formats::MdlPartSpec{});
       scm.partTable.assign(scm.joints.size(), 0);
-      items[5] = WriteModel(scm).bytes;
+      items[5] = formats::WriteModel(scm).bytes;
     }
-    items[6] = PackageBytes{0, 0, 0, 0};  // no texture scroll
-    items[15] = EnemyMotion(1, 10.0f);
-    CharTableSpec table;
+    items[6] = formats::PackageBytes{0, 0, 0, 0};  // no texture scroll
+    items[15] = formats::EnemyMotion(1, 10.0f);
+    formats::CharTableSpec table;
     constexpr int kEntries[4] = {14, 19, 7, 12};
     for (int g = 0; g < 4; ++g) {
-      std::vector<CharProgram> entries;
+      std::vector<formats::CharProgram> entries;
       for (int n = 0; n < kEntries[g]; ++n) {
         auto it = spec.programs.find({g, n});
         entries.push_back(it != spec.programs.end() ? it->second
-                                                    : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+                                                    : formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
       }
       table.groups.push_back(entries);
     }
-    table.motionSets = {{BothLayers(0)}};
-    items[16] = WriteCharTable(table);
-    items[17] = PackageBytes{};
-    items[18] = PackageBytes{};
-    items[22] = PackageBytes{};
+    table.motionSets = {{formats::BothLayers(0)}};
+    items[16] = formats::WriteCharTable(table);
+    items[17] = formats::PackageBytes{};
+    items[18] = formats::PackageBytes{};
+    items[22] = formats::PackageBytes{};
     if (spec.missing >= 0 && spec.missing < 23) items[static_cast<size_t>(spec.missing)] = std::nullopt;
     if (spec.mutate) spec.mutate(items);
-    bytes = WriteDataPackage(items);
+    bytes = formats::WriteDataPackage(items);
     if (!spec.bind) return;
     for (int m = 1; m <= 3; ++m) {
       uint32_t size = 0;

@@ -14,13 +14,14 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/em023/CEm023.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/SoundFixtures.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/SoundWriter.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace test {
 
@@ -48,24 +49,24 @@ struct Em023PackageSpec {
 // the height given; the motion's header may give other frames (`start`, `last`).
 inline std::vector<uint8_t> PathMotion(int joints, float end, float length, float height = 0.0f, float start = 0.0f,
                                        std::optional<float> last = std::nullopt) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.start = start;
   spec.end = last.value_or(end);
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 2)), 0);
-  spec.boneFlags[1] = MOTION_TX;
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), length}})};
+  spec.boneFlags[1] = formats::MOTION_TX;
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), length}})};
   if (height != 0.0f) {
-    spec.boneFlags[1] |= MOTION_TY;
-    spec.channels.push_back(FloatChannel({{0, height}, {static_cast<uint16_t>(end), height}}));
+    spec.boneFlags[1] |= formats::MOTION_TY;
+    spec.channels.push_back(formats::FloatChannel({{0, height}, {static_cast<uint16_t>(end), height}}));
   }
-  return WriteMotion(spec);
+  return formats::WriteMotion(spec);
 }
 
 struct Em023Package {
   explicit Em023Package(const Em023PackageSpec& spec = {}) {
-    MdlSpec body = ChainSpec(spec.bodyJoints);
-    body.parts.assign(6, MdlPartSpec{});
+    formats::MdlSpec body = formats::ChainSpec(spec.bodyJoints);
+    body.parts.assign(6, formats::MdlPartSpec{});
     std::vector<std::vector<uint8_t>> paths;
     for (int k = 0; k < EM023_PATHS; ++k) {
       const float length = k < static_cast<int>(spec.lengths.size()) ? spec.lengths[static_cast<size_t>(k)] : spec.pathLength;
@@ -74,28 +75,28 @@ struct Em023Package {
                           ? PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight)
                           : PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight, frames->start, frames->end));
     }
-    CharTableSpec table;
-    std::vector<CharProgram> entries;
-    for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+    formats::CharTableSpec table;
+    std::vector<formats::CharProgram> entries;
+    for (int n = 0; n < 8; ++n) entries.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
     table.groups = {entries};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-    PackageBytes text(spec.text.begin(), spec.text.end());
+    table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+    formats::PackageBytes text(spec.text.begin(), spec.text.end());
     if (spec.textNul) text.push_back(0);
 
-    std::vector<std::optional<PackageBytes>> list(EM023_ITEMS, PackageBytes{0, 0, 0, 0});
-    list[EM023_ITEM_TEXTURES] = PackageBytes(16, 0);
-    list[EM023_ITEM_CLOTH] = PackageBytes{0};
-    list[EM023_ITEM_MODEL] = WriteModel(ChainSpec(spec.headJoints)).bytes;
-    list[EM023_ITEM_BODY_MODEL] = WriteModel(body).bytes;
-    list[EM023_ITEM_PATH_MODEL] = WriteModel(ChainSpec(spec.pathJoints, "SCM ")).bytes;
+    std::vector<std::optional<formats::PackageBytes>> list(EM023_ITEMS, formats::PackageBytes{0, 0, 0, 0});
+    list[EM023_ITEM_TEXTURES] = formats::PackageBytes(16, 0);
+    list[EM023_ITEM_CLOTH] = formats::PackageBytes{0};
+    list[EM023_ITEM_MODEL] = formats::WriteModel(formats::ChainSpec(spec.headJoints)).bytes;
+    list[EM023_ITEM_BODY_MODEL] = formats::WriteModel(body).bytes;
+    list[EM023_ITEM_PATH_MODEL] = formats::WriteModel(formats::ChainSpec(spec.pathJoints, "SCM ")).bytes;
     list[EM023_ITEM_TEXT] = text;
-    list[EM023_ITEM_PATH_MOTIONS] = fixtures::Package(paths);
-    list[EM023_ITEM_MOTION] = fixtures::Package({EnemyMotion(spec.headJoints, 10.0f)});
-    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({EnemyMotion(spec.bodyJoints, 10.0f)});
-    list[EM023_ITEM_TABLE] = WriteCharTable(table);
+    list[EM023_ITEM_PATH_MOTIONS] = formats::WritePackage(paths);
+    list[EM023_ITEM_MOTION] = formats::WritePackage({formats::EnemyMotion(spec.headJoints, 10.0f)});
+    list[EM023_ITEM_BODY_MOTION] = formats::WritePackage({formats::EnemyMotion(spec.bodyJoints, 10.0f)});
+    list[EM023_ITEM_TABLE] = formats::WriteCharTable(table);
     ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     if (!spec.bind) return;
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_MODEL, &size)) MdlRelocMod(m, size);

@@ -20,12 +20,12 @@
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/KeyChannelWriter.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/KeyChannelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace test {
 
@@ -46,8 +46,8 @@ struct Em025Spec {
 };
 
 // The motion, collision number 0 on, and the trigger bytes raised at their frames (ascending).
-inline CharProgram Em025Entry(const std::vector<Em025Trigger>& triggers) {
-  CharProgram p;
+inline formats::CharProgram Em025Entry(const std::vector<Em025Trigger>& triggers) {
+  formats::CharProgram p;
   p.Motion(0, 0);
   p.Volumes(0, -1, {0});  // after the motion, whose start releases the volumes
   for (const Em025Trigger& trigger : triggers) {
@@ -60,30 +60,30 @@ inline CharProgram Em025Entry(const std::vector<Em025Trigger>& triggers) {
 }
 
 inline std::vector<uint8_t> Em025Table(const Em025Spec& spec, bool body) {
-  CharTableSpec table;
-  std::vector<CharProgram> entries;
+  formats::CharTableSpec table;
+  std::vector<formats::CharProgram> entries;
   for (int n = 0; n < 60; ++n) {
     const auto found = body ? spec.bodyTriggers.find(n) : spec.bodyTriggers.end();
     entries.push_back(Em025Entry(found != spec.bodyTriggers.end() ? found->second : std::vector<Em025Trigger>{}));
   }
   table.groups = {entries};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-  return WriteCharTable(table);
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  return formats::WriteCharTable(table);
 }
 
 using Em025Bytes = std::vector<uint8_t>;
 
-inline Em025Bytes Em025Model(int joints, int parts) { return WriteModel(ChainSkeleton(joints, parts)).bytes; }
+inline Em025Bytes Em025Model(int joints, int parts) { return formats::WriteModel(formats::ChainSkeleton(joints, parts)).bytes; }
 
 // A still motion naming every joint of the skeleton.
 inline std::vector<uint8_t> Em025Motion(int joints, float end) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(joints), 0);
   spec.boneFlags[0] = 0x40;  // translation x
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 inline std::vector<Em025Bytes> Em025ItemList(const Em025Spec& spec = {}) {
@@ -96,30 +96,30 @@ inline std::vector<Em025Bytes> Em025ItemList(const Em025Spec& spec = {}) {
   items[12] = Em025Model(spec.bodyJoints, 13);
   for (int k = 0; k < 3; ++k) items[13 + k] = Em025Model(spec.partJoints[k], 13);
   for (int k = 0; k < 3; ++k) items[16 + k] = Em025Model(1, 1);
-  items[19] = WriteDataPackage({Em025Motion(spec.bodyJoints, spec.motionFrames)});
-  for (int k = 0; k < 3; ++k) items[20 + k] = WriteDataPackage({Em025Motion(spec.partJoints[k], spec.motionFrames)});
+  items[19] = formats::WriteDataPackage({Em025Motion(spec.bodyJoints, spec.motionFrames)});
+  for (int k = 0; k < 3; ++k) items[20 + k] = formats::WriteDataPackage({Em025Motion(spec.partJoints[k], spec.motionFrames)});
   // The effect package: an empty list ('#' ends it) and an empty data package.
-  items[23] = WriteDataPackage({PackageBytes{'#', '\n'}, WriteDataPackage({})});
-  std::vector<ChannelSpec> channels = {FloatChannel({{0, 0.0f}, {10, 1.0f}}), FloatChannel({{0, 1.0f}, {10, 0.0f}})};
+  items[23] = formats::WriteDataPackage({formats::PackageBytes{'#', '\n'}, formats::WriteDataPackage({})});
+  std::vector<formats::ChannelSpec> channels = {formats::FloatChannel({{0, 0.0f}, {10, 1.0f}}), formats::FloatChannel({{0, 1.0f}, {10, 0.0f}})};
   if (spec.shortKeys) channels.resize(1);
-  items[24] = WriteChannelBlock({}, channels);
+  items[24] = formats::WriteChannelBlock({}, channels);
   items[25] = Em025Table(spec, true);
   for (int r = 0; r < 3; ++r) items[26 + r] = Em025Table(spec, false);
   items[29] = Em025Bytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // on the table's model's root
-  items[30] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
+  items[30] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
   items[31] = Em025Bytes{0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0};
-  items[32] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});
+  items[32] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});
   if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
   return items;
 }
 
 inline std::vector<uint8_t> Em025Items(const Em025Spec& spec = {}) {
   const std::vector<Em025Bytes> items = Em025ItemList(spec);
-  std::vector<std::optional<PackageBytes>> present(items.size());
+  std::vector<std::optional<formats::PackageBytes>> present(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     if (!items[i].empty()) present[i] = items[i];
   }
-  return WriteDataPackage(present);
+  return formats::WriteDataPackage(present);
 }
 
 // The trigger bytes the boss's actions wait for: the turns (entries 2, 3), the chain break (32,

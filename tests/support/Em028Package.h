@@ -18,50 +18,50 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace test {
 
 struct Em028Package {
   explicit Em028Package(std::array<int, 4> joints = {24, 24, 15, 12}, float motionFrames = 10.0f,
-                        std::vector<CharProgram> programs = {}, bool bind = true, const std::string& clothA = {},
+                        std::vector<formats::CharProgram> programs = {}, bool bind = true, const std::string& clothA = {},
                         const ItemOverrides& overrides = {}, float rootTravel = 0.0f) {
     auto model = [](int n) {
-      MdlSpec spec;
-      spec.joints.assign(static_cast<size_t>(n), MdlJointSpec{});
-      spec.parts.assign(4, MdlPartSpec{});
+      formats::MdlSpec spec;
+      spec.joints.assign(static_cast<size_t>(n), formats::MdlJointSpec{});
+      spec.parts.assign(4, formats::MdlPartSpec{});
       spec.partTable.assign(spec.joints.size(), 0);
-      return WriteModel(spec).bytes;
+      return formats::WriteModel(spec).bytes;
     };
-    CharTableSpec table;
+    formats::CharTableSpec table;
     if (programs.empty()) {
       for (int n = 0; n < 39; ++n) {
-        programs.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+        programs.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
       }
     }
     table.groups = {programs};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on both layers
-    std::vector<std::optional<PackageBytes>> list(14, PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);
+    table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on both layers
+    std::vector<std::optional<formats::PackageBytes>> list(14, formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);
     list[1] = model(joints[0]);
     // A motion that names every joint of the body (only the root has a channel), so that it plays.
-    MotionSpec motion;
+    formats::MotionSpec motion;
     motion.end = motion.loopEnd = motionFrames;
     motion.boneFlags.assign(static_cast<size_t>(std::max(joints[0], 1)), 0);
     motion.boneFlags[0] = 0x40;  // the root's x translation
-    motion.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(motionFrames), rootTravel}})};
-    list[2] = WriteDataPackage({PackageBytes(WriteMotion(motion))});
+    motion.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(motionFrames), rootTravel}})};
+    list[2] = formats::WriteDataPackage({formats::PackageBytes(formats::WriteMotion(motion))});
     list[4] = model(joints[1]);
     list[5] = model(joints[2]);
     list[6] = model(joints[3]);
-    if (!clothA.empty()) list[7] = PackageBytes(clothA.begin(), clothA.end());  // no NUL: the item's size ends it
-    list[10] = WriteCharTable(table);
+    if (!clothA.empty()) list[7] = formats::PackageBytes(clothA.begin(), clothA.end());  // no NUL: the item's size ends it
+    list[10] = formats::WriteCharTable(table);
     ApplyItemOverrides(list, overrides);
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     if (!bind) return;  // as its file holds it, for a loader to bind
     for (uint32_t item : {1u, 4u, 5u, 6u}) {
       uint32_t size = 0;

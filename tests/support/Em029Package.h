@@ -19,12 +19,12 @@
 #include "game/core/CLoadCtrl.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace test {
 
@@ -42,13 +42,13 @@ struct Em029PackageSpec {
 
 // A still motion of `joints` joints over frames 0..end (every joint named, so that it plays).
 inline std::vector<uint8_t> Em029Motion(int joints, float end) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
   spec.boneFlags[0] = 0x40;  // the root's x channel
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 class Em029Package {
@@ -57,37 +57,37 @@ class Em029Package {
   static constexpr int kEntries = 21;
 
   explicit Em029Package(const Em029PackageSpec& spec = {}) {
-    std::vector<std::optional<PackageBytes>> list(kItems, PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);
+    std::vector<std::optional<formats::PackageBytes>> list(kItems, formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);
     const auto model = [](int joints) {
-      MdlSpec m;
-      m.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-      m.parts.assign(1, MdlPartSpec{});
+      formats::MdlSpec m;
+      m.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+      m.parts.assign(1, formats::MdlPartSpec{});
       m.partTable.assign(m.joints.size(), 0);
-      return WriteModel(m).bytes;
+      return formats::WriteModel(m).bytes;
     };
-    const auto shadow = [] { return WriteShadow(ShwSpec{}).bytes; };
+    const auto shadow = [] { return formats::WriteShadow(formats::ShwSpec{}).bytes; };
     const auto table = [](const std::map<int, uint8_t>& triggers) {
-      CharTableSpec t;
-      std::vector<CharProgram> entries;
-      std::vector<MotionSet> sets;
+      formats::CharTableSpec t;
+      std::vector<formats::CharProgram> entries;
+      std::vector<formats::MotionSet> sets;
       for (int n = 0; n < kEntries; ++n) {
-        CharProgram p;
+        formats::CharProgram p;
         p.Motion(0, static_cast<uint8_t>(n));
         const auto found = triggers.find(n);
         if (found != triggers.end()) p.End(2, 0).Triggers(0, {found->second, 0, 0, 0, 0});
         p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
         entries.push_back(p);
-        MtSetEntry e;
+        formats::MtSetEntry e;
         e.motion = static_cast<uint16_t>(n);
-        sets.push_back(MotionSet{{e}, {}});
+        sets.push_back(formats::MotionSet{{e}, {}});
       }
       t.groups = {entries};
       t.motionSets = {sets};
-      return WriteCharTable(t);
+      return formats::WriteCharTable(t);
     };
     const auto bank = [&](int joints, bool body) {
-      std::vector<std::optional<PackageBytes>> motions;
+      std::vector<std::optional<formats::PackageBytes>> motions;
       for (int n = 0; n < kEntries; ++n) {
         float length = spec.motionFrames;
         if (body) {
@@ -96,7 +96,7 @@ class Em029Package {
         }
         motions.push_back(Em029Motion(joints, length));
       }
-      return WriteDataPackage(motions);
+      return formats::WriteDataPackage(motions);
     };
     for (int item : {3, 5, 7}) {
       list[static_cast<size_t>(item)] = model(4);
@@ -115,17 +115,17 @@ class Em029Package {
       const int base = 17 + 4 * i;
       // Extra models: model, cloth, motions, table; the fifth: model 29, cloth 30, motions 31, table 32.
       list[static_cast<size_t>(base)] = model(joints);
-      list[static_cast<size_t>(base + 1)] = PackageBytes{0};
+      list[static_cast<size_t>(base + 1)] = formats::PackageBytes{0};
       list[static_cast<size_t>(base + 2)] = bank(joints, false);
       list[static_cast<size_t>(base + 3)] = table({});
     }
-    list[33] = PackageBytes{COLLISION_ENTRY_DEFENCE, 6, 0, 0};
-    list[34] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
-    list[35] = PackageBytes{COLLISION_ENTRY_DEFENCE, 1, 0, 0};
-    list[36] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 200.0f});
+    list[33] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 6, 0, 0};
+    list[34] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
+    list[35] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 1, 0, 0};
+    list[36] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 200.0f});
     ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     for (int item : {3, 5, 7, 9, 13, 17, 21, 25, 29}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(item), &size)) MdlRelocMod(m, size);

@@ -22,14 +22,15 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/world/SAttackStatus.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace test {
 
@@ -50,79 +51,79 @@ struct Em030PackageSpec {
   float motionFrames = 20.0f;
   bool bind = true;  // false: as the file holds it, for a loader to bind
   bool fighting = false;
-  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
+  std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> mutate;
   // Body-table programs in place of the plain entry, by (group, number).
-  std::map<std::pair<int, int>, CharProgram> programs;
+  std::map<std::pair<int, int>, formats::CharProgram> programs;
 };
 
 // A scene model; with `jointPerPart` part k rides joint k (as the chain's links do), else every
 // part rides joint 0.
 inline std::vector<uint8_t> Em030Scm(int joints, int parts, bool jointPerPart = false) {
-  MdlSpec spec;
+  formats::MdlSpec spec;
   spec.tag = "SCM ";
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
-  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), formats::MdlJointSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
   if (jointPerPart) {
     for (size_t j = 0; j < spec.partTable.size(); ++j) spec.partTable[j] = static_cast<uint8_t>(j);
   }
-  return WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 // The body's volumes in a fight: 0 the body, 1 the head.
 constexpr int EM030_FIXTURE_HEAD_JOINT = 6;
 constexpr float EM030_FIXTURE_WALK = 15.0f;  // forward travel of the walk a frame
 
-inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharProgram>& programs,
+inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, formats::CharProgram>& programs,
                                        bool fighting = false) {
-  CharTableSpec table;
+  formats::CharTableSpec table;
   for (int g = 0; g < 4; ++g) {
-    std::vector<CharProgram> entries;
+    std::vector<formats::CharProgram> entries;
     for (int n = 0; n < 16; ++n) {
       auto it = programs.find({g, n});
       if (it != programs.end()) {
         entries.push_back(it->second);
       } else if (!fighting) {
-        entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+        entries.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
       } else if (g == 0 && n == 7) {
         // The looping walk sets its step trigger again on every frame of the second half of its
         // cycle.
-        CharProgram walk;
+        formats::CharProgram walk;
         walk.Motion(0, 1).Volumes(0, -1, {0, 1});
         const size_t step = walk.Here();
         walk.Triggers(0, {0, 1, 0, 0, 0}).End(10, 0).JumpTo(step);
         entries.push_back(walk);
       } else {
-        entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+        entries.push_back(formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
       }
     }
     table.groups.push_back(entries);
   }
-  table.motionSets = {{BothLayers(0), MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}}}};
-  return WriteCharTable(table);
+  table.motionSets = {{formats::BothLayers(0), formats::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}}}};
+  return formats::WriteCharTable(table);
 }
 
 struct Em030Package {
   explicit Em030Package(const Em030PackageSpec& spec = {}) {
-    std::vector<std::optional<PackageBytes>> items(25, PackageBytes{});
-    items[0] = PackageBytes(16, 0);
+    std::vector<std::optional<formats::PackageBytes>> items(25, formats::PackageBytes{});
+    items[0] = formats::PackageBytes(16, 0);
     const int joints[3] = {spec.bodyJoints, spec.secondJoints, spec.thirdJoints};
     for (int m = 0; m < 3; ++m) {
       items[static_cast<size_t>(1 + 2 * m)] = Em010Model(joints[m], 2).bytes;
-      std::vector<PackageBytes> motions{EnemyMotion(std::max(joints[m], 1), spec.motionFrames)};
+      std::vector<formats::PackageBytes> motions{formats::EnemyMotion(std::max(joints[m], 1), spec.motionFrames)};
       if (m == 0 && spec.fighting) {
-        motions.push_back(EnemyMotion(std::max(joints[m], 1), 20.0f, 20.0f * EM030_FIXTURE_WALK, true, MOTION_TZ));
+        motions.push_back(formats::EnemyMotion(std::max(joints[m], 1), 20.0f, 20.0f * EM030_FIXTURE_WALK, true, formats::MOTION_TZ));
       }
-      items[static_cast<size_t>(2 + 2 * m)] = fixtures::Package(motions);
+      items[static_cast<size_t>(2 + 2 * m)] = formats::WritePackage(motions);
     }
-    items[7] = PackageBytes{0, 0, 0, 0};
+    items[7] = formats::PackageBytes{0, 0, 0, 0};
     items[13] = std::nullopt;
     items[8] = Em030Table(spec.programs, spec.fighting);
     if (spec.fighting) {
-      items[11] = PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0,
+      items[11] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0,
                                COLLISION_ENTRY_DEFENCE, EM030_FIXTURE_HEAD_JOINT, 1, 0};
-      PackageBytes shapes = ShapeRecord(COLLISION_KIND_SPHERE, {0, 150, 0, 1, 150});
-      const std::vector<uint8_t> head = ShapeRecord(COLLISION_KIND_SPHERE, {0, 330, 0, 1, 80});
+      formats::PackageBytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 150, 0, 1, 150});
+      const std::vector<uint8_t> head = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 330, 0, 1, 80});
       shapes.insert(shapes.end(), head.begin(), head.end());
       items[12] = shapes;
     }
@@ -131,15 +132,15 @@ struct Em030Package {
     for (int s = 18; s <= 20; ++s) items[static_cast<size_t>(s)] = std::nullopt;
     // The weight: broken model (9 joints) and its motion, intact model, chain (8 links), textures.
     items[14] = Em030Scm(9, 2);
-    items[16] = PackageBytes(16, 0);
+    items[16] = formats::PackageBytes(16, 0);
     items[17] = Em030Scm(8, 8, true);
     items[21] = Em030Scm(1, 1);
-    items[22] = fixtures::Package({EnemyMotion(9, spec.motionFrames)});
-    items[23] = PackageBytes{0, 0, 0, 0};
-    items[24] = PackageBytes{0, 0, 0, 0};
+    items[22] = formats::WritePackage({formats::EnemyMotion(9, spec.motionFrames)});
+    items[23] = formats::PackageBytes{0, 0, 0, 0};
+    items[24] = formats::PackageBytes{0, 0, 0, 0};
     if (spec.missing >= 0 && spec.missing < 25) items[static_cast<size_t>(spec.missing)] = std::nullopt;
     if (spec.mutate) spec.mutate(items);
-    bytes = WriteDataPackage(items);
+    bytes = formats::WriteDataPackage(items);
     if (!spec.bind) return;
     for (int m : {1, 3, 5}) {
       uint32_t size = 0;

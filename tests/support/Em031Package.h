@@ -15,8 +15,8 @@
 
 #include "game/world/CCharTblMgr.h"
 #include "high/collision/CCollision.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em029Package.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
@@ -41,34 +41,34 @@ struct Em031Spec {
 // A still motion of `joints` joints over 0..end, looping when asked.
 inline std::vector<uint8_t> Em031Motion(int joints, float end, bool loop) {
   if (!loop) return Em029Motion(joints, end);
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.loop = true;
   spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
   spec.boneFlags[0] = 0x40;  // the root's x channel
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
-inline std::vector<ItemBytes> Em031Items(const Em031Spec& spec) {
-  std::vector<ItemBytes> items(10);
-  items[1] = ChainModel(spec.bodyJoints, 17);
-  items[2] = ChainModel(spec.secondJoints, 3);
-  items[3] = ChainModel(spec.carriedJoints, 1);
+inline std::vector<formats::ItemBytes> Em031Items(const Em031Spec& spec) {
+  std::vector<formats::ItemBytes> items(10);
+  items[1] = formats::ChainModel(spec.bodyJoints, 17);
+  items[2] = formats::ChainModel(spec.secondJoints, 3);
+  items[3] = formats::ChainModel(spec.carriedJoints, 1);
   const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
-  items[4] = ItemBytes(cloth.begin(), cloth.end());
-  std::vector<std::optional<PackageBytes>> motions;
-  CharTableSpec table;
-  std::vector<CharProgram> entries;
-  std::vector<MotionSet> sets;
+  items[4] = formats::ItemBytes(cloth.begin(), cloth.end());
+  std::vector<std::optional<formats::PackageBytes>> motions;
+  formats::CharTableSpec table;
+  std::vector<formats::CharProgram> entries;
+  std::vector<formats::MotionSet> sets;
   for (int n = 0; n < kEm031Entries; ++n) {
     const auto found = spec.frames.find(n);
     // Every joint of the body named, so that the motion plays on it.
     motions.push_back(Em031Motion(spec.bodyJoints, found != spec.frames.end() ? found->second : spec.motionFrames,
                                   n == kEm031LoopEntry));
     const bool loop = n == kEm031LoopEntry;
-    CharProgram p;
+    formats::CharProgram p;
     if (n == 0 && spec.carryTrigger >= 0) p.Triggers(0, {0, static_cast<uint8_t>(spec.carryTrigger), 0, 0, 0});
     p.Motion(0, static_cast<uint8_t>(n), loop ? 1 : 0);
     if (spec.body) p.Volumes(0, -1, {0});
@@ -76,21 +76,21 @@ inline std::vector<ItemBytes> Em031Items(const Em031Spec& spec) {
     entries.push_back(p);
     const uint8_t flag = loop ? 1 : 0;
     const auto motion = static_cast<uint16_t>(n);
-    sets.push_back(MotionSet{{{0, flag, 1, motion}, {1, flag, 1, motion}}, {}});
+    sets.push_back(formats::MotionSet{{{0, flag, 1, motion}, {1, flag, 1, motion}}, {}});
   }
-  items[5] = WriteDataPackage(motions);
+  items[5] = formats::WriteDataPackage(motions);
   table.groups = {entries};
   table.motionSets = {sets};
-  items[7] = WriteCharTable(table);
-  items[8] = ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  items[9] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
+  items[7] = formats::WriteCharTable(table);
+  items[8] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[9] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
   if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
   return items;
 }
 
 class Em031Package : public LoadedEnemyFile {
  public:
-  explicit Em031Package(const Em031Spec& spec = {}) : LoadedEnemyFile(PackageOfItems(Em031Items(spec)), 0) {}
+  explicit Em031Package(const Em031Spec& spec = {}) : LoadedEnemyFile(formats::PackageOfItems(Em031Items(spec)), 0) {}
 };
 
 }  // namespace test

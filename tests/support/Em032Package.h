@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "game/world/CCharTblMgr.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
-#include "tests/support/KeyChannelWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/KeyChannelWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
 namespace test {
@@ -40,59 +40,59 @@ struct Em032PackageSpec {
   int chainJoints = 5;
   int missing = -1;
   float motionFrames = 20.0f;
-  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
-  std::map<int, CharProgram> programs;  // table entries (group 0) in place of the plain one
+  std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> mutate;
+  std::map<int, formats::CharProgram> programs;  // table entries (group 0) in place of the plain one
 };
 
 // A still motion naming every joint of the skeleton.
 inline std::vector<uint8_t> Em032Motion(int joints, float end) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
   spec.boneFlags[0] = 0x40;  // translation x
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
-inline std::vector<uint8_t> Em032Table(const std::map<int, CharProgram>& programs) {
-  CharTableSpec table;
-  std::vector<CharProgram> entries;
+inline std::vector<uint8_t> Em032Table(const std::map<int, formats::CharProgram>& programs) {
+  formats::CharTableSpec table;
+  std::vector<formats::CharProgram> entries;
   for (int n = 0; n < 26; ++n) {
     auto it = programs.find(n);
     entries.push_back(it != programs.end() ? it->second
-                                           : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+                                           : formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   }
   table.groups.push_back(entries);
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
-  return WriteCharTable(table);
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  return formats::WriteCharTable(table);
 }
 
 inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
-  std::vector<std::optional<PackageBytes>> items(17, PackageBytes{});
-  items[0] = PackageBytes(16, 0);
+  std::vector<std::optional<formats::PackageBytes>> items(17, formats::PackageBytes{});
+  items[0] = formats::PackageBytes(16, 0);
   items[1] = Em010Model(spec.bodyJoints, 4).bytes;
   items[2] = Em010Model(spec.armJoints, 4).bytes;
   if (spec.armJointByte >= 0) (*items[2])[17] = static_cast<uint8_t>(spec.armJointByte);
-  items[3] = WriteDataPackage({Em032Motion(spec.bodyJoints, spec.motionFrames)});
-  items[4] = WriteDataPackage({Em032Motion(spec.armJoints, spec.motionFrames)});
-  items[5] = WriteDataPackage({Em032Motion(30, spec.motionFrames)});
+  items[3] = formats::WriteDataPackage({Em032Motion(spec.bodyJoints, spec.motionFrames)});
+  items[4] = formats::WriteDataPackage({Em032Motion(spec.armJoints, spec.motionFrames)});
+  items[5] = formats::WriteDataPackage({Em032Motion(30, spec.motionFrames)});
   items[6] = Em032Table(spec.programs);
-  PackageBytes list;
+  formats::PackageBytes list;
   for (int n = 0; n < 16; ++n) list.insert(list.end(), {4, 0, 0, 0});
   items[7] = list;
-  items[8] = ShapeRecord(2, {0.0f, 0.0f, 0.0f, 60.0f});
+  items[8] = formats::ShapeRecord(2, {0.0f, 0.0f, 0.0f, 60.0f});
   items[9] = std::nullopt;
-  items[10] = PackageBytes{0, 0, 0, 0};
-  items[11] = PackageBytes(16, 0);
+  items[10] = formats::PackageBytes{0, 0, 0, 0};
+  items[11] = formats::PackageBytes(16, 0);
   items[12] = Em010Model(spec.minionJoints, 2).bytes;
-  items[13] = PackageBytes{0, 0, 0, 0};
-  items[14] = PackageBytes{0, 0, 0, 0};
+  items[13] = formats::PackageBytes{0, 0, 0, 0};
+  items[14] = formats::PackageBytes{0, 0, 0, 0};
   items[15] = Em010Model(spec.chainJoints, 2).bytes;
-  items[16] = PackageBytes{0, 0, 0, 0};
+  items[16] = formats::PackageBytes{0, 0, 0, 0};
   if (spec.missing >= 0 && spec.missing < 17) items[static_cast<size_t>(spec.missing)] = std::nullopt;
   if (spec.mutate) spec.mutate(items);
-  return WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The package loaded as the game holds it.

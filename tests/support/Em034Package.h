@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "game/world/CCharTblMgr.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
 namespace test {
@@ -37,66 +37,66 @@ struct Em034PackageSpec {
   // The body's hand (joint 9) turned so that the large weapon in hand points up, as the wire
   // escape expects.
   bool handUp = false;
-  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
+  std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> mutate;
   // Body-table programs in place of the plain entry, by (group, number).
-  std::map<std::pair<int, int>, CharProgram> programs;
+  std::map<std::pair<int, int>, formats::CharProgram> programs;
 };
 
-inline std::vector<uint8_t> Em034Table(const std::map<std::pair<int, int>, CharProgram>& programs) {
-  CharTableSpec table;
+inline std::vector<uint8_t> Em034Table(const std::map<std::pair<int, int>, formats::CharProgram>& programs) {
+  formats::CharTableSpec table;
   for (int g = 0; g < 5; ++g) {
-    std::vector<CharProgram> entries;
+    std::vector<formats::CharProgram> entries;
     for (int n = 0; n < 61; ++n) {
       auto it = programs.find({g, n});
       entries.push_back(it != programs.end() ? it->second
-                                             : CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(
+                                             : formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(
                                                    CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
     }
     table.groups.push_back(entries);
   }
-  table.motionSets = {{BothLayers(0)}};
-  return WriteCharTable(table);
+  table.motionSets = {{formats::BothLayers(0)}};
+  return formats::WriteCharTable(table);
 }
 
 // A still body motion; with handUp joint 9 is turned -90 degrees about z for its whole length.
 inline std::vector<uint8_t> Em034BodyMotion(int joints, float end, bool handUp) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
-  spec.boneFlags[0] = MOTION_TX;
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  spec.boneFlags[0] = formats::MOTION_TX;
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
   if (handUp && spec.boneFlags.size() > 9) {
     spec.boneFlags[9] = 0x20;  // rotation z
-    spec.channels.push_back(FloatChannel({{0, -1.5707964f}, {static_cast<uint16_t>(end), -1.5707964f}}));
+    spec.channels.push_back(formats::FloatChannel({{0, -1.5707964f}, {static_cast<uint16_t>(end), -1.5707964f}}));
   }
-  return WriteMotion(spec);
+  return formats::WriteMotion(spec);
 }
 
 inline std::vector<uint8_t> Em034Items(const Em034PackageSpec& spec = {}) {
-  std::vector<std::optional<PackageBytes>> items(35, PackageBytes{0, 0, 0, 0});
-  for (int t : {0, 19, 29, 31, 33}) items[static_cast<size_t>(t)] = PackageBytes(16, 0);
+  std::vector<std::optional<formats::PackageBytes>> items(35, formats::PackageBytes{0, 0, 0, 0});
+  for (int t : {0, 19, 29, 31, 33}) items[static_cast<size_t>(t)] = formats::PackageBytes(16, 0);
   constexpr int kModelItem[9] = {1, 17, 20, 21, 22, 23, 24, 32, 34};
   for (int m = 0; m < 9; ++m) items[static_cast<size_t>(kModelItem[m])] = Em010Model(spec.joints[m], 2).bytes;
   for (int f = 2; f <= 6; ++f) {
     items[static_cast<size_t>(f)] =
-        WriteDataPackage({Em034BodyMotion(std::max(spec.joints[0], 1), spec.motionFrames, spec.handUp)});
+        formats::WriteDataPackage({Em034BodyMotion(std::max(spec.joints[0], 1), spec.motionFrames, spec.handUp)});
   }
   for (int f = 7; f <= 11; ++f) {
-    items[static_cast<size_t>(f)] = WriteDataPackage({EnemyMotion(std::max(spec.joints[2], 1), spec.motionFrames)});
+    items[static_cast<size_t>(f)] = formats::WriteDataPackage({formats::EnemyMotion(std::max(spec.joints[2], 1), spec.motionFrames)});
   }
   items[12] = Em034Table(spec.programs);
   items[13] = Em034Table({});
-  items[14] = PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  items[15] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 60.0f});
-  items[16] = WriteShadow(ShwSpec{}).bytes;
-  items[27] = WriteShadow(ShwSpec{}).bytes;
+  items[14] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[15] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 60.0f});
+  items[16] = formats::WriteShadow(formats::ShwSpec{}).bytes;
+  items[27] = formats::WriteShadow(formats::ShwSpec{}).bytes;
   items[25] = Em010Model(1, 1).bytes;
   items[26] = Em010Model(1, 1).bytes;
   items[30] = Em010Model(4, 4).bytes;
   if (spec.missing >= 0 && spec.missing < 35) items[static_cast<size_t>(spec.missing)] = std::nullopt;
   if (spec.mutate) spec.mutate(items);
-  return WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The package loaded as the game holds it.

@@ -21,12 +21,12 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace test {
 
@@ -39,11 +39,11 @@ struct Em035PackageSpec {
 };
 
 inline std::vector<uint8_t> Em035Model(int joints) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
-  spec.parts.assign(13, MdlPartSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), formats::MdlJointSpec{});
+  spec.parts.assign(13, formats::MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
-  return WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 inline std::vector<uint8_t> Em035Cloth(int chains) {
@@ -53,14 +53,14 @@ inline std::vector<uint8_t> Em035Cloth(int chains) {
 }
 
 inline std::vector<uint8_t> Em035Table() {
-  CharTableSpec table;
+  formats::CharTableSpec table;
   for (int g = 0; g < 2; ++g) {
-    std::vector<CharProgram> entries;
-    for (int n = 0; n < 16; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    std::vector<formats::CharProgram> entries;
+    for (int n = 0; n < 16; ++n) entries.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
     table.groups.push_back(entries);
   }
-  table.motionSets = {{BothLayers(0)}};
-  return WriteCharTable(table);
+  table.motionSets = {{formats::BothLayers(0)}};
+  return formats::WriteCharTable(table);
 }
 
 // Model items with their default joints and motion item (-1 none).
@@ -77,15 +77,15 @@ inline constexpr SEm035ModelItem kEm035Models[] = {
 
 struct Em035Package {
   explicit Em035Package(const Em035PackageSpec& spec = {}) {
-    std::vector<std::optional<PackageBytes>> items(62, PackageBytes{});
-    for (int t : {0, 14, 24, 27, 31, 44, 50, 54, 60}) items[static_cast<size_t>(t)] = PackageBytes(16, 0);
+    std::vector<std::optional<formats::PackageBytes>> items(62, formats::PackageBytes{});
+    for (int t : {0, 14, 24, 27, 31, 44, 50, 54, 60}) items[static_cast<size_t>(t)] = formats::PackageBytes(16, 0);
     for (const SEm035ModelItem& m : kEm035Models) {
       auto it = spec.joints.find(m.item);
       const int joints = it != spec.joints.end() ? it->second : m.joints;
       items[static_cast<size_t>(m.item)] = Em035Model(joints);
       // The body's bank plays on whichever body is set: it names the body list's joints.
       if (m.motion >= 0 && !items[static_cast<size_t>(m.motion)]->size()) {
-        items[static_cast<size_t>(m.motion)] = WriteDataPackage({PackageBytes(EnemyMotion(joints, 10.0f))});
+        items[static_cast<size_t>(m.motion)] = formats::WriteDataPackage({formats::PackageBytes(formats::EnemyMotion(joints, 10.0f))});
       }
     }
     for (int c : {4, 19, 20, 30, 47, 53}) {
@@ -93,14 +93,14 @@ struct Em035Package {
       items[static_cast<size_t>(c)] = Em035Cloth(it != spec.cloth.end() ? it->second : (c == 4 ? 2 : 1));
     }
     for (int t : {11, 38, 43}) items[static_cast<size_t>(t)] = Em035Table();
-    for (int e : {12, 13, 56}) items[static_cast<size_t>(e)] = PackageBytes{0, 0, 0, 0};
-    for (int s : {33, 59}) items[static_cast<size_t>(s)] = WriteShadow(ShwSpec{}).bytes;
+    for (int e : {12, 13, 56}) items[static_cast<size_t>(e)] = formats::PackageBytes{0, 0, 0, 0};
+    for (int s : {33, 59}) items[static_cast<size_t>(s)] = formats::WriteShadow(formats::ShwSpec{}).bytes;
     items[57] = std::nullopt;
     for (int m : spec.missing) {
       if (m >= 0 && m < 62) items[static_cast<size_t>(m)] = std::nullopt;
     }
     ApplyItemOverrides(items, spec.overrides);
-    bytes = WriteDataPackage(items);
+    bytes = formats::WriteDataPackage(items);
     if (spec.bind) Bind(bytes.data(), Size());
   }
   // Binds the models and shadows of a package of `size` bytes in place, as its loader does; items

@@ -18,13 +18,13 @@
 
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/Em029Package.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace test {
 
@@ -50,69 +50,69 @@ class Em037Package {
   static constexpr int kMotions = 34;
 
   explicit Em037Package(const Em037PackageSpec& spec = {}) {
-    std::vector<std::optional<PackageBytes>> list(kItems, PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);
-    list[14] = PackageBytes(16, 0);
+    std::vector<std::optional<formats::PackageBytes>> list(kItems, formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);
+    list[14] = formats::PackageBytes(16, 0);
     list[10] = std::nullopt;  // no effect package
     const auto model = [](int joints) {
-      MdlSpec m;
-      m.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-      m.parts.assign(1, MdlPartSpec{});
+      formats::MdlSpec m;
+      m.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+      m.parts.assign(1, formats::MdlPartSpec{});
       m.partTable.assign(m.joints.size(), 0);
-      return WriteModel(m).bytes;
+      return formats::WriteModel(m).bytes;
     };
     // The motion map: numbers 0-2 group 0, 3-20 group 1, 21-29 group 2, 30-33 group 3.
-    CharTableSpec table;
+    formats::CharTableSpec table;
     table.groups.resize(4);
-    std::vector<MotionSet> sets;
-    std::vector<std::optional<PackageBytes>> motions;
+    std::vector<formats::MotionSet> sets;
+    std::vector<std::optional<formats::PackageBytes>> motions;
     for (int m = 0; m < kMotions; ++m) {
-      CharProgram p;
+      formats::CharProgram p;
       p.Motion(0, static_cast<uint8_t>(m));
       const auto trigger = spec.triggers.find(m);
       if (trigger != spec.triggers.end()) p.End(2, 0).Triggers(0, {trigger->second, 0, 0, 0, 0});
       p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
       const int group = m < 3 ? 0 : m < 21 ? 1 : m < 30 ? 2 : 3;
       table.groups[static_cast<size_t>(group)].push_back(p);
-      MtSetEntry e;
+      formats::MtSetEntry e;
       e.motion = static_cast<uint16_t>(m);
-      sets.push_back(MotionSet{{e}, {}});
+      sets.push_back(formats::MotionSet{{e}, {}});
       const auto length = spec.frames.find(m);
       const auto root = spec.rootX.find(m);
-      motions.push_back(EnemyMotion(spec.bodyJoints, length != spec.frames.end() ? length->second : spec.motionFrames,
+      motions.push_back(formats::EnemyMotion(spec.bodyJoints, length != spec.frames.end() ? length->second : spec.motionFrames,
                                     root != spec.rootX.end() ? root->second : 0.0f));
     }
     table.motionSets = {sets};
     list[1] = model(spec.bodyJoints);
-    list[2] = WriteShadow(ShwSpec{}).bytes;
-    list[3] = WriteDataPackage(motions);
-    for (int b = 4; b <= 6; ++b) list[static_cast<size_t>(b)] = WriteDataPackage({});
+    list[2] = formats::WriteShadow(formats::ShwSpec{}).bytes;
+    list[3] = formats::WriteDataPackage(motions);
+    for (int b = 4; b <= 6; ++b) list[static_cast<size_t>(b)] = formats::WriteDataPackage({});
     list[7] = model(spec.secondJoints);
-    list[8] = PackageBytes(spec.bodyCloth.begin(), spec.bodyCloth.end());
+    list[8] = formats::PackageBytes(spec.bodyCloth.begin(), spec.bodyCloth.end());
     list[8]->push_back(0);
-    list[9] = PackageBytes(spec.secondCloth.begin(), spec.secondCloth.end());
+    list[9] = formats::PackageBytes(spec.secondCloth.begin(), spec.secondCloth.end());
     list[9]->push_back(0);
-    list[11] = WriteCharTable(table);
-    list[12] = PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
-    list[13] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
+    list[11] = formats::WriteCharTable(table);
+    list[12] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
+    list[13] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
     list[15] = model(4);
-    list[16] = PackageBytes(16, 0);
+    list[16] = formats::PackageBytes(16, 0);
     list[17] = model(spec.ballJoints);
-    list[18] = PackageBytes{0};
-    std::vector<std::optional<PackageBytes>> ballMotions;
+    list[18] = formats::PackageBytes{0};
+    std::vector<std::optional<formats::PackageBytes>> ballMotions;
     for (int m = 0; m < 7; ++m) ballMotions.push_back(Em029Motion(spec.ballJoints, 10.0f));
-    list[19] = WriteDataPackage(ballMotions);
-    list[20] = PackageBytes(16, 0);
+    list[19] = formats::WriteDataPackage(ballMotions);
+    list[20] = formats::PackageBytes(16, 0);
     list[21] = model(1);
-    list[22] = PackageBytes(16, 0);
+    list[22] = formats::PackageBytes(16, 0);
     list[23] = model(1);
-    list[24] = WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 10.0f)});
+    list[24] = formats::WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 10.0f)});
     list[25] = model(spec.bombJoints);
-    list[26] = spec.pillarTextures > 0 ? SolidTexturePackage(spec.pillarTextures, 0x80808080u) : PackageBytes(16, 0);
+    list[26] = spec.pillarTextures > 0 ? formats::SolidTexturePackage(spec.pillarTextures, 0x80808080u) : formats::PackageBytes(16, 0);
     list[27] = model(spec.pillarJoints);
-    list[28] = WriteDataPackage({Em029Motion(spec.pillarJoints, 10.0f)});
+    list[28] = formats::WriteDataPackage({Em029Motion(spec.pillarJoints, 10.0f)});
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     for (int item : {1, 7, 15, 17, 21, 23, 25, 27}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(item), &size)) MdlRelocMod(m, size);

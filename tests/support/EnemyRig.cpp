@@ -16,13 +16,16 @@
 #include "gs/GsDevice.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/ModelWriter.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/TestParticles.h"
 
 namespace test {
+
+using namespace formats;
 
 namespace {
 
@@ -44,7 +47,7 @@ EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
   const MdlBytes model = WriteModel(Skeleton(spec.joints, spec.parts));
   std::vector<std::optional<PackageBytes>> items(7);
   items[ENEMY_ITEM_MODEL] = model.bytes;
-  items[ENEMY_ITEM_MOTIONS] = fixtures::Package(motions);
+  items[ENEMY_ITEM_MOTIONS] = formats::WritePackage(motions);
   items[ENEMY_ITEM_TABLE] = WriteCharTable(table);
   if (spec.ghost) items[ENEMY_ITEM_GHOST] = model.bytes;
   if (!spec.collisionList.empty()) items[ENEMY_ITEM_COLLISION] = spec.collisionList;

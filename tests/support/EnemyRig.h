@@ -43,10 +43,10 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/com/ICom.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/TestView.h"
 
 namespace test {
@@ -67,7 +67,7 @@ struct EnemyPackageSpec {
   int joints = 23;
   int parts = 22;  // parts 0..parts-1, part p skinned to joint min(p, joints - 1)
   std::vector<std::vector<uint8_t>> motions;  // the bank; empty: one still motion of 10 frames
-  CharTableSpec table;                        // empty: group 0 entry 0 plays motion set (0, 0) on both layers
+  formats::CharTableSpec table;                        // empty: group 0 entry 0 plays motion set (0, 0) on both layers
   std::vector<uint8_t> collisionList;         // 4-byte entries
   std::vector<uint8_t> shapes;                // 80-byte records
   bool ghost = true;                          // item 4 present
@@ -102,7 +102,7 @@ class EnemyPackage {
 
 // A program entry that plays motion set (group, index) and raises the five trigger bytes of the
 // set at `frame` (the bytes stay until the class clears them).
-CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame);
+formats::CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame);
 
 // ---- The enemy ----
 
@@ -248,9 +248,9 @@ class EnemyWorld {
   TestView view{FVECTOR{0.0f, 100.0f, -1000.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f}};
 
  private:
-  EffectRecord effect_ = EffectRecord().Life(100000);
+  formats::EffectRecord effect_ = formats::EffectRecord().Life(100000);
   std::vector<uint8_t> value_;
-  std::vector<uint8_t> generator_ = WriteGenerator(GeneratorSpec{});
+  std::vector<uint8_t> generator_ = formats::WriteGenerator(formats::GeneratorSpec{});
   std::vector<std::vector<uint8_t>> particles_;
 };
 

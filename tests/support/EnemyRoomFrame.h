@@ -11,9 +11,9 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 
 namespace test {
 
@@ -44,8 +44,8 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer
 
 // Gives the room's enemy set a block whose set 0 is `script` (for every difficulty) and starts
 // it; false when it does not start. `block` holds the set while it runs.
-inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const EnemySetScript& script) {
-  EnemySetWriter writer;
+inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script) {
+  formats::EnemySetWriter writer;
   writer.Add(script);
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
@@ -56,7 +56,7 @@ inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const 
 // (`frames` (count)); answers the live enemy of class Enemy that the set made, null when there is
 // none. `block` holds the set while it runs.
 template <class Enemy, class Frames>
-Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const EnemySetScript& script, Frames frames) {
+Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script, Frames frames) {
   EXPECT_TRUE(StartSetScript(room, block, script));
   frames(3);
   for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -68,19 +68,19 @@ Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const EnemyS
 // Set 0 spawning one enemy `id` at (x, 0, z) and then waiting until none lives (SpawnByScript).
 template <class Enemy, class Frames>
 Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
-  return SpawnByScript<Enemy>(room, block, {SetSpawn(id, x, 0, z), SetWaitCount(0, 0), SetEnd()}, frames);
+  return SpawnByScript<Enemy>(room, block, {formats::SetSpawn(id, x, 0, z), formats::SetWaitCount(0, 0), formats::SetEnd()}, frames);
 }
 
 // A square arena's scenery for the room: a floor at y 0 from `from` to `to` on x and z, in a grid
 // of 1000 cells from `from` (four cells high).
 inline bool SetArenaFloor(fake::Room& room, int from, int to) {
-  GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = static_cast<float>(from);
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
   grid.count[0] = grid.count[2] = (to - from + 999) / 1000;
   grid.count[1] = 4;
-  grid.polygons = FloorQuad(from, from, to, to, 0.0f);
-  return room.SetScenery(WriteCollisionGrid(grid));
+  grid.polygons = formats::FloorQuad(from, from, to, to, 0.0f);
+  return room.SetScenery(formats::WriteCollisionGrid(grid));
 }
 
 // Items alive in the item list (the orbs a kill drops).

@@ -11,25 +11,25 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace test {
 
 // A still motion naming every joint of the skeleton (the motion player refuses a shorter one).
-inline PackageBytes FlyerMotionBank(int joints, float frames) {
-  MotionSpec spec;
+inline formats::PackageBytes FlyerMotionBank(int joints, float frames) {
+  formats::MotionSpec spec;
   spec.end = frames;
   spec.loopEnd = frames;
   spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
   spec.boneFlags[0] = 0x40;  // the root moves along x (by nothing)
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(frames), 0.0f}})};
-  return WriteDataPackage({WriteMotion(spec)});
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(frames), 0.0f}})};
+  return formats::WriteDataPackage({formats::WriteMotion(spec)});
 }
 // Motion 0 on both character-table layers.
-inline MotionSet FlyerMotionSet() { return MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}; }
+inline formats::MotionSet FlyerMotionSet() { return formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}; }
 
 struct FlyerEnemyPackageSpec {
   int joints = 43;
@@ -37,36 +37,36 @@ struct FlyerEnemyPackageSpec {
   int missing = -1;
   float motionFrames = 10.0f;
   std::string cloth;
-  std::vector<std::vector<CharProgram>> groups;  // empty: four groups of eight plain entries
+  std::vector<std::vector<formats::CharProgram>> groups;  // empty: four groups of eight plain entries
 };
 
 struct FlyerEnemyPackage {
   explicit FlyerEnemyPackage(const FlyerEnemyPackageSpec& spec = {}) {
-    MdlSpec model;
-    model.joints.assign(static_cast<size_t>(spec.joints), MdlJointSpec{});
-    model.parts.assign(static_cast<size_t>(spec.parts), MdlPartSpec{});
+    formats::MdlSpec model;
+    model.joints.assign(static_cast<size_t>(spec.joints), formats::MdlJointSpec{});
+    model.parts.assign(static_cast<size_t>(spec.parts), formats::MdlPartSpec{});
     model.partTable.assign(model.joints.size(), 0);
-    const MdlBytes written = WriteModel(model);
-    CharTableSpec table;
+    const formats::MdlBytes written = formats::WriteModel(model);
+    formats::CharTableSpec table;
     table.groups = spec.groups;
     if (table.groups.empty()) {
       for (int g = 0; g < 4; ++g) {
-        std::vector<CharProgram> entries;
-        for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+        std::vector<formats::CharProgram> entries;
+        for (int n = 0; n < 8; ++n) entries.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
         table.groups.push_back(entries);
       }
     }
     table.motionSets = {{FlyerMotionSet()}};
-    const PackageBytes bank = FlyerMotionBank(spec.joints, spec.motionFrames);
-    std::vector<std::optional<PackageBytes>> list(13, PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);
+    const formats::PackageBytes bank = FlyerMotionBank(spec.joints, spec.motionFrames);
+    std::vector<std::optional<formats::PackageBytes>> list(13, formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);
     list[1] = written.bytes;
-    list[2] = PackageBytes(spec.cloth.begin(), spec.cloth.end());
+    list[2] = formats::PackageBytes(spec.cloth.begin(), spec.cloth.end());
     for (int b = 3; b <= 6; ++b) list[static_cast<size_t>(b)] = bank;
-    list[8] = WriteCharTable(table);
+    list[8] = formats::WriteCharTable(table);
     list[9] = std::nullopt;  // no effect package: the effects are the room's
     if (spec.missing >= 0 && spec.missing < 13) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(bytes.data(), Size(), 1, &size)) MdlRelocMod(m, size);
   }
@@ -85,40 +85,40 @@ struct ConstructEnemyPackageSpec {
   int missing = -1;
   float motionFrames = 10.0f;
   std::string cloth;
-  std::vector<std::vector<CharProgram>> groups;
+  std::vector<std::vector<formats::CharProgram>> groups;
 };
 
 struct ConstructEnemyPackage {
   explicit ConstructEnemyPackage(const ConstructEnemyPackageSpec& spec = {}) {
     auto model = [](int joints, int parts) {
-      MdlSpec m;
-      m.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-      m.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+      formats::MdlSpec m;
+      m.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+      m.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
       m.partTable.assign(m.joints.size(), 0);
-      return WriteModel(m).bytes;
+      return formats::WriteModel(m).bytes;
     };
-    CharTableSpec table;
+    formats::CharTableSpec table;
     table.groups = spec.groups;
     if (table.groups.empty()) {
       for (int g = 0; g < 4; ++g) {
         table.groups.push_back(
-            std::vector<CharProgram>(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP)));
+            std::vector<formats::CharProgram>(8, formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP)));
       }
     }
     table.motionSets = {{FlyerMotionSet()}};
-    const PackageBytes bank = FlyerMotionBank(spec.bodyJoints, spec.motionFrames);
-    std::vector<std::optional<PackageBytes>> list(15, PackageBytes{0, 0, 0, 0});
+    const formats::PackageBytes bank = FlyerMotionBank(spec.bodyJoints, spec.motionFrames);
+    std::vector<std::optional<formats::PackageBytes>> list(15, formats::PackageBytes{0, 0, 0, 0});
     list[0] = model(spec.bodyJoints, 25);
-    list[1] = PackageBytes(16, 0);
-    list[2] = PackageBytes(spec.cloth.begin(), spec.cloth.end());
+    list[1] = formats::PackageBytes(16, 0);
+    list[2] = formats::PackageBytes(spec.cloth.begin(), spec.cloth.end());
     list[3] = model(spec.coreJoints, 4);
-    list[4] = PackageBytes(16, 0);
-    list[5] = PackageBytes{};
+    list[4] = formats::PackageBytes(16, 0);
+    list[5] = formats::PackageBytes{};
     for (int b = 6; b <= 9; ++b) list[static_cast<size_t>(b)] = bank;
-    list[10] = WriteCharTable(table);
+    list[10] = formats::WriteCharTable(table);
     list[14] = std::nullopt;  // no effect package: the effects are the room's
     if (spec.missing >= 0 && spec.missing < 15) list[static_cast<size_t>(spec.missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     for (uint32_t item : {0u, 3u}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), item, &size)) MdlRelocMod(m, size);

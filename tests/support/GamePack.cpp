@@ -1,12 +1,14 @@
 #include "tests/support/GamePack.h"
 
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace test {
 
-void MountGamePack(const TempInstall& install, const PackWriter& pack) {
+using namespace formats;
+
+void MountGamePack(const TempInstall& install, const formats::PackWriter& pack) {
   WinAfsReset();
   install.WriteFile("data/GData.pak", pack.Build());
   AfsInit();

@@ -12,13 +12,13 @@
 #include "game/core/CLoadCtrl.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/KeyChannelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/KeyChannelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace test {
 
@@ -34,45 +34,45 @@ struct GroupEnemySpec {
 
 // A still motion of `end` frames that names every joint (header-only, for the benchmarks too).
 inline std::vector<uint8_t> GroupEnemyMotion(int joints, float end) {
-  MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
   spec.boneFlags[0] = 0x40;  // the root's x channel
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 inline std::vector<uint8_t> GroupEnemyFile(const GroupEnemySpec& s) {
-  MdlSpec model;
-  model.joints.assign(static_cast<size_t>(s.joints), MdlJointSpec{});
-  model.parts.assign(10, MdlPartSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(s.joints), formats::MdlJointSpec{});
+  model.parts.assign(10, formats::MdlPartSpec{});
   model.partTable.assign(model.joints.size(), 0);
-  const MdlBytes modelBytes = WriteModel(model);
-  CharTableSpec table;
-  std::vector<CharProgram> entries;
+  const formats::MdlBytes modelBytes = formats::WriteModel(model);
+  formats::CharTableSpec table;
+  std::vector<formats::CharProgram> entries;
   for (int n = 0; n < 14; ++n) {
-    entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+    entries.push_back(formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
   }
   table.groups = {entries};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
   const int total = s.large ? 13 : 24;
-  std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(total), PackageBytes{0, 0, 0, 0});
-  list[0] = PackageBytes(16, 0);
+  std::vector<std::optional<formats::PackageBytes>> list(static_cast<size_t>(total), formats::PackageBytes{0, 0, 0, 0});
+  list[0] = formats::PackageBytes(16, 0);
   // Model, motion, table, collision list, shapes by kind; the texture animation after them.
   const int kinds = s.large ? 2 : 4;
   for (int k = 0; k < kinds; ++k) {
     const int base = 2 + 5 * k;
     list[static_cast<size_t>(base)] = modelBytes.bytes;
-    list[static_cast<size_t>(base + 1)] = WriteDataPackage({GroupEnemyMotion(s.joints, s.motionFrames)});
-    list[static_cast<size_t>(base + 2)] = WriteCharTable(table);
-    list[static_cast<size_t>(base + 3)] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-    list[static_cast<size_t>(base + 4)] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f});
+    list[static_cast<size_t>(base + 1)] = formats::WriteDataPackage({GroupEnemyMotion(s.joints, s.motionFrames)});
+    list[static_cast<size_t>(base + 2)] = formats::WriteCharTable(table);
+    list[static_cast<size_t>(base + 3)] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+    list[static_cast<size_t>(base + 4)] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f});
   }
   ApplyItemOverrides(list, s.overrides);
   if (s.items >= 0 && s.items < total) list.resize(static_cast<size_t>(s.items));
   if (s.missing >= 0 && s.missing < static_cast<int>(list.size())) list[static_cast<size_t>(s.missing)] = std::nullopt;
-  std::vector<uint8_t> bytes = WriteDataPackage(list);
+  std::vector<uint8_t> bytes = formats::WriteDataPackage(list);
   if (s.bound) {
     for (int k = 0; k < kinds; ++k) {
       uint32_t size = 0;

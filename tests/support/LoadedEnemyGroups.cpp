@@ -8,10 +8,12 @@
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "win32/WinAfs.h"
 
 namespace test {
+
+using namespace formats;
 
 namespace {
 
@@ -44,7 +46,7 @@ LoadedEnemyGroups::LoadedEnemyGroups(const std::vector<std::pair<int, std::vecto
 
   std::map<int, std::vector<uint8_t>> files;
   for (const auto& [group, bytes] : groups) files[fileOf[group]] = bytes;
-  PackWriter pack;
+  formats::PackWriter pack;
   const int last = files.empty() ? 0 : files.rbegin()->first;
   for (int number = 0; number <= last; ++number) {
     const auto it = files.find(number);

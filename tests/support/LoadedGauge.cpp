@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "game/core/GameMemory.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 
 namespace test {
 
+using namespace formats;
+
 LoadedGauge::LoadedGauge() : slot_(gLoadCtrl.GetLoadOne(6, 3)) {
-  const std::vector<uint8_t> file = LayoutPackage(HudChunks(-1));
+  const std::vector<uint8_t> file = PackageOfItems(HudChunks(-1));
   desc_ = SFileDesc{0, 1};
   slot_->desc = &desc_;
   slot_->data = MemAlloc(&slot_->memory, static_cast<unsigned>(file.size()), 0);

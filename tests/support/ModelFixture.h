@@ -12,9 +12,9 @@
 #include "high/model/CModel.h"
 #include "high/model/CShadowModel.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/TexturePackageWriter.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/ModelWriter.h"
+#include "formats/TexturePackageWriter.h"
+#include "formats/Tim2Writer.h"
 
 namespace test {
 
@@ -27,7 +27,7 @@ struct ModelBuild {
 
 class BuiltModel {
  public:
-  explicit BuiltModel(const MdlSpec& spec, ModelBuild build = {}) : file(WriteModel(spec)), textures(std::move(build.textures)) {
+  explicit BuiltModel(const formats::MdlSpec& spec, ModelBuild build = {}) : file(formats::WriteModel(spec)), textures(std::move(build.textures)) {
     const bool scm = spec.tag == "SCM ";
     void* bytes = file.bytes.data();
     const uint32_t size = static_cast<uint32_t>(file.bytes.size());
@@ -58,7 +58,7 @@ class BuiltModel {
   BuiltModel(const BuiltModel&) = delete;
   BuiltModel& operator=(const BuiltModel&) = delete;
 
-  MdlBytes file;
+  formats::MdlBytes file;
   std::vector<uint8_t> textures;
   std::vector<FVECTOR> work;
   void* workMemory = nullptr;
@@ -70,9 +70,9 @@ class BuiltModel {
 
 // A quad standing in the z = 0 plane facing -z, x -10..10 and y 10..30; the top edge follows
 // joint 1, the bottom joint 0.
-inline MdlSpec StandingQuad(const char* tag = "MOD ") {
-  MdlSpec spec = ChainSpec(2, tag);
-  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+inline formats::MdlSpec StandingQuad(const char* tag = "MOD ") {
+  formats::MdlSpec spec = formats::ChainSpec(2, tag);
+  formats::MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = 4;
   mat.positionList = {{-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 0.0f}};
   mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
@@ -85,7 +85,7 @@ inline MdlSpec StandingQuad(const char* tag = "MOD ") {
 
 // A bound SHW file and a shadow built over a model, with its work memory.
 struct BuiltShadow {
-  BuiltShadow(CModel& model, const ShwSpec& spec) : file(WriteShadow(spec)) {
+  BuiltShadow(CModel& model, const formats::ShwSpec& spec) : file(formats::WriteShadow(spec)) {
     bound = MdlRelocShw(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
     shadow.Bind(&model, file.bytes.data());
     size = shadow.CalcWorkSize();
@@ -93,7 +93,7 @@ struct BuiltShadow {
     built = shadow.Build(work.data());
   }
 
-  MdlBytes file;
+  formats::MdlBytes file;
   CShadowModel shadow;
   std::vector<FVECTOR> work;
   int32_t size = 0;
@@ -104,7 +104,7 @@ struct BuiltShadow {
 // A model's own texture package of one such picture.
 inline ModelBuild OwnTextures(uint32_t rgba, bool direct = false) {
   ModelBuild build;
-  build.textures = SolidTexturePackage(1, rgba, direct);
+  build.textures = formats::SolidTexturePackage(1, rgba, direct);
   build.textureFlags = MDL_TEX_OWN;
   return build;
 }

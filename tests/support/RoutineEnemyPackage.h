@@ -17,38 +17,39 @@
 #include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ItemOverrides.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/ModelWriter.h"
+#include "formats/SoundWriter.h"
 
 namespace test {
 
 struct RoutineEnemyPackage {
   explicit RoutineEnemyPackage(int joints = 21, int missing = -1, int items = 9, float motionFrames = 10.0f,
                                int tableEntries = 32, bool playing = false, const ItemOverrides& overrides = {}) {
-    MdlSpec spec;
-    spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-    spec.parts.assign(4, MdlPartSpec{});
+    formats::MdlSpec spec;
+    spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+    spec.parts.assign(4, formats::MdlPartSpec{});
     spec.partTable.assign(spec.joints.size(), 0);
-    const MdlBytes model = WriteModel(spec);
-    CharTableSpec table;
-    std::vector<CharProgram> entries;
-    for (int n = 0; n < tableEntries; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+    const formats::MdlBytes model = formats::WriteModel(spec);
+    formats::CharTableSpec table;
+    std::vector<formats::CharProgram> entries;
+    for (int n = 0; n < tableEntries; ++n) entries.push_back(formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
     table.groups = {entries};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-    std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(items), PackageBytes{0, 0, 0, 0});
-    list[0] = PackageBytes(16, 0);  // a texture package of no textures
+    table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+    std::vector<std::optional<formats::PackageBytes>> list(static_cast<size_t>(items), formats::PackageBytes{0, 0, 0, 0});
+    list[0] = formats::PackageBytes(16, 0);  // a texture package of no textures
     list[1] = model.bytes;
-    list[6] = WriteCharTable(table);
-    list[8] = fixtures::Package({playing ? EnemyMotion(joints, motionFrames) : RootMotion(motionFrames, 0.0f)});
+    list[6] = formats::WriteCharTable(table);
+    list[8] = formats::WritePackage({playing ? formats::EnemyMotion(joints, motionFrames) : formats::RootMotion(motionFrames, 0.0f)});
     ApplyItemOverrides(list, overrides);
     if (missing >= 0 && missing < items) list[static_cast<size_t>(missing)] = std::nullopt;
-    bytes = WriteDataPackage(list);
+    bytes = formats::WriteDataPackage(list);
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(bytes.data(), Size(), 1, &size)) MdlRelocMod(m, size);
   }
@@ -60,25 +61,25 @@ struct RoutineEnemyPackage {
 // a playing motion of `motionFrames` frames, and one body sphere of `radius` on bone 0 (collision
 // list item 4, shapes item 5) that every table entry switches on.
 inline std::vector<uint8_t> RoutineEnemyFile(int joints, int items, float motionFrames, float radius) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-  spec.parts.assign(4, MdlPartSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+  spec.parts.assign(4, formats::MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
-  CharTableSpec table;
-  std::vector<CharProgram> entries;
+  formats::CharTableSpec table;
+  std::vector<formats::CharProgram> entries;
   for (int n = 0; n < 32; ++n) {
-    entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+    entries.push_back(formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
   }
   table.groups = {entries};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-  std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(items), PackageBytes{0, 0, 0, 0});
-  list[0] = PackageBytes(16, 0);
-  list[1] = WriteModel(spec).bytes;
-  list[4] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-  list[5] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, radius});
-  list[6] = WriteCharTable(table);
-  list[8] = fixtures::Package({EnemyMotion(joints, motionFrames)});
-  return WriteDataPackage(list);
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  std::vector<std::optional<formats::PackageBytes>> list(static_cast<size_t>(items), formats::PackageBytes{0, 0, 0, 0});
+  list[0] = formats::PackageBytes(16, 0);
+  list[1] = formats::WriteModel(spec).bytes;
+  list[4] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  list[5] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, radius});
+  list[6] = formats::WriteCharTable(table);
+  list[8] = formats::WritePackage({formats::EnemyMotion(joints, motionFrames)});
+  return formats::WriteDataPackage(list);
 }
 
 // A create record of `id` whose other bytes are random, and a package of `joints` joints and

@@ -20,7 +20,7 @@
 #include "tests/support/DrawRig.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/SFileDesc.h"
-#include "tests/support/SimpleEnemyItems.h"
+#include "formats/SimpleEnemyItems.h"
 
 namespace test {
 
@@ -28,7 +28,7 @@ namespace test {
 // or a single file used whole.
 class LoadedEnemyFile {
  public:
-  LoadedEnemyFile(const ItemBytes& file, int16_t flag) {
+  LoadedEnemyFile(const formats::ItemBytes& file, int16_t flag) {
     desc_ = SFileDesc{flag, 1};
     record_.kind = LD_KIND_GENERAL;
     record_.desc = &desc_;
@@ -53,7 +53,7 @@ class LoadedEnemyFile {
 class SimpleEnemyPackage : public LoadedEnemyFile {
  public:
   explicit SimpleEnemyPackage(int classKind, int omit = -1)
-      : LoadedEnemyFile(PackageOfItems(SimpleEnemyItems(classKind, omit)), 0) {}
+      : LoadedEnemyFile(formats::PackageOfItems(formats::SimpleEnemyItems(classKind, omit)), 0) {}
 };
 
 }  // namespace test

@@ -8,7 +8,7 @@
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "win32/WinSound.h"
 
 namespace test {
@@ -57,9 +57,9 @@ SoundCapture::~SoundCapture() {
 
 void SoundCapture::Fill(int bank, int curve) {
   const int count = (gMseGrm.GetTsbDataSize(bank) - 16) / 32;
-  std::vector<fixtures::Entry> entries(static_cast<size_t>(count));
-  for (fixtures::Entry& e : entries) e.word28 = static_cast<int16_t>(curve);
-  const std::vector<uint8_t> table = fixtures::SequenceTable(entries);
+  std::vector<formats::sound::Entry> entries(static_cast<size_t>(count));
+  for (formats::sound::Entry& e : entries) e.word28 = static_cast<int16_t>(curve);
+  const std::vector<uint8_t> table = formats::sound::SequenceTable(entries);
   std::copy(table.begin(), table.end(), static_cast<uint8_t*>(gMseGrm.GetTsbData(bank)));
   ASSERT_EQ(gMseGrm.SetTsbData(bank, gMseGrm.GetTsbData(bank)), 0);
 }

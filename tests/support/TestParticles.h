@@ -24,7 +24,7 @@
 #include "high/effect/CParticle.h"
 #include "high/work/CWorkTrans.h"
 #include "low/LittleEndian.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 
 namespace test {
 
@@ -182,37 +182,37 @@ struct TestParticleSpec {
   int16_t texture = -1;
   uint8_t colourMode = 0;
   uint32_t single = 0x80808080u;
-  std::vector<uint8_t> colours = SteadyColour(0x80808080u);
+  std::vector<uint8_t> colours = formats::SteadyColour(0x80808080u);
   std::vector<std::vector<float>> children;  // offsets
   uint8_t childColourMode = 1;
   uint32_t childColour = 0x80808080u;
 };
 
 inline std::vector<uint8_t> WriteTestParticle(const TestParticleSpec& s) {
-  ParticleFileSpec file;
+  formats::ParticleFileSpec file;
   file.kind = s.kind;
   file.flags = s.flags;
   file.length = s.length;
   std::vector<uint8_t>& r = file.record;
   for (int i = 0; i < 3; ++i) {
-    PutF32(r, 32 + 4 * i, s.position[i]);
-    PutI16(r, 82 + 2 * i, s.velocity[i]);
+    formats::PutF32(r, 32 + 4 * i, s.position[i]);
+    formats::PutI16(r, 82 + 2 * i, s.velocity[i]);
   }
   std::memcpy(&r[108], s.colours.data(), s.colours.size() < 84 ? s.colours.size() : 84);
   r[208] = s.spriteType;
   r[209] = s.count;
-  PutI16(r, 210, s.texture);
-  PutF32(r, 212, s.halfSize);
+  formats::PutI16(r, 210, s.texture);
+  formats::PutF32(r, 212, s.halfSize);
   r[216] = s.colourMode;
-  PutU32(r, 220, s.single);
+  formats::PutU32(r, 220, s.single);
   for (const std::vector<float>& offset : s.children) {
     std::vector<uint8_t> child(20, 0);
-    for (size_t i = 0; i < 3 && i < offset.size(); ++i) PutF32(child, 4 * i, offset[i]);
+    for (size_t i = 0; i < 3 && i < offset.size(); ++i) formats::PutF32(child, 4 * i, offset[i]);
     child[12] = s.childColourMode;
-    PutU32(child, 16, s.childColour);
+    formats::PutU32(child, 16, s.childColour);
     file.subBlocks.push_back(child);
   }
-  return WriteParticleFile(file);
+  return formats::WriteParticleFile(file);
 }
 
 }  // namespace test

@@ -31,46 +31,46 @@ struct TwinBladeSpec {
   float longFrames = 300.0f;
 };
 
-inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
-  std::vector<ItemBytes> items(19);
-  items[1] = ChainModel(spec.bodyJoints, 6);
-  items[2] = ChainModel(spec.weaponJoints[0], 2);
-  items[3] = ChainModel(spec.weaponJoints[1], 2);
-  items[4] = ChainModel(spec.costumeJoints, 2);
-  items[5] = ChainModel(spec.costumeJoints, 2);
+inline std::vector<formats::ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
+  std::vector<formats::ItemBytes> items(19);
+  items[1] = formats::ChainModel(spec.bodyJoints, 6);
+  items[2] = formats::ChainModel(spec.weaponJoints[0], 2);
+  items[3] = formats::ChainModel(spec.weaponJoints[1], 2);
+  items[4] = formats::ChainModel(spec.costumeJoints, 2);
+  items[5] = formats::ChainModel(spec.costumeJoints, 2);
   const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
-  items[6] = ItemBytes(cloth.begin(), cloth.end());
+  items[6] = formats::ItemBytes(cloth.begin(), cloth.end());
   items[7] = items[6];
   items[11] = spec.longTables.empty()
-                  ? WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)})
-                  : WriteDataPackage({RootMotion(spec.motionFrames, 0.0f), RootMotion(spec.longFrames, 0.0f)});
-  items[16] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
+                  ? formats::WriteDataPackage({formats::RootMotion(spec.motionFrames, 0.0f)})
+                  : formats::WriteDataPackage({formats::RootMotion(spec.motionFrames, 0.0f), formats::RootMotion(spec.longFrames, 0.0f)});
+  items[16] = formats::WriteDataPackage({formats::RootMotion(spec.motionFrames, 0.0f)});
   items[17] = items[16];
-  CharTableSpec table;
+  formats::CharTableSpec table;
   auto entry = [&](uint8_t set) {
-    CharProgram program = CharProgram().Motion(0, set);
+    formats::CharProgram program = formats::CharProgram().Motion(0, set);
     if (spec.bodyVolume) program.Volumes(0, -1, {0});
     program.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
     return program;
   };
-  table.groups = {std::vector<CharProgram>(100, entry(0))};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
+  table.groups = {std::vector<formats::CharProgram>(100, entry(0))};
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
   if (!spec.longTables.empty()) {
-    table.motionSets[0].push_back(MotionSet{{{0, 0, 1, 1}, {1, 0, 1, 0}}, {}});  // the body's motion 1
+    table.motionSets[0].push_back(formats::MotionSet{{{0, 0, 1, 1}, {1, 0, 1, 0}}, {}});  // the body's motion 1
     for (const int n : spec.longTables) table.groups[0][static_cast<size_t>(n)] = entry(1);
   }
-  items[12] = WriteCharTable(table);
+  items[12] = formats::WriteCharTable(table);
   items[13] = items[12];
   const uint8_t body = spec.bodyVolume ? COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH : COLLISION_ENTRY_DEFENCE;
-  items[14] = ItemBytes{body, 0, 0, 0};
-  items[15] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
+  items[14] = formats::ItemBytes{body, 0, 0, 0};
+  items[15] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
   if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
   return items;
 }
 
 class TwinBladePackage : public LoadedEnemyFile {
  public:
-  explicit TwinBladePackage(const TwinBladeSpec& spec = {}) : LoadedEnemyFile(PackageOfItems(TwinBladeItems(spec)), 0) {}
+  explicit TwinBladePackage(const TwinBladeSpec& spec = {}) : LoadedEnemyFile(formats::PackageOfItems(TwinBladeItems(spec)), 0) {}
 };
 
 }  // namespace test

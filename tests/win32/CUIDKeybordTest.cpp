@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/Keyboard.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/ScriptedPad.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { TRIANGLE = 1, CROSS = 2, SELECT = 10 };
 constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
@@ -23,8 +23,8 @@ constexpr uint32_t kDown = 18000;
 std::vector<Bytes> KeyboardChunks() {
   std::vector<Bytes> chunks;
   for (int parts : {2, 8, 7, 32, 2, 2}) {
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-    chunks.push_back(test::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
   }
   return chunks;
 }

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
 
 namespace {
 
 TEST(FoxFont, TheHeaderGivesSizeStrideCountFileSizeAndBitmaps) {
-  test::FoxFontSpec spec;
+  formats::FoxFontSpec spec;
   spec.glyphSize = 28;
   spec.codes = {0x41, 0x42, 0x104};
-  const std::vector<uint8_t> font = test::WriteFoxFont(spec);
+  const std::vector<uint8_t> font = formats::WriteFoxFont(spec);
   ASSERT_TRUE(FoxCheckFont(font.data(), static_cast<uint32_t>(font.size())));
   EXPECT_EQ(FoxGlyphSize(font.data()), 28);
   EXPECT_EQ(FoxBytesPerGlyph(font.data()), 196);
@@ -23,10 +23,10 @@ TEST(FoxFont, TheHeaderGivesSizeStrideCountFileSizeAndBitmaps) {
 }
 
 TEST(FoxFont, TheCodeSearchFindsListedCodesOnly) {
-  test::FoxFontSpec spec;
+  formats::FoxFontSpec spec;
   spec.glyphSize = 8;
   spec.codes = {0x20, 0x41, 0x42, 0x104, 0x2000};
-  const std::vector<uint8_t> font = test::WriteFoxFont(spec);
+  const std::vector<uint8_t> font = formats::WriteFoxFont(spec);
   struct Case {
     int code;
     int index;
@@ -37,10 +37,10 @@ TEST(FoxFont, TheCodeSearchFindsListedCodesOnly) {
 }
 
 TEST(FoxFont, UnpackingWidensTwoBitPixelsToNibblesLeftPixelLow) {
-  test::FoxFontSpec spec;
+  formats::FoxFontSpec spec;
   spec.glyphSize = 4;
   spec.codes = {'A', 'B'};
-  std::vector<uint8_t> font = test::WriteFoxFont(spec);
+  std::vector<uint8_t> font = formats::WriteFoxFont(spec);
   const int bitmaps = FoxBitmapOffset(font.data());
   // Glyph 1, first row: pixels 3, 2, 1, 0.
   font[static_cast<size_t>(bitmaps + 4)] = 0xE4;
@@ -54,33 +54,33 @@ TEST(FoxFont, UnpackingWidensTwoBitPixelsToNibblesLeftPixelLow) {
 }
 
 TEST(FoxFont, AHeaderThatPlacesAnythingPastTheFileIsRefused) {
-  test::FoxFontSpec good;
+  formats::FoxFontSpec good;
   good.glyphSize = 8;
   good.codes = {1, 2, 3};
   struct Case {
     const char* name;
-    test::FoxFontSpec spec;
+    formats::FoxFontSpec spec;
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, auto change) {
-    test::FoxFontSpec s = good;
+    formats::FoxFontSpec s = good;
     change(s);
     cases.push_back({name, s});
   };
-  add("shorter than the header", [](test::FoxFontSpec& s) { s.size = 39; });
-  add("code table past the end", [](test::FoxFontSpec& s) { s.countField = 100000; });
-  add("bitmaps past the end", [](test::FoxFontSpec& s) { s.bitmapOffsetField = 1000; });
-  add("a negative bitmap offset", [](test::FoxFontSpec& s) { s.bitmapOffsetField = -16; });
-  add("glyphs larger than their stride", [](test::FoxFontSpec& s) { s.bytesPerGlyphField = 15; });
-  add("a file size beyond the file", [](test::FoxFontSpec& s) { s.fileSizeField = 1000; });
-  add("the last glyph cut", [](test::FoxFontSpec& s) { s.size = 48 + 3 * 16 - 1; });
-  add("a glyph size not a multiple of four", [](test::FoxFontSpec& s) { s.glyphSize = 6; });
-  add("no glyphs", [](test::FoxFontSpec& s) { s.countField = 0; });
+  add("shorter than the header", [](formats::FoxFontSpec& s) { s.size = 39; });
+  add("code table past the end", [](formats::FoxFontSpec& s) { s.countField = 100000; });
+  add("bitmaps past the end", [](formats::FoxFontSpec& s) { s.bitmapOffsetField = 1000; });
+  add("a negative bitmap offset", [](formats::FoxFontSpec& s) { s.bitmapOffsetField = -16; });
+  add("glyphs larger than their stride", [](formats::FoxFontSpec& s) { s.bytesPerGlyphField = 15; });
+  add("a file size beyond the file", [](formats::FoxFontSpec& s) { s.fileSizeField = 1000; });
+  add("the last glyph cut", [](formats::FoxFontSpec& s) { s.size = 48 + 3 * 16 - 1; });
+  add("a glyph size not a multiple of four", [](formats::FoxFontSpec& s) { s.glyphSize = 6; });
+  add("no glyphs", [](formats::FoxFontSpec& s) { s.countField = 0; });
   for (const Case& c : cases) {
-    const std::vector<uint8_t> font = test::WriteFoxFont(c.spec);
+    const std::vector<uint8_t> font = formats::WriteFoxFont(c.spec);
     EXPECT_FALSE(FoxCheckFont(font.data(), static_cast<uint32_t>(font.size()))) << c.name;
   }
-  const std::vector<uint8_t> font = test::WriteFoxFont(good);
+  const std::vector<uint8_t> font = formats::WriteFoxFont(good);
   EXPECT_TRUE(FoxCheckFont(font.data(), static_cast<uint32_t>(font.size())));
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "high/work/CLoad.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinFileTable.h"
 
@@ -19,7 +19,7 @@ class WinAfsTest : public ::testing::Test {
 
   // A GData pack with entries of sizes 0, 2048, 3000 and 10.
   void WriteGData() {
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(0);
     pack.AddEntry(2048);
     pack.AddEntry(3000);
@@ -29,7 +29,7 @@ class WinAfsTest : public ::testing::Test {
 
   static void ExpectPattern(const std::vector<uint8_t>& bytes, int entry, uint32_t from, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
-      ASSERT_EQ(bytes[i], PackWriter::PatternByte(entry, from + i)) << "byte " << i;
+      ASSERT_EQ(bytes[i], formats::PackWriter::PatternByte(entry, from + i)) << "byte " << i;
     }
   }
 
@@ -139,7 +139,7 @@ TEST_F(WinAfsTest, ALooseFileWinsOverThePack) {
 }
 
 TEST_F(WinAfsTest, RefusesEntriesOutsideTheIndexOrTheFile) {
-  PackWriter pack;
+  formats::PackWriter pack;
   pack.AddEntry(100);
   pack.AddEntry(100);
   pack.AddEntry(100);
@@ -154,7 +154,7 @@ TEST_F(WinAfsTest, RefusesEntriesOutsideTheIndexOrTheFile) {
   EXPECT_EQ(WinPackRequest(0, -1), nullptr);
   EXPECT_EQ(WinPackRequest(7, 0), nullptr);
 
-  PackWriter lying;  // a count larger than the index the file holds
+  formats::PackWriter lying;  // a count larger than the index the file holds
   lying.AddEntry(8);
   lying.OverrideCount(500);
   install_.WriteFile("data/GData.pak", lying.Build());
@@ -170,7 +170,7 @@ TEST_F(WinAfsTest, RefusesEntriesOutsideTheIndexOrTheFile) {
 }
 
 TEST_F(WinAfsTest, DamagedPacksFailWithoutCrashing) {
-  PackWriter pack;
+  formats::PackWriter pack;
   for (uint32_t size : {0u, 1u, 2047u, 2048u, 2049u, 5000u}) {
     pack.AddEntry(size);
   }

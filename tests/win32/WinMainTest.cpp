@@ -2,7 +2,7 @@
 
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"
-#include "tests/support/BootFiles.h"
+#include "formats/BootFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -162,7 +162,7 @@ TEST_F(WinMainTest, WithoutItsDataTheGameSaysWhatIsMissingAndKeepsRunning) {
 }
 
 TEST_F(WinMainTest, WithItsDataTheGameBootsThroughTheOpeningToTheStartMenu) {
-  const std::string program = Install(test::DataPack(test::BootFiles()));
+  const std::string program = Install(formats::DataPack(formats::BootFiles()));
   const pid_t game = StartGame("offscreen", program.c_str());
   ASSERT_GT(game, 0);
   EXPECT_TRUE(WaitForText("log", "SCENE_STARTMENU")) << dir_.Read("log") << dir_.Read("stderr");

@@ -16,7 +16,7 @@
 
 #include "low/LittleEndian.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinKeyboard.h"
@@ -279,7 +279,7 @@ TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
 }
 
 TEST_F(WinMemCardTest, AnImageSizedFileWithoutAValidSaveIsKeptAsideBeforeTheFirstSave) {
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetSlot(2, {1, 2, 3}, {4, 5, 6});
   const std::vector<uint8_t> valid = writer.Build();
   std::vector<uint8_t> badSlot = valid;

@@ -7,7 +7,7 @@
 
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseVoiceRequest.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 
 namespace {
 
@@ -40,17 +40,17 @@ class WinSoundTest : public testing::Test {
 };
 
 std::vector<uint8_t> Body(size_t samples) {
-  return fixtures::AdpcmEncode(std::vector<int16_t>(samples, 1000));
+  return formats::sound::AdpcmEncode(std::vector<int16_t>(samples, 1000));
 }
 
 TEST(WinDecodeAdpcmTest, GoldenDecode) {
   const int8_t first[28] = {1, 2, 3, -1, -2, -3, 7, -8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
   const int8_t silent[28] = {};
   const int8_t kick[28] = {1};
-  std::vector<uint8_t> in = fixtures::AdpcmBlock(12, 0, 0, first);
-  const std::vector<uint8_t> b2 = fixtures::AdpcmBlock(12, 1, 0, silent);   // decays s1 x 60/64
-  const std::vector<uint8_t> b3 = fixtures::AdpcmBlock(8, 2, 1, kick);      // end flag: last block
-  const std::vector<uint8_t> after = fixtures::AdpcmBlock(0, 0, 0, first);
+  std::vector<uint8_t> in = formats::sound::AdpcmBlock(12, 0, 0, first);
+  const std::vector<uint8_t> b2 = formats::sound::AdpcmBlock(12, 1, 0, silent);   // decays s1 x 60/64
+  const std::vector<uint8_t> b3 = formats::sound::AdpcmBlock(8, 2, 1, kick);      // end flag: last block
+  const std::vector<uint8_t> after = formats::sound::AdpcmBlock(0, 0, 0, first);
   in.insert(in.end(), b2.begin(), b2.end());
   in.insert(in.end(), b3.begin(), b3.end());
   in.insert(in.end(), after.begin(), after.end());
@@ -71,19 +71,19 @@ TEST(WinDecodeAdpcmTest, GoldenDecode) {
 TEST(WinDecodeAdpcmTest, StopsAtFlagSevenTheInputAndTheOutput) {
   const int8_t ones[28] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::vector<int16_t> out(28 * 4);
-  const std::vector<uint8_t> seven = fixtures::AdpcmBlock(12, 0, 7, ones);
+  const std::vector<uint8_t> seven = formats::sound::AdpcmBlock(12, 0, 7, ones);
   EXPECT_EQ(WinDecodeAdpcm(out.data(), out.size() * 2, seven.data(), seven.size()), 0);
 
   std::vector<uint8_t> open;   // three blocks without an end flag
   for (int i = 0; i < 3; ++i) {
-    const std::vector<uint8_t> b = fixtures::AdpcmBlock(12, 0, 0, ones);
+    const std::vector<uint8_t> b = formats::sound::AdpcmBlock(12, 0, 0, ones);
     open.insert(open.end(), b.begin(), b.end());
   }
   EXPECT_EQ(WinDecodeAdpcm(out.data(), out.size() * 2, open.data(), open.size()), 3 * 56);
   EXPECT_EQ(WinDecodeAdpcm(out.data(), 2 * 56 + 10, open.data(), open.size()), 2 * 56);
   EXPECT_EQ(WinDecodeAdpcm(out.data(), out.size() * 2, open.data(), 16 + 15), 56);
 
-  const std::vector<uint8_t> bad = fixtures::AdpcmBlock(12, 5, 0, ones);
+  const std::vector<uint8_t> bad = formats::sound::AdpcmBlock(12, 5, 0, ones);
   EXPECT_EQ(WinDecodeAdpcm(out.data(), out.size() * 2, bad.data(), bad.size()), -1);
 }
 
@@ -106,7 +106,7 @@ TEST(WinSoundDbTest, VolumeAndPanTables) {
 
 TEST_F(WinSoundTest, SecondInitFailsAndPlaysNeedAChosenSample) {
   EXPECT_FALSE(WinSoundInit());
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank({Body(2800)}, 22050);
+  const formats::sound::SimpleBank bank = formats::sound::MakeSimpleBank({Body(2800)}, 22050);
   ASSERT_EQ(WinUploadSeBank(0, bank.data.data(), bank.header.data(), false), 1);
   const MseVoiceRequest r = Request(127, 64, 0);
   WinSeSetBank(-1);
@@ -122,7 +122,7 @@ TEST_F(WinSoundTest, SecondInitFailsAndPlaysNeedAChosenSample) {
 }
 
 TEST_F(WinSoundTest, FortyNinthCopyIsDroppedAndTheLimitCountsOneFrame) {
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank({Body(28 * 100)}, 8000);
+  const formats::sound::SimpleBank bank = formats::sound::MakeSimpleBank({Body(28 * 100)}, 8000);
   ASSERT_EQ(WinUploadSeBank(2, bank.data.data(), bank.header.data(), false), 1);
   WinSeSetBank(2);
   WinSeSetIndex(0);
@@ -144,15 +144,15 @@ TEST_F(WinSoundTest, FortyNinthCopyIsDroppedAndTheLimitCountsOneFrame) {
 
 TEST_F(WinSoundTest, UploadReplacesAppendsUpTo512AndRefusesBadDescriptions) {
   const std::vector<std::vector<uint8_t>> many(510, Body(28));
-  const fixtures::SimpleBank big = fixtures::MakeSimpleBank(many, 8000);
+  const formats::sound::SimpleBank big = formats::sound::MakeSimpleBank(many, 8000);
   ASSERT_EQ(WinUploadSeBank(7, big.data.data(), big.header.data(), false), 510);
-  const fixtures::SimpleBank five = fixtures::MakeSimpleBank(std::vector<std::vector<uint8_t>>(5, Body(28)), 8000);
+  const formats::sound::SimpleBank five = formats::sound::MakeSimpleBank(std::vector<std::vector<uint8_t>>(5, Body(28)), 8000);
   EXPECT_EQ(WinUploadSeBank(7, five.data.data(), five.header.data(), true), 512);
   EXPECT_EQ(WinUploadSeBank(7, five.data.data(), five.header.data(), false), 5);
 
   // A sample reaching past the stated sample data refuses the bank and leaves it as it was.
-  fixtures::SimpleBank broken = fixtures::MakeSimpleBank({Body(28), Body(28)}, 8000);
-  broken.header = fixtures::BankHeader({}, {}, {{0, 16}, {16, 64}}, 32);
+  formats::sound::SimpleBank broken = formats::sound::MakeSimpleBank({Body(28), Body(28)}, 8000);
+  broken.header = formats::sound::BankHeader({}, {}, {{0, 16}, {16, 64}}, 32);
   EXPECT_EQ(WinUploadSeBank(7, broken.data.data(), broken.header.data(), false), -1);
   EXPECT_EQ(WinSeGetBankCount(7), 5);
   EXPECT_EQ(WinUploadSeBank(9, five.data.data(), five.header.data(), false), -1);
@@ -160,9 +160,9 @@ TEST_F(WinSoundTest, UploadReplacesAppendsUpTo512AndRefusesBadDescriptions) {
   // An empty sample (flag 7 first) or a bad predictor makes no buffer but keeps its entry: the
   // samples after it keep their numbers.
   const int8_t zero[28] = {};
-  const std::vector<uint8_t> empty = fixtures::AdpcmBlock(0, 0, 7, zero);
-  const std::vector<uint8_t> bad = fixtures::AdpcmBlock(0, 6, 1, zero);
-  const fixtures::SimpleBank gaps = fixtures::MakeSimpleBank({empty, bad, Body(56)}, 8000);
+  const std::vector<uint8_t> empty = formats::sound::AdpcmBlock(0, 0, 7, zero);
+  const std::vector<uint8_t> bad = formats::sound::AdpcmBlock(0, 6, 1, zero);
+  const formats::sound::SimpleBank gaps = formats::sound::MakeSimpleBank({empty, bad, Body(56)}, 8000);
   EXPECT_EQ(WinUploadSeBank(1, gaps.data.data(), gaps.header.data(), false), 3);
   const MseVoiceRequest r = Request(127, 64, 0);
   WinSeSetBank(1);
@@ -187,8 +187,8 @@ double Rms(const std::vector<int16_t>& frames, int channel) {
 
 TEST_F(WinSoundTest, OneKilohertzSampleReachesTheMixWithItsLevelAndPan) {
   const uint32_t rate = 22050;
-  const std::vector<int16_t> sine = fixtures::Sine(1000.0, rate, rate / 2, 16000.0);
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank({fixtures::AdpcmEncode(sine)}, rate);
+  const std::vector<int16_t> sine = formats::sound::Sine(1000.0, rate, rate / 2, 16000.0);
+  const formats::sound::SimpleBank bank = formats::sound::MakeSimpleBank({formats::sound::AdpcmEncode(sine)}, rate);
   ASSERT_EQ(WinUploadSeBank(0, bank.data.data(), bank.header.data(), false), 1);
   WinSeSetBank(0);
   WinSeSetIndex(0);

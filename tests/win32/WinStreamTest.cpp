@@ -10,7 +10,7 @@
 #include "host/ProgramPath.h"
 #include "host/StreamVoice.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST_F(WinStreamTest, TableGivesLoopPointsInMillisecondsAndClampsNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string name = WinStreamGetEntry(c.stream)->name + 6;
-    fixtures::WriteRaw(folder_ + "sound/" + name.substr(0, name.size() - 3) + "bin", std::vector<int16_t>(400, 0));
+    formats::sound::WriteRaw(folder_ + "sound/" + name.substr(0, name.size() - 3) + "bin", std::vector<int16_t>(400, 0));
     EXPECT_TRUE(WinStreamOpen(1, c.stream));
     EXPECT_EQ(Slept(), 200u);   // stop, 100 ms, close, 100 ms
     WinStreamPlay(1, 0);
@@ -108,7 +108,7 @@ TEST_F(WinStreamTest, VolumeIsClampedAndScaled) {
 }
 
 TEST_F(WinStreamTest, MissingVoicesBehaveAsVoicesThatCannotOpen) {
-  fixtures::WriteRaw(folder_ + "sound/a.bin", std::vector<int16_t>(400, 1));
+  formats::sound::WriteRaw(folder_ + "sound/a.bin", std::vector<int16_t>(400, 1));
   EXPECT_FALSE(WinVoiceOpen(0, "sound\\a.wav"));   // no driver loaded
   WinVoicePlay(0, true, 0, 10);
   WinVoiceStop(0);
@@ -126,13 +126,13 @@ TEST_F(WinStreamTest, LoopCrossesItsPointSampleExactly) {
   WinStreamDriverLoad();
   // 40 ms of a 1 kHz sine at 48 kHz (48 samples a period); the loop from 10 to 30 ms is
   // a whole number of periods, so a sample-exact loop is one unbroken sine.
-  const std::vector<int16_t> mono = fixtures::Sine(1000.0, 48000, 1920, 10000.0);
+  const std::vector<int16_t> mono = formats::sound::Sine(1000.0, 48000, 1920, 10000.0);
   std::vector<int16_t> stereo;
   for (int16_t s : mono) {
     stereo.push_back(s);
     stereo.push_back(static_cast<int16_t>(-s));
   }
-  fixtures::WriteWave(folder_ + "sound/loop.bin", 48000, 2, stereo);
+  formats::sound::WriteWave(folder_ + "sound/loop.bin", 48000, 2, stereo);
   ASSERT_TRUE(WinVoiceOpen(0, "sound\\loop.wav"));
   WinVoicePlay(0, true, 10, 30);
   const std::vector<int16_t> out = Pull(44100 / 5);   // 200 ms: nine passes of the loop
@@ -158,7 +158,7 @@ TEST_F(WinStreamTest, DriverReadsRawAndMonoWaveAndRefusesOtherWaves) {
     raw.push_back(1000);
     raw.push_back(-2000);
   }
-  fixtures::WriteRaw(folder_ + "raw.bin", raw);
+  formats::sound::WriteRaw(folder_ + "raw.bin", raw);
   ASSERT_TRUE(host::StreamVoiceOpen(voice, (folder_ + "raw.bin").c_str()));
   host::StreamVoiceSetVolume(voice, 0.5f);
   host::StreamVoicePlay(voice);
@@ -175,7 +175,7 @@ TEST_F(WinStreamTest, DriverReadsRawAndMonoWaveAndRefusesOtherWaves) {
   host::StreamVoicePlay(voice);
   EXPECT_TRUE(host::StreamVoiceIsPlaying(voice));
 
-  fixtures::WriteWave(folder_ + "mono.wav", 22050, 1, std::vector<int16_t>(2205, 700));
+  formats::sound::WriteWave(folder_ + "mono.wav", 22050, 1, std::vector<int16_t>(2205, 700));
   ASSERT_TRUE(host::StreamVoiceOpen(voice, (folder_ + "mono.wav").c_str()));
   host::StreamVoiceSetVolume(voice, 1.0f);
   host::StreamVoicePlay(voice);
@@ -184,7 +184,7 @@ TEST_F(WinStreamTest, DriverReadsRawAndMonoWaveAndRefusesOtherWaves) {
   EXPECT_EQ(out[41], 700);
 
   // An 8-bit WAVE file is refused; so is one with no data chunk.
-  fixtures::WriteWave(folder_ + "eight.wav", 22050, 1, std::vector<int16_t>(10, 0));
+  formats::sound::WriteWave(folder_ + "eight.wav", 22050, 1, std::vector<int16_t>(10, 0));
   {
     std::FILE* f = std::fopen((folder_ + "eight.wav").c_str(), "r+b");
     std::fseek(f, 34, SEEK_SET);

@@ -21,10 +21,10 @@
 #include "high/effect/CTextureMgr.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/EffectRecordWriter.h"
-#include "tests/support/GameParticleWriter.h"
+#include "formats/EffectRecordWriter.h"
+#include "formats/GameParticleWriter.h"
 #include "tests/support/TestView.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
@@ -36,17 +36,17 @@ constexpr int16_t kTexture = 1;
 
 // A particle record of a kind, spreading from a small box, living forever.
 std::vector<uint8_t> Particle(int id) {
-  const auto kind = static_cast<test::GameParticleKind>(id % 6);
-  test::GameParticle p(kind, -10001.0f);
-  const test::GameParticleBoxes boxes{{160, 160, 160}, {480, 480, 480}, {0, 0, 0}, {32, 32, 32}};
+  const auto kind = static_cast<formats::GameParticleKind>(id % 6);
+  formats::GameParticle p(kind, -10001.0f);
+  const formats::GameParticleBoxes boxes{{160, 160, 160}, {480, 480, 480}, {0, 0, 0}, {32, 32, 32}};
   p.Boxes(boxes).Gravity(-0.01f, 1).Flags('D' << 8 | 1);
   switch (kind) {
-    case test::kLine00: p.Lengths(64); break;
-    case test::kLine01: p.Lengths(32, 64); break;
-    case test::kLine02: p.Curve(30.0f, 0.0005f, kCurve); break;
-    case test::kPoly00: p.Triangles(48, 32, static_cast<uint8_t>(id & 1), 64).Friction(0.01f, 0.01f, 0.01f); break;
-    case test::kPoly01: p.Ring(4.0f, 2.0f, 0.01f, 0.01f); break;
-    case test::kSprt00: p.Sprites(kTexture, -1, 48, 48, 1, 1).Facing(static_cast<uint8_t>(id & 1)); break;
+    case formats::kLine00: p.Lengths(64); break;
+    case formats::kLine01: p.Lengths(32, 64); break;
+    case formats::kLine02: p.Curve(30.0f, 0.0005f, kCurve); break;
+    case formats::kPoly00: p.Triangles(48, 32, static_cast<uint8_t>(id & 1), 64).Friction(0.01f, 0.01f, 0.01f); break;
+    case formats::kPoly01: p.Ring(4.0f, 2.0f, 0.01f, 0.01f); break;
+    case formats::kSprt00: p.Sprites(kTexture, -1, 48, 48, 1, 1).Facing(static_cast<uint8_t>(id & 1)); break;
   }
   return p.Write();
 }
@@ -63,15 +63,15 @@ void BM_EffectWorksFrame(benchmark::State& state) {
   test::TestView look(FVECTOR{0.0f, 0.0f, -600.0f, 1.0f});
 
   // Full registries.
-  test::EffectRecord effect;
+  formats::EffectRecord effect;
   effect.Loop(true).Size(20.0f, 20.0f, 0.0f, 10.0f, 10.0f).Spin(0.0f, 0.0f, 3.0f).AlphaMode(1);
   for (int no = 0; no < EFFECT_MGR_SIZE; ++no) gEffectMgr.Register(effect.bytes.data(), 532, static_cast<int16_t>(no));
-  const std::vector<uint8_t> curve = test::WriteCurve({{-100, 0, 0}, {0, 100, 0}, {100, 0, 0}, {200, 100, 0}});
+  const std::vector<uint8_t> curve = formats::WriteCurve({{-100, 0, 0}, {0, 100, 0}, {100, 0, 0}, {200, 100, 0}});
   gCurveMgr.Entry(curve.data(), static_cast<uint32_t>(curve.size()), kCurve);
-  test::Tim2Spec picture;
+  formats::Tim2Spec picture;
   picture.width = picture.height = 16;
-  picture.image = test::SolidPixels32(16, 16, 0x80FFFFFFu);
-  std::vector<uint8_t> texture = test::WriteTim2(picture);
+  picture.image = formats::SolidPixels32(16, 16, 0x80FFFFFFu);
+  std::vector<uint8_t> texture = formats::WriteTim2(picture);
   gEffectTextureMgr.Register(texture.data(), static_cast<uint32_t>(texture.size()), kTexture, 0, 0);
   std::deque<std::vector<uint8_t>> files;
   for (int id = 0; id < PTCL_MGR_SIZE; ++id) {

@@ -17,10 +17,10 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -48,14 +48,14 @@ class BenchEnemy : public CNonPlayerDeath {
 
 // Joint j turns about its own axis over a 30-frame loop.
 std::vector<uint8_t> WalkMotion() {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = 30.0f;
   spec.loopEnd = 30.0f;
   spec.loop = true;
   spec.boneFlags.assign(kJoints, 0);
   spec.boneFlags[0] = 0x40;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
-  return test::WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 void BM_EnemiesFrame(benchmark::State& state) {
@@ -65,19 +65,19 @@ void BM_EnemiesFrame(benchmark::State& state) {
   gAppli.mpGameContext = &room;
   test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
-  test::MdlSpec spec;
-  spec.joints.assign(kJoints, test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(kJoints, formats::MdlJointSpec{});
   for (int j = 1; j < kJoints; ++j) spec.joints[j].translation[1] = 8.0f;
-  spec.parts.assign(kJoints - 1, test::MdlPartSpec{});
+  spec.parts.assign(kJoints - 1, formats::MdlPartSpec{});
   for (int p = 0; p < kJoints - 1; ++p) spec.parts[p].materials[0].skinJoint = static_cast<uint8_t>(p);
   std::vector<std::vector<uint8_t>> models;
-  for (int i = 0; i < kEnemies; ++i) models.push_back(test::WriteModel(spec).bytes);
-  const std::vector<uint8_t> bankBytes = test::WriteDataPackage({WalkMotion()});
+  for (int i = 0; i < kEnemies; ++i) models.push_back(formats::WriteModel(spec).bytes);
+  const std::vector<uint8_t> bankBytes = formats::WriteDataPackage({WalkMotion()});
   const SMotionBank bank{bankBytes.data(), static_cast<uint32_t>(bankBytes.size())};
-  test::CharTableSpec tableSpec;
-  tableSpec.groups = {{test::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0)}};
-  tableSpec.motionSets = {{test::MotionSet{{{0, 1, 1, 0}}, {}}}};
-  const std::vector<uint8_t> table = test::WriteCharTable(tableSpec);
+  formats::CharTableSpec tableSpec;
+  tableSpec.groups = {{formats::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0)}};
+  tableSpec.motionSets = {{formats::MotionSet{{{0, 1, 1, 0}}, {}}}};
+  const std::vector<uint8_t> table = formats::WriteCharTable(tableSpec);
 
   int made = 0;
   for (int i = 0; i < kEnemies; ++i) {

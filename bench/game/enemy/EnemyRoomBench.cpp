@@ -11,10 +11,10 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/TestView.h"
 
 namespace bench {
@@ -23,33 +23,33 @@ namespace {
 constexpr int kEnemies = 30;
 
 std::vector<uint8_t> RoomMotion(int bones) {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = 30.0f;
   spec.loopEnd = 30.0f;
   spec.loop = true;
   spec.boneFlags.assign(bones, 0);
   spec.boneFlags[0] = 0x40;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
-  return test::WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 }  // namespace
 
 std::vector<uint8_t> EnemyRoomPackage(const EnemyRoomSpec& room) {
-  test::MdlSpec spec;
-  spec.joints.assign(room.bones, test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(room.bones, formats::MdlJointSpec{});
   for (int j = 1; j < room.bones; ++j) spec.joints[j].translation[1] = 8.0f;
-  spec.parts.assign(4, test::MdlPartSpec{});
-  test::CharTableSpec table;
+  spec.parts.assign(4, formats::MdlPartSpec{});
+  formats::CharTableSpec table;
   // One entry per motion table number the routines start.
-  table.groups = {std::vector<test::CharProgram>(32, test::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0))};
-  table.motionSets = {{test::MotionSet{{{0, 1, 1, 0}}, {}}}};
-  std::vector<std::optional<test::PackageBytes>> items(room.items, test::PackageBytes{0, 0, 0, 0});
-  items[room.texturesItem] = test::PackageBytes(16, 0);
-  items[room.modelItem] = test::WriteModel(spec).bytes;
-  items[room.tableItem] = test::WriteCharTable(table);
-  items[room.motionsItem] = test::WriteDataPackage({RoomMotion(room.bones)});
-  std::vector<uint8_t> package = test::WriteDataPackage(items);
+  table.groups = {std::vector<formats::CharProgram>(32, formats::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0))};
+  table.motionSets = {{formats::MotionSet{{{0, 1, 1, 0}}, {}}}};
+  std::vector<std::optional<formats::PackageBytes>> items(room.items, formats::PackageBytes{0, 0, 0, 0});
+  items[room.texturesItem] = formats::PackageBytes(16, 0);
+  items[room.modelItem] = formats::WriteModel(spec).bytes;
+  items[room.tableItem] = formats::WriteCharTable(table);
+  items[room.motionsItem] = formats::WriteDataPackage({RoomMotion(room.bones)});
+  std::vector<uint8_t> package = formats::WriteDataPackage(items);
   uint32_t size = 0;
   if (uint8_t* model = PackageItem(package.data(), static_cast<uint32_t>(package.size()), room.modelItem, &size)) {
     MdlRelocMod(model, size);

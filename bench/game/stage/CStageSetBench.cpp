@@ -15,7 +15,7 @@
 #include "game/stage/CStageSet.h"
 #include "game/stage/passage/CStageSetSeal.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ Bytes SetModels() {
   items[10] = bench::StageModel(1, "SCM ");
   items[20] = bench::StageModel(6, "MOD ");
   items[21] = bench::StageMotions();
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 std::string SetText() {

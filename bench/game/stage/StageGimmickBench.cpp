@@ -21,7 +21,7 @@
 #include "game/stage/passage/CStageSetLift.h"
 #include "game/stage/passage/CStageSetTruck.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/TestEnemy.h"
 
 namespace {
@@ -59,7 +59,7 @@ Bytes SetModels() {
   items[10] = bench::StageModel(14);
   items[20] = bench::StageModel(4);
   items[21] = bench::StageMotions();
-  items[23] = test::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y Bone 3 Y End");
+  items[23] = formats::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y Bone 3 Y End");
   items[30] = bench::StageModel(1);
   items[40] = bench::StageModel(1);
   items[50] = bench::StageModel(2);
@@ -70,7 +70,7 @@ Bytes SetModels() {
   items[91] = bench::StageMotions();
   items[100] = bench::StageModel(3);
   items[101] = bench::StageMotions();
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 std::string SetText() {

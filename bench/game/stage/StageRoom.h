@@ -16,7 +16,7 @@
 #include "game/world/CCollisionGame.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/TestView.h"
 
@@ -41,8 +41,8 @@ class StageRoom {
 
   // Reads the sets of `text` with the models of `models`; the number of sets made.
   int ReadSets(const std::string& text, const StageBytes& models) {
-    package = test::WriteDataPackage(
-        {StageBytes(16, 0), StageTextures(), std::nullopt, std::nullopt, test::TextBytes(text), models});
+    package = formats::WriteDataPackage(
+        {StageBytes(16, 0), StageTextures(), std::nullopt, std::nullopt, formats::TextBytes(text), models});
     reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
     int sets = 0;
     for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) ++sets;

@@ -17,7 +17,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/GameMemory.h"
 #include "high/collision/CCollisionGrid.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Actor {
 };
 
 struct Room {
-  Room() : file(test::RollingGroundGrid()) {
+  Room() : file(formats::RollingGroundGrid()) {
     if (!GameMemReady()) GameMemInit();
     if (GameHeap(0).size == 0) GameHeapInit();
     bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
@@ -48,7 +48,7 @@ struct Room {
     scenery.Init(&grid, nullptr);
     // One entry: attack, defence and body, following matrix 0.
     list = {COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-    shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 50.0f});
+    shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 50.0f});
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(0.0f, 800.0f), turn(0.0f, 6.2831853f);
     for (int i = 0; i < ACTORS; ++i) {
@@ -79,7 +79,7 @@ struct Room {
       const float x = a.x + 60.0f * std::cos(angle);
       const float z = a.z + 60.0f * std::sin(angle);
       a.matrix.m[3][0] = x;
-      a.matrix.m[3][1] = test::RollingGround(x, z) + 40.0f;
+      a.matrix.m[3][1] = formats::RollingGround(x, z) + 40.0f;
       a.matrix.m[3][2] = z;
       a.manager->NewAttackNo();
       a.manager->Update(0, 1.0f);

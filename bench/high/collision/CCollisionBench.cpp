@@ -10,16 +10,16 @@
 #include "high/collision/CCollisionCalc.h"
 #include "high/collision/CCollisionGrid.h"
 #include "tests/support/CollisionShapes.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 
 namespace {
 
 using test::P;
 
-using test::RollingGround;
+using formats::RollingGround;
 
 struct GroundFixture {
-  GroundFixture() : file(test::RollingGroundGrid()) {
+  GroundFixture() : file(formats::RollingGroundGrid()) {
     if (!GameMemReady()) GameMemInit();
     if (GameHeap(0).size == 0) GameHeapInit();
     bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
@@ -86,13 +86,13 @@ void BM_GridSegmentCellsAcrossFineRoom(benchmark::State& state) {
     Fixture() {
       if (!GameMemReady()) GameMemInit();
       if (GameHeap(0).size == 0) GameHeapInit();
-      test::GridSpec spec;
+      formats::GridSpec spec;
       spec.min[1] = -500.0f;
       for (int k = 0; k < 3; ++k) spec.cellSize[k] = 100;
       spec.count[0] = 100;
       spec.count[1] = 15;
       spec.count[2] = 50;
-      file = test::WriteCollisionGrid(spec);
+      file = formats::WriteCollisionGrid(spec);
       bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
       std::mt19937 random(11);
       std::uniform_real_distribution<float> nearEnd(100.0f, 1000.0f), z(100.0f, 4900.0f), y(-40.0f, 600.0f);

@@ -11,8 +11,8 @@
 #include "high/demo/CDemo.h"
 #include "high/model/CLightMgr.h"
 #include "high/work/HighStatics.h"
-#include "tests/support/CameraMotionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CameraMotionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::string Clips(int count, const std::string& keys, bool closed) {
 
 // 200 tracks, 2,000 clips: a camera, the simple clips, 11 hide and 4 motion tracks of 100 clips
 // addressing 11 model tracks, numbered effect clips, and 167 tracks of types without clips.
-test::PackageBytes Package() {
-  test::DemoPackageSpec spec;
+formats::PackageBytes Package() {
+  formats::DemoPackageSpec spec;
   std::string load = "# Load Camera cam Light light PadVibe pad Fade fade Program prog Message msg EffectI 0 fx";
   std::string set = "# Set Camera cam Light light PadVibe pad Fade fade Program prog Message msg EffectI 0 fx";
   const std::string life = " Life " + std::to_string(kLife);
@@ -58,8 +58,8 @@ test::PackageBytes Package() {
   for (int n = 0; n < 100; ++n) load += " Facial " + std::to_string(n) + " f";
   for (int n = 0; n < 67; ++n) load += " Shape " + std::to_string(n) + " s";
   spec.script = load + " " + set + " # End";
-  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
-  return test::WriteDemoPackage(spec);
+  spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 1000.0f)}};
+  return formats::WriteDemoPackage(spec);
 }
 
 struct Cutscene {
@@ -79,7 +79,7 @@ struct Cutscene {
     test::ResetGameMemory();
   }
 
-  test::PackageBytes package;
+  formats::PackageBytes package;
   SLoadOne record;
   CLightMgr lights;
   CDemo demo;

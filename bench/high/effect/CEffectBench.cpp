@@ -15,7 +15,7 @@
 #include "high/effect/CPtclMgr.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/TestParticles.h"
 #include "tests/support/TestView.h"
 
@@ -45,16 +45,16 @@ void BM_EffectFrame(benchmark::State& state) {
     std::vector<uint8_t>& file = files.emplace_back(test::WriteTestParticle(spec));
     gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), static_cast<int16_t>(id));
   }
-  test::EffectRecord effect;
+  formats::EffectRecord effect;
   effect.Loop(true).Size(20.0f, 20.0f, 0.0f, 10.0f, 10.0f).Spin(0.0f, 0.0f, 3.0f).AlphaMode(1);
   gEffectMgr.Register(effect.bytes.data(), 532, 1);
-  test::GeneratorSpec walker;
+  formats::GeneratorSpec walker;
   walker.path = 0;
   walker.pathSpeed = 0.5f;
   walker.loop = 1;
   walker.firstSpawn = 1000000;
   walker.childNo = 1;
-  const std::vector<uint8_t> generator = test::WriteGenerator(walker);
+  const std::vector<uint8_t> generator = formats::WriteGenerator(walker);
   gGeneratorMgr.Register(const_cast<uint8_t*>(generator.data()), static_cast<uint32_t>(generator.size()), 1);
 
   FMATRIX at;

@@ -7,8 +7,8 @@
 #include "high/model/CModel.h"
 #include "high/motion/CMotion.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr int kBones = 60;
 constexpr int kFrames = 120;
 
 // A 60-joint skeleton (two limbs of 30 joints from one root joint chain), half of it on layer 1.
-test::MdlSpec Skeleton() {
-  test::MdlSpec spec;
-  spec.joints.assign(kBones, test::MdlJointSpec{});
+formats::MdlSpec Skeleton() {
+  formats::MdlSpec spec;
+  spec.joints.assign(kBones, formats::MdlJointSpec{});
   spec.parents.resize(kBones);
   spec.partTable.resize(kBones);
   for (int j = 0; j < kBones; ++j) {
@@ -31,28 +31,28 @@ test::MdlSpec Skeleton() {
 
 // Translation and rotation channels on every bone: hermite keys every 8 frames.
 std::vector<uint8_t> Motion(float phase) {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = kFrames;
   spec.loop = true;
   spec.loopEnd = kFrames;
   spec.boneFlags.assign(kBones, 0x40 | 0x80 | 0x100 | 0x08 | 0x10 | 0x20);
   for (int b = 0; b < kBones; ++b) {
     for (int c = 0; c < 6; ++c) {
-      test::ChannelSpec channel;
+      formats::ChannelSpec channel;
       channel.type = 1;
       for (int f = 0; f <= kFrames; f += 8) {
         const float value = 0.3f * std::sin(0.05f * f + phase + 0.1f * b + c);
-        channel.keys.push_back(test::KeySpec{static_cast<uint16_t>(f), true, value, 0.01f, 0.01f});
+        channel.keys.push_back(formats::KeySpec{static_cast<uint16_t>(f), true, value, 0.01f, 0.01f});
       }
       spec.channels.push_back(channel);
     }
   }
-  return test::WriteMotion(spec);
+  return formats::WriteMotion(spec);
 }
 
 // One drawing object's worth of motion: a built MOD instance, its bones and its player.
 struct Animated {
-  explicit Animated(const test::MdlSpec& spec) : file(test::WriteModel(spec)) {
+  explicit Animated(const formats::MdlSpec& spec) : file(formats::WriteModel(spec)) {
     MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
     model.SetData(file.bytes.data(), nullptr, 0, 0);
     work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
@@ -61,7 +61,7 @@ struct Animated {
     motion.SetModel(&model, pointers);
   }
 
-  test::MdlBytes file;
+  formats::MdlBytes file;
   std::vector<FVECTOR> work;
   CModel model;
   CBone bones[kBones];

@@ -27,6 +27,41 @@ class CUIDCustomPage : public CUIDMenuScreen {
   static bool FadePictureOut(CUIDLayout* picture, uint8_t* alpha);
   // One frame of a picture fading in, 16 a frame: true once it is fully in (alpha restored).
   static bool FadePictureIn(CUIDLayout* picture, uint8_t* alpha);
+  // The alpha a shown picture fades out from.
+  static constexpr uint8_t kPictureFadeFrom = 64;
+  // Steps 0 to 2 of swapping a page's picture: at 0 a request waits, and one for the picture shown
+  // already (`shown`) is dropped; else a loaded picture fades out (1) and is released two frames
+  // later (2), and an unloaded one goes straight to 3, where the page loads the requested picture.
+  template <class Wait>
+  static void StepPictureOut(CUIDLayout* picture, uint8_t* state, uint8_t* request, uint8_t* loaded,
+                             uint8_t* alpha, Wait* wait, bool shown) {
+    switch (*state) {
+      case 0:
+        if (*request == 0) break;
+        if (shown) {
+          *request = 0;
+        } else if (*loaded != 0) {
+          *alpha = kPictureFadeFrom;
+          *state = 1;
+        } else {
+          *state = 3;
+        }
+        break;
+      case 1:
+        if (!FadePictureOut(picture, alpha)) break;
+        *loaded = 0;
+        *wait = 2;
+        *state = 2;
+        break;
+      case 2:
+        if (*wait > 0 && --*wait > 0) break;
+        picture->Release();
+        *state = 3;
+        break;
+      default:
+        break;
+    }
+  }
   // A picture file's picture (model chunk 0, textures chunk 1) at the identity root and the front
   // level, starting its fade in from alpha 0; false when the model cannot be set.
   static bool SetUpPicture(CUIDLayout* picture, const SLoadOne* file, int frontLevel, uint8_t* alpha);

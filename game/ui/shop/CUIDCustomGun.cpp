@@ -22,7 +22,6 @@ constexpr int kAnyJoints = 0xFF;
 constexpr int kWindowChunk = 15;
 constexpr int kMaxLevel = 2;
 constexpr int kRingBits = 16;
-constexpr int kPictureAlpha = 64;
 
 // By gun: the prices to levels 1 and 2 (none past 2), the description, where the prompt stands
 // and the picture file.
@@ -248,26 +247,10 @@ void CUIDCustomGun::UpdateParts() {
 bool CUIDCustomGun::UpdatePicture() {
   switch (mPictureState) {
     case 0:
-      if (mPictureRequest == 0) break;
-      if (mTargetGun == mShownGun) {
-        mPictureRequest = 0;
-      } else if (mPictureLoaded != 0) {
-        mPictureAlpha = kPictureAlpha;
-        mPictureState = 1;
-      } else {
-        mPictureState = 3;
-      }
-      break;
     case 1:
-      if (!FadePictureOut(&mPicture, &mPictureAlpha)) break;
-      mPictureLoaded = 0;
-      mReleaseWait = 2;
-      mPictureState = 2;
-      break;
     case 2:
-      if (mReleaseWait > 0 && --mReleaseWait > 0) break;
-      mPicture.Release();
-      mPictureState = 3;
+      StepPictureOut(&mPicture, &mPictureState, &mPictureRequest, &mPictureLoaded, &mPictureAlpha, &mReleaseWait,
+                     mTargetGun == mShownGun);
       break;
     case 3:
       if (mPictureRequest == 0) break;

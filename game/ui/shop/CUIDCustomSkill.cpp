@@ -629,26 +629,10 @@ bool CUIDCustomSkill::UpdateWeaponPicture() {
 bool CUIDCustomSkill::UpdatePreview() {
   switch (mPreviewState) {
     case 0:
-      if (mPreviewRequest == 0) break;
-      if (mShownSlot == mListCursor) {
-        mPreviewRequest = 0;
-      } else if (mPreviewLoaded != 0) {
-        mPreviewAlpha = kPictureAlpha;
-        mPreviewState = 1;
-      } else {
-        mPreviewState = 3;
-      }
-      break;
     case 1:
-      if (!FadePictureOut(&mPreview, &mPreviewAlpha)) break;
-      mPreviewLoaded = 0;
-      mPreviewWait = 2;
-      mPreviewState = 2;
-      break;
     case 2:
-      if (mPreviewWait > 0 && --mPreviewWait > 0) break;
-      mPreview.Release();
-      mPreviewState = 3;
+      StepPictureOut(&mPreview, &mPreviewState, &mPreviewRequest, &mPreviewLoaded, &mPreviewAlpha, &mPreviewWait,
+                     mShownSlot == mListCursor);
       break;
     case 3: {
       if ((mWeaponChange & 1) != 0) {

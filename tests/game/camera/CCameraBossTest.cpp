@@ -10,8 +10,8 @@
 #include "tests/game/camera/CameraWorld.h"
 #include "game/world/IBossState.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/CameraAreaWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CameraAreaWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/TestActor.h"
 
@@ -165,10 +165,10 @@ TEST_F(CCameraBossTest, Mode6SubStepOneOrbitsTheHeadAt0x37AFrameAt200) {
 
 TEST_F(CCameraBossTest, Mode4CutsBetweenAFixedPointAndTheDefaultView) {
   // The camera control's chosen area: area 0 holds the player, area 1 (index 5) does not.
-  std::vector<test::CameraAreaSpec> areas(1);
+  std::vector<formats::CameraAreaSpec> areas(1);
   areas[0].type = 5;
   areas[0].volumes = {{-1000, -1000, 1000, 1000}};
-  const std::vector<uint8_t> data = test::WriteCameraAreas(areas);
+  const std::vector<uint8_t> data = formats::WriteCameraAreas(areas);
   ctrl.SetAreaData(data.data(), static_cast<uint32_t>(data.size()));
   ctrl.Start(1);
   PlayerAt(0, 0, 0);
@@ -207,16 +207,16 @@ TEST_F(CCameraBossTest, Mode1SubStateZeroPlacesTheCameraAndTurnsTheHintToThree) 
 
 TEST_F(CCameraBossTest, Mode7FlipsToTheOtherSideAfterThirtyBlockedFrames) {
   // A wall right behind the look point on every side the eye could take.
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -500.0f;
   spec.min[1] = -500.0f;
   for (float z : {-100.0f, 100.0f}) {
-    spec.polygons.push_back(test::PolySpec{{-400, -400, z}, {-400, 600, z}, {400, -400, z}});
-    spec.polygons.push_back(test::PolySpec{{400, -400, z}, {-400, 600, z}, {400, 600, z}});
-    spec.polygons.push_back(test::PolySpec{{-400, -400, z}, {400, -400, z}, {-400, 600, z}});
-    spec.polygons.push_back(test::PolySpec{{400, -400, z}, {400, 600, z}, {-400, 600, z}});
+    spec.polygons.push_back(formats::PolySpec{{-400, -400, z}, {-400, 600, z}, {400, -400, z}});
+    spec.polygons.push_back(formats::PolySpec{{400, -400, z}, {-400, 600, z}, {400, 600, z}});
+    spec.polygons.push_back(formats::PolySpec{{-400, -400, z}, {400, -400, z}, {-400, 600, z}});
+    spec.polygons.push_back(formats::PolySpec{{400, -400, z}, {400, 600, z}, {-400, 600, z}});
   }
-  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   PlayerAt(0, 0, 0);
   target.mPos = FVECTOR{0, -150, 0, 1};
   Request(7, &target);

@@ -8,23 +8,23 @@
 
 #include "tests/game/camera/CameraWorld.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraAreaWriter.h"
+#include "formats/CameraAreaWriter.h"
 
 namespace {
 
-using test::CameraAreaSpec;
-using test::CameraVolume;
+using formats::CameraAreaSpec;
+using formats::CameraVolume;
 
 // A pan camera standing at the eye and looking at the origin.
 CameraAreaSpec PanArea(float eyeX, float eyeZ, CameraVolume volume, uint8_t priority = 0) {
-  test::CameraPanSpec pan;
+  formats::CameraPanSpec pan;
   pan.eye[0] = eyeX;
   pan.eye[1] = 100.0f;
   pan.eye[2] = eyeZ;
   CameraAreaSpec area;
   area.type = 0;
   area.priority = priority;
-  area.block = test::CameraPanBlock(pan);
+  area.block = formats::CameraPanBlock(pan);
   area.volumes = {volume};
   return area;
 }
@@ -40,7 +40,7 @@ CameraAreaSpec PlayerArea(CameraVolume volume, uint8_t priority = 0, uint8_t typ
 class CCameraCtrlTest : public test::CameraWorld {
  protected:
   void Load(const std::vector<CameraAreaSpec>& areas) {
-    data = test::WriteCameraAreas(areas);
+    data = formats::WriteCameraAreas(areas);
     ctrl.SetAreaData(data.data(), static_cast<uint32_t>(data.size()));
   }
   // The room starts; entering the first area was a cut, forgotten here.
@@ -179,7 +179,7 @@ TEST_F(CCameraCtrlTest, TheBossRequestTakesTheViewAndItsReleaseSetsTheAreaUpAgai
 
 TEST_F(CCameraCtrlTest, DataOfAnotherVersionIsReportedAndRead) {
   AssertRecorder asserts;
-  data = test::WriteCameraAreas({PlayerArea({-10, -10, 10, 10})}, 2, 1);
+  data = formats::WriteCameraAreas({PlayerArea({-10, -10, 10, 10})}, 2, 1);
   ctrl.SetAreaData(data.data(), static_cast<uint32_t>(data.size()));
   EXPECT_TRUE(asserts.Saw("false"));
   EXPECT_EQ(ctrl.GetAreaCount(), 1);
@@ -193,7 +193,7 @@ TEST_F(CCameraCtrlTest, MoreThan32AreasAreCutAndAreasRunningPastTheDataRefuseIt)
   EXPECT_EQ(ctrl.GetAreaCount(), CAM_AREA_DATA_MAX);
 
   asserts.Clear();
-  data = test::WriteCameraAreas({PanArea(0, 0, {-10, -10, 10, 10})});
+  data = formats::WriteCameraAreas({PanArea(0, 0, {-10, -10, 10, 10})});
   ctrl.SetAreaData(data.data(), static_cast<uint32_t>(data.size()) - 1);
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(ctrl.GetAreaCount(), 0);

@@ -9,7 +9,7 @@
 #include "tests/game/camera/CameraWorld.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraAreaWriter.h"
+#include "formats/CameraAreaWriter.h"
 
 namespace {
 
@@ -19,17 +19,17 @@ class CCameraMiniDemoTest : public test::CameraWorld {
     CameraWorld::SetUp();
     gWorkRate = CWorkRate();
     // Flight 0: three points along x over 9 frames (8 steps), the fov widening from 0.5 to 1.5.
-    test::MiniDemoFlight straight;
+    formats::MiniDemoFlight straight;
     straight.eye = {{0, 100, -500}, {100, 100, -500}, {200, 100, -500}};
     straight.target = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}};
     straight.fov = {0.5f, 1.0f, 1.5f};
     straight.frames = 9;
     // Flight 1: too short to run. Flight 2: too many points.
-    test::MiniDemoFlight brief = straight;
+    formats::MiniDemoFlight brief = straight;
     brief.frames = 1;
-    test::MiniDemoFlight crowded = straight;
+    formats::MiniDemoFlight crowded = straight;
     crowded.countField = 33;
-    data = test::WriteMiniDemo({straight, brief, crowded});
+    data = formats::WriteMiniDemo({straight, brief, crowded});
     demo.SetData(data.data(), static_cast<uint32_t>(data.size()));
   }
   void TearDown() override {
@@ -91,7 +91,7 @@ TEST_F(CCameraMiniDemoTest, NumbersOutsideTheDataAndUnusableFlightsChangeNothing
   EXPECT_EQ(demo.mNumber, 0);
   EXPECT_NEAR(demo.mTime, 3.0f, 1e-5f);
   // A header whose count claims more flights than the data holds keeps to what is there.
-  test::PutU16(data, 6, 50);
+  formats::PutU16(data, 6, 50);
   demo.SetData(data.data(), static_cast<uint32_t>(data.size()));
   EXPECT_EQ(demo.GetFlightCount(), 3);
 }

@@ -10,7 +10,7 @@
 #include "tests/game/camera/CameraWorld.h"
 #include "game/player/CLockOnTarget.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
@@ -170,12 +170,12 @@ TEST_F(CCameraPlayerTest, TheCentreButtonSwingsBehindThePlayerInSixFrames) {
 
 TEST_F(CCameraPlayerTest, TheEyeIsSweptOutOfWalls) {
   // A wall at z = 300 facing the player at the origin; the open point in front of it.
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -500.0f;
   spec.min[1] = -500.0f;
-  spec.polygons = {test::PolySpec{{-400, -400, 300}, {-400, 600, 300}, {400, -400, 300}},
-                   test::PolySpec{{400, -400, 300}, {-400, 600, 300}, {400, 600, 300}}};
-  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+  spec.polygons = {formats::PolySpec{{-400, -400, 300}, {-400, 600, 300}, {400, -400, 300}},
+                   formats::PolySpec{{400, -400, 300}, {-400, 600, 300}, {400, 600, 300}}};
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   const FVECTOR open{0, 150, 0, 1};
   playerCamera.SetInitPositions(&open, 1);
   PlayerAt(0, 0, 0);

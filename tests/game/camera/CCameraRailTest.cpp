@@ -9,15 +9,15 @@
 
 #include "tests/game/camera/CameraWorld.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraAreaWriter.h"
+#include "formats/CameraAreaWriter.h"
 
 namespace {
 
 class CCameraRailTest : public test::CameraWorld {};
 
 // A straight rail along x: eye points 100 units apart, the look-at path below them.
-test::CameraRailSpec StraightRail(int points) {
-  test::CameraRailSpec rail;
+formats::CameraRailSpec StraightRail(int points) {
+  formats::CameraRailSpec rail;
   for (int i = 0; i < points; ++i) {
     rail.eye.push_back({100.0f * static_cast<float>(i), 300.0f, -400.0f});
     rail.target.push_back({100.0f * static_cast<float>(i), 0.0f, 0.0f});
@@ -27,7 +27,7 @@ test::CameraRailSpec StraightRail(int points) {
 
 TEST_F(CCameraRailTest, TheRailLagsBehindAFastPlayerAndFollowsAt25AFrameAcrossSegments) {
   PlayerAt(0, 0, 0);
-  const std::vector<uint8_t> block = test::CameraRailBlock(StraightRail(4));
+  const std::vector<uint8_t> block = formats::CameraRailBlock(StraightRail(4));
   CCameraRail rail;
   ASSERT_TRUE(rail.Setup(block.data()));
   EXPECT_EQ(rail.mSegment, 0);
@@ -61,10 +61,10 @@ TEST_F(CCameraRailTest, ZoomFactorsScaleTheViewUnlessEitherIsZero) {
       {{100, 2000, 0.5f, 0.5f}, 0.5f},
   };
   for (const Case& c : cases) {
-    test::CameraPanSpec spec;
+    formats::CameraPanSpec spec;
     for (int i = 0; i < 4; ++i) spec.factors[i] = c.factors[i];
     spec.fov = 1.0f;
-    const std::vector<uint8_t> block = test::CameraPanBlock(spec);
+    const std::vector<uint8_t> block = formats::CameraPanBlock(spec);
     CCameraPan pan;
     ASSERT_TRUE(pan.Setup(block.data()));
     pan.Update();
@@ -75,13 +75,13 @@ TEST_F(CCameraRailTest, ZoomFactorsScaleTheViewUnlessEitherIsZero) {
 TEST_F(CCameraRailTest, AnAxisLockOfOneIgnoresTheJumpModes) {
   PlayerAt(0, 0, 0);
   for (uint8_t lock : {0, 1}) {
-    test::CameraPanSpec spec;
+    formats::CameraPanSpec spec;
     spec.source = 2;
     spec.axisLock = lock;
     spec.jump = 1;
     spec.fixed[1] = 50.0f;
     spec.eye[1] = 300.0f;
-    const std::vector<uint8_t> block = test::CameraPanBlock(spec);
+    const std::vector<uint8_t> block = formats::CameraPanBlock(spec);
     CCameraPan pan;
     ASSERT_TRUE(pan.Setup(block.data()));
     Player()->mAction = eActJump;
@@ -101,10 +101,10 @@ TEST_F(CCameraRailTest, AnAxisLockOfOneIgnoresTheJumpModes) {
 
 TEST_F(CCameraRailTest, TheBattleZoomEasesByHalfTheSquaredGapAndNeverOvershoots) {
   PlayerAt(0, 0, 0);
-  test::CameraPanSpec spec;
+  formats::CameraPanSpec spec;
   spec.battleZoom = 2.0f;
   spec.fov = 0.5f;
-  const std::vector<uint8_t> block = test::CameraPanBlock(spec);
+  const std::vector<uint8_t> block = formats::CameraPanBlock(spec);
   CCameraPan pan;
   ASSERT_TRUE(pan.Setup(block.data()));
   EXPECT_EQ(pan.mBattleZoom, 1.0f);
@@ -128,9 +128,9 @@ TEST_F(CCameraRailTest, TheBattleZoomEasesByHalfTheSquaredGapAndNeverOvershoots)
 
 TEST_F(CCameraRailTest, TheDoubleRailStaysWhereItStands) {
   PlayerAt(0, 0, 0);
-  const test::CameraRailSpec first = StraightRail(3);
-  const test::CameraRailSpec second = StraightRail(2);
-  const std::vector<uint8_t> block = test::CameraRailBlock(first, &second);
+  const formats::CameraRailSpec first = StraightRail(3);
+  const formats::CameraRailSpec second = StraightRail(2);
+  const std::vector<uint8_t> block = formats::CameraRailBlock(first, &second);
   CCameraRailW rail;
   ASSERT_TRUE(rail.Setup(block.data()));
   test::ExpectVec(rail.mEye, 0, 300, -400);
@@ -144,21 +144,21 @@ TEST_F(CCameraRailTest, TheDoubleRailStaysWhereItStands) {
 TEST_F(CCameraRailTest, PointCountsOutsideTwoTo32AreRefused) {
   AssertRecorder asserts;
   for (uint8_t count : {0, 1, 33}) {
-    test::CameraRailSpec spec = StraightRail(2);
+    formats::CameraRailSpec spec = StraightRail(2);
     spec.countField = count;
-    const std::vector<uint8_t> block = test::CameraRailBlock(spec);
+    const std::vector<uint8_t> block = formats::CameraRailBlock(spec);
     CCameraRail rail;
     EXPECT_FALSE(rail.Setup(block.data())) << static_cast<int>(count);
   }
   EXPECT_EQ(asserts.Count(), 3u);
   // The camera control lets the player camera stand in for a refused rail.
-  test::CameraAreaSpec area;
+  formats::CameraAreaSpec area;
   area.type = 1;
-  test::CameraRailSpec bad = StraightRail(2);
+  formats::CameraRailSpec bad = StraightRail(2);
   bad.countField = 40;
-  area.block = test::CameraRailBlock(bad);
+  area.block = formats::CameraRailBlock(bad);
   area.volumes = {{-1000, -1000, 1000, 1000}};
-  const std::vector<uint8_t> data = test::WriteCameraAreas({area});
+  const std::vector<uint8_t> data = formats::WriteCameraAreas({area});
   ctrl.SetAreaData(data.data(), static_cast<uint32_t>(data.size()));
   playerCamera.Reset(0.0f);
   ctrl.Start(1);

@@ -30,10 +30,10 @@
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/BootFiles.h"
+#include "formats/BootFiles.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TempInstall.h"
@@ -72,7 +72,7 @@ class CAppliTest : public ::testing::Test {
   // application stands on, and the application's own initialisation.
   void Start(const std::map<int, Bytes>& files) {
     WinAfsReset();
-    if (!files.empty()) install_.WriteFile("data/GData.pak", test::DataPack(files));
+    if (!files.empty()) install_.WriteFile("data/GData.pak", formats::DataPack(files));
     test::StartGraphics();
     AdxtResetHandles();
     KernelInitMiddleware();
@@ -147,7 +147,7 @@ TEST_F(CAppliTest, SoundTypesSelectBothOutputModes) {
 }
 
 TEST_F(CAppliTest, AFixtureBootEndsRunningWithTheBootSceneRequested) {
-  Start(test::BootFiles());
+  Start(formats::BootFiles());
   const int frames = BootFrames();
   ASSERT_EQ(gAppli.mState, APPLI_STATE_RUN) << "after " << frames << " frames: " << WinDebugLogText();
   EXPECT_EQ(gAppli.GetRootScene().GetRequest(), SCENE_BOOT);
@@ -164,7 +164,7 @@ TEST_F(CAppliTest, AFixtureBootEndsRunningWithTheBootSceneRequested) {
 }
 
 TEST_F(CAppliTest, SamplesLargerThanTheBankAreaAreNotSent) {
-  Start(test::BootFiles(0x40));
+  Start(formats::BootFiles(0x40));
   AssertRecorder asserts;
   BootFrames();
   ASSERT_EQ(gAppli.mState, APPLI_STATE_RUN);
@@ -174,7 +174,7 @@ TEST_F(CAppliTest, SamplesLargerThanTheBankAreaAreNotSent) {
 }
 
 TEST_F(CAppliTest, BootFilesLargerThanTheirBuffersAreNotRead) {
-  std::map<int, Bytes> files = test::BootFiles();
+  std::map<int, Bytes> files = formats::BootFiles();
   files[169] = Bytes(5000, 1);  // bank 0's table holds 4096 bytes
   Start(files);
   BootFrames();
@@ -183,7 +183,7 @@ TEST_F(CAppliTest, BootFilesLargerThanTheirBuffersAreNotRead) {
 }
 
 TEST_F(CAppliTest, ASystemBankThatCannotBeLoadedStopsTheBootAsMissingData) {
-  std::map<int, Bytes> files = test::BootFiles();
+  std::map<int, Bytes> files = formats::BootFiles();
   files[171] = Bytes(1300000, 0);  // more than the menu heap, where everything goes below
   Start(files);
   SetAllInHeap2(true);
@@ -362,7 +362,7 @@ TEST_F(CAppliTest, TheControllerMessageWaitsForItsMomentAndItsScene) {
   // Port 0 reports nothing connected until the pad layer has read it.
   CPad::Close();
   ASSERT_FALSE(CPad::IsPortReady(0));
-  std::string text = test::WriteMessageFile({{10, {"hello"}}});
+  std::string text = formats::WriteMessageFile({{10, {"hello"}}});
   ASSERT_TRUE(test::EnsureGameHeaps());
   ASSERT_TRUE(gMessageMgr.Init());
   ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));
@@ -435,7 +435,7 @@ TEST_F(CAppliTest, WithAMessageTheWordsAreCentredUnderIt) {
   Start({});
   ASSERT_TRUE(test::EnsureGameHeaps());
   ASSERT_TRUE(gMessageMgr.Init());
-  std::string text = test::WriteMessageFile({{77, {"A long question for the prompt"}}});
+  std::string text = formats::WriteMessageFile({{77, {"A long question for the prompt"}}});
   ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));
   CMessage measure;
   const uint32_t message = measure.DrawMessageNoUpload(77, 0);

@@ -10,7 +10,7 @@
 #include "game/core/CSystemData.h"
 #include "low/CriAdx.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/StepRecorder.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinStream.h"
@@ -30,7 +30,7 @@ class CGameBgmMgrTest : public ::testing::Test {
       std::string name = WinStreamGetEntry(BgmTrackStream(track))->name;
       name = name.substr(name.find('\\') + 1);
       name = name.substr(0, name.rfind('.'));
-      fixtures::WriteRaw(install_.Path() + "sound/" + name + ".bin", std::vector<int16_t>(48000 * 2 * 4, 100));
+      formats::sound::WriteRaw(install_.Path() + "sound/" + name + ".bin", std::vector<int16_t>(48000 * 2 * 4, 100));
     }
     WinStreamDriverLoad();
     bgm_.Init();

@@ -10,7 +10,7 @@
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -28,7 +28,7 @@ class GameLoaderTest : public ::testing::Test {
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 1100; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();

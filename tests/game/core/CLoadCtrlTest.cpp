@@ -14,9 +14,10 @@
 #include "high/model/MdlFile.h"
 #include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/PackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -28,15 +29,15 @@ using Bytes = std::vector<uint8_t>;
 
 // A package whose tag is "PNST" (a nested container).
 Bytes Container(const std::vector<Bytes>& items) {
-  Bytes bytes = fixtures::Package(items);
+  Bytes bytes = formats::WritePackage(items);
   std::memcpy(bytes.data(), "PNST", 4);
   return bytes;
 }
 
 Bytes Model(const char* tag) {
-  test::MdlSpec spec;
+  formats::MdlSpec spec;
   spec.tag = tag;
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 uint32_t Item(const Bytes& package, int index) {
@@ -50,7 +51,7 @@ class CLoadCtrlTest : public ::testing::Test {
   // Data files 0 to 199: the given ones, every other a 100-byte pattern.
   void StartFiles(const std::map<int, Bytes>& files) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       auto at = files.find(i);
       if (at != files.end()) {
@@ -151,7 +152,7 @@ TEST_F(CLoadCtrlTest, RecordsAreAddressedByKindAndTypeAndTheCountItselfIsRefused
 }
 
 TEST_F(CLoadCtrlTest, AGeneralFileGoesRequestedReadLoadedAndItsItemsAreFetchedByIndex) {
-  const Bytes package = fixtures::Package({Bytes(40, 1), Bytes{}, Bytes(24, 3)});
+  const Bytes package = formats::WritePackage({Bytes(40, 1), Bytes{}, Bytes(24, 3)});
   Bytes withAbsent = package;
   std::memset(withAbsent.data() + 8 + 4, 0, 4);  // item 1 absent
   StartFiles({{50, withAbsent}, {51, Bytes(300, 9)}});
@@ -202,7 +203,7 @@ TEST_F(CLoadCtrlTest, FixUpBindsEveryModelOnceAndStopsAtBadContainers) {
   const Bytes mod = Model("MOD ");
   const Bytes scm = Model("SCM ");
   const Bytes nested = Container({scm, Model("EFM ")});
-  Bytes package = fixtures::Package({mod, nested, Bytes(32, 7), mod});
+  Bytes package = formats::WritePackage({mod, nested, Bytes(32, 7), mod});
   // Item 3 points at item 0's bytes: the same model reached twice.
   std::memcpy(package.data() + 8 + 12, package.data() + 8, 4);
   StartFiles({{60, package}});
@@ -223,13 +224,13 @@ TEST_F(CLoadCtrlTest, FixUpBindsEveryModelOnceAndStopsAtBadContainers) {
   // gives no item.
   Bytes deep = Model("MOD ");
   for (int level = 0; level < LD_PACKAGE_DEPTH_MAX + 3; ++level) deep = Container({deep});
-  Bytes outer = fixtures::Package({deep});
+  Bytes outer = formats::WritePackage({deep});
   asserts.Clear();
   PackageFixUp(outer.data(), static_cast<uint32_t>(outer.size()));
   ASSERT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(asserts.reports[0].expr, "depth <= LD_PACKAGE_DEPTH_MAX");
   const uint32_t huge = 0x40000000;
-  Bytes broken = fixtures::Package({Bytes(16, 2)});
+  Bytes broken = formats::WritePackage({Bytes(16, 2)});
   std::memcpy(broken.data() + 4, &huge, 4);
   PackageFixUp(broken.data(), static_cast<uint32_t>(broken.size()));
   EXPECT_NE(PackageItem(broken.data(), static_cast<uint32_t>(broken.size()), 0), nullptr);
@@ -238,7 +239,7 @@ TEST_F(CLoadCtrlTest, FixUpBindsEveryModelOnceAndStopsAtBadContainers) {
 
 TEST_F(CLoadCtrlTest, RandomPackagesNeverReadOutsideThemselves) {
   std::mt19937 random(77);
-  const Bytes good = fixtures::Package({Model("MOD "), Container({Model("SHW "), Bytes(20, 5)}), Bytes(8, 1)});
+  const Bytes good = formats::WritePackage({Model("MOD "), Container({Model("SHW "), Bytes(20, 5)}), Bytes(8, 1)});
   for (int round = 0; round < 400; ++round) {
     Bytes bytes = good;
     for (int i = 0, n = 1 + static_cast<int>(random() % 16); i < n; ++i) {

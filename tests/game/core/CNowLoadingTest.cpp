@@ -9,7 +9,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphPacket.h"
 #include "tests/support/ScriptedPad.h"
-#include "tests/support/BootFiles.h"
+#include "formats/BootFiles.h"
 #include "tests/support/GraphTestEnv.h"
 
 namespace {
@@ -31,7 +31,7 @@ class CNowLoadingTest : public ::testing::Test {
     static std::vector<uint8_t> picture;
     static CNowLoading loading;
     loading_ = &loading;
-    if (picture.empty()) picture = test::LoadingPicture();
+    if (picture.empty()) picture = formats::LoadingPicture();
     ASSERT_EQ(picture.size(), 33856u);
     loading.SetPicture(picture.data(), static_cast<uint32_t>(picture.size()));
     loading.SetActive(false);

@@ -7,7 +7,7 @@
 
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
@@ -28,11 +28,11 @@ TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
       MseDrvSetTsb(SND_BANK_SYSTEM, nullptr, 0);
     }
   } forget;
-  std::vector<fixtures::Entry> entries(6);
+  std::vector<formats::sound::Entry> entries(6);
   for (int i = 0; i < 6; ++i) {
     entries[i].note = static_cast<uint8_t>(i);
   }
-  const std::vector<uint8_t> table = fixtures::SequenceTable(entries);
+  const std::vector<uint8_t> table = formats::sound::SequenceTable(entries);
   std::copy(table.begin(), table.end(), static_cast<uint8_t*>(gMseGrm.GetTsbData(SND_BANK_SYSTEM)));
   ASSERT_EQ(gMseGrm.SetTsbData(SND_BANK_SYSTEM, gMseGrm.GetTsbData(SND_BANK_SYSTEM)), 0);
   PlayMenuSe(0);

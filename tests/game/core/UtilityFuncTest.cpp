@@ -10,7 +10,7 @@
 #include "high/work/CView.h"
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
@@ -143,16 +143,16 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "no ground";
   // Around the origin a floor at 20 under one at 35 that enemies pass (flag 0x10); around x 300
   // floors at 20, 150 and 175.
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -500.0f;
   spec.min[1] = -1100.0f;
   spec.count[1] = 3;
-  for (const auto& floor : {test::FloorQuad(-100, -100, 100, 100, 20), test::FloorQuad(-100, -100, 100, 100, 35, 0x10),
-                            test::FloorQuad(200, -100, 400, 100, 20), test::FloorQuad(200, -100, 400, 100, 150),
-                            test::FloorQuad(200, -100, 400, 100, 175)}) {
+  for (const auto& floor : {formats::FloorQuad(-100, -100, 100, 100, 20), formats::FloorQuad(-100, -100, 100, 100, 35, 0x10),
+                            formats::FloorQuad(200, -100, 400, 100, 20), formats::FloorQuad(200, -100, 400, 100, 150),
+                            formats::FloorQuad(200, -100, 400, 100, 175)}) {
     spec.polygons.insert(spec.polygons.end(), floor.begin(), floor.end());
   }
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
   fake::Actor enemy(ACTOR_KIND_ENEMY);
   fake::Actor player(ACTOR_KIND_PLAYER);
   EXPECT_NEAR(UtilGetHeightAboveGround(&at, &enemy), 30.0f, 1e-3f);
@@ -180,10 +180,10 @@ TEST_F(UtilityFuncTest, ABounceComesBackInFrontOfThePlaneAndReflects) {
   FVECTOR displacement{0.0f, -20.0f, 0.0f, 0.0f};
   EXPECT_FALSE(UtilBounce(&position, &previous, &displacement, 0.5f, nullptr, nullptr)) << "no hit";
   EXPECT_EQ(position.y, -10.0f);
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[1] = spec.min[2] = -500.0f;
-  spec.polygons = test::FloorQuad(-100, -100, 100, 100, 0);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+  spec.polygons = formats::FloorQuad(-100, -100, 100, 100, 0);
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
   EXPECT_TRUE(UtilBounce(&position, &previous, &displacement, 0.5f, nullptr, nullptr));
   // d1 = 10, d2 = 10: ratio (10 + 5) / 20 = 0.75, so y = 10 - 15 = -5, mirrored to 5.
   EXPECT_FLOAT_EQ(position.y, 5.0f);

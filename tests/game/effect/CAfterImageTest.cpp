@@ -41,15 +41,15 @@ class CAfterImageTest : public ::testing::Test {
 
   // The ghost model 34 of record 0: a two-joint chain with one part.
   void RegisterModel() {
-    model = test::WriteModel(test::ChainSpec(2));
+    model = formats::WriteModel(formats::ChainSpec(2));
     ASSERT_TRUE(MdlRelocMod(model.bytes.data(), static_cast<uint32_t>(model.bytes.size())));
-    textures = test::SolidTexturePackage(1, 0x80808080u);
+    textures = formats::SolidTexturePackage(1, 0x80808080u);
     ASSERT_TRUE(gEffectModelMgr.Register(34, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
   }
 
   std::unique_ptr<test::EffectEnv> env;
   FMATRIX matrix;
-  test::MdlBytes model;
+  formats::MdlBytes model;
   std::vector<uint8_t> textures;
 };
 

@@ -7,7 +7,7 @@
 #include "tests/game/effect/EfcWorld.h"
 #include "game/world/CDraw.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/TestActor.h"
 
@@ -20,11 +20,11 @@ class CEfcShadowTest : public test::EfcWorld {
     Register(EFFECT_KIND_EFFECT, {193, 254, 272});
     view = std::make_unique<test::EffectView>();
     // The camera's eye at height 0, looking along +z.
-    test::GridSpec spec;
+    formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -500.0f;
     spec.min[1] = -500.0f;
-    spec.polygons = test::FloorQuad(-400, -400, 400, 400, -50.0f);
-    ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+    spec.polygons = formats::FloorQuad(-400, -400, 400, 400, -50.0f);
+    ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   }
   void TearDown() override {
     view.reset();

@@ -13,7 +13,7 @@
 #include "high/collision/CCollision.h"
 #include "high/model/CLightMgr.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -26,13 +26,13 @@ class CEfcTest : public test::EfcWorld {
   }
   // A wide floor at height 0 around the room's middle.
   void Floor(uint16_t attribute = 0) {
-    test::GridSpec spec;
+    formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -3000.0f;
     spec.min[1] = -500.0f;
     spec.cellSize[0] = spec.cellSize[2] = 1500;
     spec.count[0] = spec.count[2] = 4;
-    spec.polygons = test::FloorQuad(-2900, -2900, 2900, 2900, 0.0f, 0, attribute);
-    ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+    spec.polygons = formats::FloorQuad(-2900, -2900, 2900, 2900, 0.0f, 0, attribute);
+    ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   }
 };
 

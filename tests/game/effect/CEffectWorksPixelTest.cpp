@@ -13,7 +13,7 @@
 #include "high/effect/CPtclMgr.h"
 #include "high/effect/CTextureMgr.h"
 #include "tests/support/EffectDeviceTest.h"
-#include "tests/support/GameParticleWriter.h"
+#include "formats/GameParticleWriter.h"
 #include "tests/support/ReferencePicture.h"
 
 namespace {
@@ -35,8 +35,8 @@ TEST_F(CEffectWorksPixelTest, ASpriteBurstSpreadsFromTheCentre) {
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 2, 0, 0));
   // Twelve sprites from a box 20 wide toward one three times as wide: each flies twice its start
   // offset a frame.
-  const test::GameParticleBoxes boxes{{320, 320, 16}, {960, 960, 48}, {0, 0, 0}, {0, 0, 0}};
-  const std::vector<uint8_t> file = test::GameParticle(test::kSprt00)
+  const formats::GameParticleBoxes boxes{{320, 320, 16}, {960, 960, 48}, {0, 0, 0}, {0, 0, 0}};
+  const std::vector<uint8_t> file = formats::GameParticle(formats::kSprt00)
                                         .Facing(1)
                                         .Flags('D' << 8 | 1)
                                         .Boxes(boxes)

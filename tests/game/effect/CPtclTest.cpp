@@ -15,16 +15,16 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/GameParticleWriter.h"
+#include "formats/GameParticleWriter.h"
 
 namespace {
 
-using test::GameParticle;
+using formats::GameParticle;
 
 constexpr int16_t kId = 7;
 
 // All primitives start at the origin and fly (10, 0, 0) a frame.
-constexpr test::GameParticleBoxes kStraight{{0, 0, 0}, {0, 0, 0}, {160, 0, 0}, {0, 0, 0}};
+constexpr formats::GameParticleBoxes kStraight{{0, 0, 0}, {0, 0, 0}, {160, 0, 0}, {0, 0, 0}};
 
 class CPtclTest : public ::testing::Test {
  protected:
@@ -62,7 +62,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
   constexpr float kMoved = 30.0f;
 
   {
-    CRealParticle* p = Spawn(GameParticle(test::kLine00).Boxes(kStraight).Lengths(32));
+    CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(kStraight).Lengths(32));
     env->Frames(kFrames);
     EXPECT_EQ(p->mSpriteType, PTCL_SPRITE_LINES);
     EXPECT_EQ(p->mVertexCount, 24);
@@ -75,7 +75,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     gPtclMgr.Reset();
   }
   {
-    CRealParticle* p = Spawn(GameParticle(test::kLine01).Boxes(kStraight).Lengths(16, 32));
+    CRealParticle* p = Spawn(GameParticle(formats::kLine01).Boxes(kStraight).Lengths(16, 32));
     env->Frames(kFrames);
     EXPECT_EQ(p->mVertexCount, 24);
     // The middle point starts one behind-length along the direction: 1 + 30.
@@ -87,7 +87,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     gPtclMgr.Reset();
   }
   {
-    CRealParticle* p = Spawn(GameParticle(test::kPoly00).Boxes(kStraight).Triangles(32, 16, 0));
+    CRealParticle* p = Spawn(GameParticle(formats::kPoly00).Boxes(kStraight).Triangles(32, 16, 0));
     env->Frames(kFrames);
     EXPECT_EQ(p->mSpriteType, PTCL_SPRITE_TRIANGLES);
     EXPECT_EQ(p->mVertexCount, 16);
@@ -99,7 +99,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     gPtclMgr.Reset();
   }
   {
-    CRealParticle* p = Spawn(GameParticle(test::kPoly01).Ring(10.0f, 5.0f, 2.0f, 1.0f));
+    CRealParticle* p = Spawn(GameParticle(formats::kPoly01).Ring(10.0f, 5.0f, 2.0f, 1.0f));
     env->Frames(kFrames);
     EXPECT_EQ(p->mVertexCount, 16);
     // The third move lays the ring grown twice: radii 14 and 7, segment 0 from angle 0 to pi/16.
@@ -115,7 +115,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
   {
     std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0x80FFFFFFu);
     ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 3, 0, 0));
-    CRealParticle* p = Spawn(GameParticle(test::kSprt00).Facing(1).Boxes(kStraight).Sprites(3, -1, 16, 32));
+    CRealParticle* p = Spawn(GameParticle(formats::kSprt00).Facing(1).Boxes(kStraight).Sprites(3, -1, 16, 32));
     env->Frames(kFrames);
     EXPECT_EQ(p->mSpriteType, PTCL_SPRITE_STRIP);
     EXPECT_EQ(p->mVertexCount, 12);
@@ -127,9 +127,9 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     gPtclMgr.Reset();
   }
   {
-    const std::vector<uint8_t> curve = test::WriteCurve({{0, 0, 0}, {50, 0, 0}, {100, 0, 0}});
+    const std::vector<uint8_t> curve = formats::WriteCurve({{0, 0, 0}, {50, 0, 0}, {100, 0, 0}});
     ASSERT_NE(gCurveMgr.Entry(curve.data(), static_cast<uint32_t>(curve.size()), 4), nullptr);
-    CRealParticle* p = Spawn(GameParticle(test::kLine02).Curve(48.0f, 0.2f, 4));
+    CRealParticle* p = Spawn(GameParticle(formats::kLine02).Curve(48.0f, 0.2f, 4));
     env->Frames(kFrames);
     EXPECT_EQ(p->mVertexCount, 24);
     // Three moves of 0.2 along the curve: the trail runs back from 0.6 over 48 of its 100 units.
@@ -144,7 +144,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
 }
 
 TEST_F(CPtclTest, LifeRunsOutUnlessEndless) {
-  CRealParticle* brief = Spawn(GameParticle(test::kLine00, 3.0f).Boxes(kStraight));
+  CRealParticle* brief = Spawn(GameParticle(formats::kLine00, 3.0f).Boxes(kStraight));
   env->Frames(4);
   EXPECT_EQ(brief->GetLifeState(), WORK_STATE_RUNNING);
   env->Frame();
@@ -152,13 +152,13 @@ TEST_F(CPtclTest, LifeRunsOutUnlessEndless) {
   test::EffectEnv::EndAllWorks();
   gPtclMgr.Reset();
 
-  CRealParticle* endless = Spawn(GameParticle(test::kLine00, -10001.0f).Boxes(kStraight));
+  CRealParticle* endless = Spawn(GameParticle(formats::kLine00, -10001.0f).Boxes(kStraight));
   env->Frames(200);
   EXPECT_EQ(endless->GetLifeState(), WORK_STATE_RUNNING);
 }
 
 TEST_F(CPtclTest, AStartDelayMovesTheParticleButHidesIt) {
-  CRealParticle* p = Spawn(GameParticle(test::kLine00).Boxes(kStraight).Lengths(32), nullptr, 3.0f);
+  CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(kStraight).Lengths(32), nullptr, 3.0f);
   env->Frame();
   std::vector<bool> drawn;
   for (int i = 0; i < 5; ++i) {
@@ -170,7 +170,7 @@ TEST_F(CPtclTest, AStartDelayMovesTheParticleButHidesIt) {
 }
 
 TEST_F(CPtclTest, ChildrenDrawTheEmittersPrimitivesAndEndWithIt) {
-  CRealParticle* p = Spawn(GameParticle(test::kLine00).Boxes(kStraight).Child(0, 50, 0).Child(0, -50, 0));
+  CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(kStraight).Child(0, 50, 0).Child(0, -50, 0));
   ASSERT_EQ(test::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
   env->Frames(3);
   auto* child = static_cast<CFPtclBase*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
@@ -187,11 +187,11 @@ TEST_F(CPtclTest, ChildrenDrawTheEmittersPrimitivesAndEndWithIt) {
 TEST_F(CPtclTest, StartExtentsBelowOneCountAsOneInTheDirection) {
   // A start box of -16 (one unit, mirrored) and an end box of 48: the direction is
   // s x 48 / 1 - s, not s x 48 / -16 - s.
-  const test::GameParticleBoxes boxes{{-16, -16, -16}, {48, 48, 48}, {0, 0, 0}, {0, 0, 0}};
+  const formats::GameParticleBoxes boxes{{-16, -16, -16}, {48, 48, 48}, {0, 0, 0}, {0, 0, 0}};
   gMtRandom.SetSeed(CMtRandom::DEFAULT_SEED);
   CMtRandom replay;
   replay.SetSeed(CMtRandom::DEFAULT_SEED);
-  CRealParticle* p = Spawn(GameParticle(test::kLine00).Boxes(boxes).Lengths(0));
+  CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(boxes).Lengths(0));
   env->Frame();
   const auto* line = static_cast<CPtclLine00*>(p);
   for (int axis = 0; axis < 3; ++axis) {
@@ -205,13 +205,13 @@ TEST_F(CPtclTest, GravityTurnsWithTheEmitterOnlyInTheWorldFrame) {
   FMATRIX upsideDown;
   Vu0UnitMatrix(&upsideDown);
   Vu0RotMatrixZ(&upsideDown, &upsideDown, VU0_PI);
-  const test::GameParticleBoxes still{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-  auto* world = static_cast<CPtclLine00*>(Spawn(GameParticle(test::kLine00).Boxes(still).Gravity(-1.0f, 1), &upsideDown));
+  const formats::GameParticleBoxes still{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  auto* world = static_cast<CPtclLine00*>(Spawn(GameParticle(formats::kLine00).Boxes(still).Gravity(-1.0f, 1), &upsideDown));
   env->Frames(2);
   EXPECT_NEAR(world->mVelocity[0][1], 1.0f, 1e-4f);
   test::EffectEnv::EndAllWorks();
   gPtclMgr.Reset();
-  auto* own = static_cast<CPtclLine00*>(Spawn(GameParticle(test::kLine00).Boxes(still).Gravity(-1.0f, 0), &upsideDown));
+  auto* own = static_cast<CPtclLine00*>(Spawn(GameParticle(formats::kLine00).Boxes(still).Gravity(-1.0f, 0), &upsideDown));
   env->Frames(2);
   EXPECT_NEAR(own->mVelocity[0][1], -1.0f, 1e-4f);
 }
@@ -219,7 +219,7 @@ TEST_F(CPtclTest, GravityTurnsWithTheEmitterOnlyInTheWorldFrame) {
 TEST_F(CPtclTest, RecordsTheKindsCannotUseAreRefused) {
   AssertRecorder asserts;
   // A curve trail without its curve ends at once.
-  CRealParticle* trail = Spawn(GameParticle(test::kLine02).Curve(10.0f, 0.1f, 99));
+  CRealParticle* trail = Spawn(GameParticle(formats::kLine02).Curve(10.0f, 0.1f, 99));
   env->Frame();
   EXPECT_EQ(trail->mEndState, EFFECT_KILLED_ENDING);
   EXPECT_EQ(trail->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -228,14 +228,14 @@ TEST_F(CPtclTest, RecordsTheKindsCannotUseAreRefused) {
   gPtclMgr.Reset();
 
   // A record shorter than the sprite kind reads makes nothing.
-  GameParticle shortSprite(test::kSprt00);
+  GameParticle shortSprite(formats::kSprt00);
   shortSprite.file.record.resize(200);
   EXPECT_EQ(Spawn(shortSprite), nullptr);
   gPtclMgr.Reset();
 
   // A missing base matrix is reported by all kinds but the streak, and taken as the identity.
   asserts.Clear();
-  file = GameParticle(test::kPoly00).Boxes(kStraight).Write();
+  file = GameParticle(formats::kPoly00).Boxes(kStraight).Write();
   ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), kId));
   CParticle* p = CPtclPoly00::Create(nullptr, nullptr, gPtclMgr.Find(kId), nullptr, 0, 0.0f, 0);
   ASSERT_NE(p, nullptr);

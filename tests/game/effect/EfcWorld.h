@@ -18,7 +18,7 @@
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "win32/WinDebugLog.h"
 
@@ -95,16 +95,16 @@ class EfcWorld : public ::testing::Test {
   LivePlayer live;
   static constexpr int16_t kValueChild = 900;
   static constexpr int16_t kBriefChild = 901;
-  static ValueEntry Entry(uint16_t no) {
-    ValueEntry entry;
+  static formats::ValueEntry Entry(uint16_t no) {
+    formats::ValueEntry entry;
     entry.no = no;
     return entry;
   }
-  EffectRecord effect = EffectRecord().Life(100);
-  EffectRecord brief = EffectRecord().Life(5);
-  std::vector<uint8_t> value = WriteValue({Entry(kValueChild)});
-  std::vector<uint8_t> briefValue = WriteValue({Entry(kBriefChild)});
-  std::vector<uint8_t> generator = WriteGenerator(GeneratorSpec{});
+  formats::EffectRecord effect = formats::EffectRecord().Life(100);
+  formats::EffectRecord brief = formats::EffectRecord().Life(5);
+  std::vector<uint8_t> value = formats::WriteValue({Entry(kValueChild)});
+  std::vector<uint8_t> briefValue = formats::WriteValue({Entry(kBriefChild)});
+  std::vector<uint8_t> generator = formats::WriteGenerator(formats::GeneratorSpec{});
   FMATRIX parent;
 };
 

@@ -18,14 +18,14 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/GameParticleWriter.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/GameParticleWriter.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
-using test::PackageBytes;
+using formats::PackageBytes;
 
 class EffectSystemTest : public ::testing::Test {
  protected:
@@ -34,8 +34,8 @@ class EffectSystemTest : public ::testing::Test {
 
   // An effect package: the list text, then the data package of the items.
   PackageBytes Package(const std::string& list, const std::vector<std::optional<PackageBytes>>& items) {
-    data = test::WriteDataPackage(items);
-    return test::WriteDataPackage({test::TextBytes(list), data});
+    data = formats::WriteDataPackage(items);
+    return formats::WriteDataPackage({formats::TextBytes(list), data});
   }
   bool Load(const std::string& list, const std::vector<std::optional<PackageBytes>>& items, int mode) {
     package = Package(list, items);
@@ -48,12 +48,12 @@ class EffectSystemTest : public ::testing::Test {
 };
 
 TEST_F(EffectSystemTest, EachTagRegistersItsItemAndTheModelTakesTwo) {
-  const PackageBytes effect = test::EffectRecord().bytes;
-  const PackageBytes value = test::WriteValue({test::ValueEntry{}});
-  const PackageBytes generator = test::WriteGenerator(test::GeneratorSpec{});
-  const PackageBytes particle = test::GameParticle(test::kLine00).Write();
-  const PackageBytes anime = test::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}});
-  const PackageBytes curve = test::WriteCurve({{0, 0, 0}, {1, 0, 0}});
+  const PackageBytes effect = formats::EffectRecord().bytes;
+  const PackageBytes value = formats::WriteValue({formats::ValueEntry{}});
+  const PackageBytes generator = formats::WriteGenerator(formats::GeneratorSpec{});
+  const PackageBytes particle = formats::GameParticle(formats::kLine00).Write();
+  const PackageBytes anime = formats::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}});
+  const PackageBytes curve = formats::WriteCurve({{0, 0, 0}, {1, 0, 0}});
   const PackageBytes model(64, 0x11);
   const PackageBytes modelTextures(32, 0x22);
   const PackageBytes picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
@@ -75,7 +75,7 @@ TEST_F(EffectSystemTest, EachTagRegistersItsItemAndTheModelTakesTwo) {
 }
 
 TEST_F(EffectSystemTest, ListsAreReadUpToTheirEndMark) {
-  const PackageBytes effect = test::EffectRecord().bytes;
+  const PackageBytes effect = formats::EffectRecord().bytes;
   // "#" first: nothing.
   EXPECT_TRUE(Load("# E 10\n", {effect}, EFFECT_LOAD_MODE_ENEMY));
   EXPECT_EQ(gEffectMgr.Find(10), nullptr);
@@ -94,7 +94,7 @@ TEST_F(EffectSystemTest, ListsAreReadUpToTheirEndMark) {
 
 TEST_F(EffectSystemTest, ModeAboveFourLoadsButFailsWithTwoReports) {
   AssertRecorder asserts;
-  EXPECT_FALSE(Load("E 10\n#", {test::EffectRecord().bytes}, 5));
+  EXPECT_FALSE(Load("E 10\n#", {formats::EffectRecord().bytes}, 5));
   EXPECT_EQ(asserts.Count(), 2u);
   EXPECT_NE(gEffectMgr.Find(10), nullptr);
 }
@@ -115,15 +115,15 @@ TEST_F(EffectSystemTest, TheCommonPackageBuildsAndUploadsTheTextureBuffer) {
 TEST_F(EffectSystemTest, TheCommonPackagesPalettedPicturesKeepTheirClutsInTheTextureBuffer) {
   // Two 8-bit pictures and a 4-bit one: each takes the next slot of its page of the buffer.
   auto paletted = [](uint8_t type, uint16_t colours) {
-    test::Tim2Spec spec;
+    formats::Tim2Spec spec;
     spec.width = 16;
     spec.height = 16;
     spec.imageType = type;
     spec.clutType = 3;
     spec.clutColours = colours;
     spec.image.assign(type == 5 ? 16 * 16 : 16 * 16 / 2, 1);
-    spec.clut = test::SolidPixels32(colours, 1, 0x80FFFFFFu);
-    return test::WriteTim2(spec);
+    spec.clut = formats::SolidPixels32(colours, 1, 0x80FFFFFFu);
+    return formats::WriteTim2(spec);
   };
   ASSERT_TRUE(Load("T 3\nT 4\nT 5\n#", {paletted(5, 256), paletted(5, 256), paletted(4, 16)},
                    EFFECT_LOAD_MODE_COMMON));
@@ -152,7 +152,7 @@ TEST_F(EffectSystemTest, TheCommonPackagesPalettedPicturesKeepTheirClutsInTheTex
 
 TEST_F(EffectSystemTest, PackagesWithoutBothItemsOrWithoutTheirHeaderAreRefused) {
   AssertRecorder asserts;
-  const PackageBytes lone = test::WriteDataPackage({test::TextBytes("E 1\n#")});
+  const PackageBytes lone = formats::WriteDataPackage({formats::TextBytes("E 1\n#")});
   EXPECT_FALSE(EffectSystemLoadPack(const_cast<uint8_t*>(lone.data()), static_cast<uint32_t>(lone.size()), 1));
   EXPECT_FALSE(EffectSystemLoadPack(nullptr, 0, 1));
   EXPECT_FALSE(EffectSystemLoadItems("E 1\n#", nullptr, 0, 1));
@@ -160,7 +160,7 @@ TEST_F(EffectSystemTest, PackagesWithoutBothItemsOrWithoutTheirHeaderAreRefused)
 }
 
 TEST_F(EffectSystemTest, PurgeCountersEndTheirKindAndFallByOneAFrame) {
-  const PackageBytes effect = test::EffectRecord().Life(100).bytes;
+  const PackageBytes effect = formats::EffectRecord().Life(100).bytes;
   ASSERT_TRUE(Load("E 10\n#", {effect}, EFFECT_LOAD_MODE_ROOM));
   CEffectBase* work = CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 10, nullptr);
   ASSERT_NE(work, nullptr);
@@ -177,7 +177,7 @@ TEST_F(EffectSystemTest, PurgeCountersEndTheirKindAndFallByOneAFrame) {
 }
 
 TEST_F(EffectSystemTest, InitEmptiesEveryRegistry) {
-  ASSERT_TRUE(Load("E 10\nP 11\n#", {test::EffectRecord().bytes, test::GameParticle(test::kLine00).Write()},
+  ASSERT_TRUE(Load("E 10\nP 11\n#", {formats::EffectRecord().bytes, formats::GameParticle(formats::kLine00).Write()},
                    EFFECT_LOAD_MODE_ROOM));
   CEffectBase::sPurge[EFFECT_KIND_PARTICLE] = 3;
   EXPECT_TRUE(EffectSystemInit());

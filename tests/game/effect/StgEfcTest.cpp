@@ -13,7 +13,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 
 namespace {
 
@@ -27,15 +27,15 @@ struct Placed {
 
 std::vector<uint8_t> List(const std::vector<Placed>& records, int countField = -1) {
   std::vector<uint8_t> b(16 + 40 * records.size(), 0);
-  test::PutU16(b, 6, static_cast<uint16_t>(countField >= 0 ? countField : static_cast<int>(records.size())));
+  formats::PutU16(b, 6, static_cast<uint16_t>(countField >= 0 ? countField : static_cast<int>(records.size())));
   for (size_t i = 0; i < records.size(); ++i) {
     const size_t at = 16 + 40 * i;
-    test::PutI16(b, at, records[i].kind);
-    test::PutU16(b, at + 2, records[i].no);
+    formats::PutI16(b, at, records[i].kind);
+    formats::PutU16(b, at + 2, records[i].no);
     for (int j = 0; j < 3; ++j) {
-      test::PutF32(b, at + 4 + 4 * j, records[i].position[j]);
-      test::PutF32(b, at + 16 + 4 * j, records[i].rotation[j]);
-      test::PutF32(b, at + 28 + 4 * j, records[i].scale[j]);
+      formats::PutF32(b, at + 4 + 4 * j, records[i].position[j]);
+      formats::PutF32(b, at + 16 + 4 * j, records[i].rotation[j]);
+      formats::PutF32(b, at + 28 + 4 * j, records[i].scale[j]);
     }
   }
   return b;
@@ -58,7 +58,7 @@ class StgEfcTest : public ::testing::Test {
   }
 
   std::unique_ptr<test::EffectEnv> env;
-  test::EffectRecord record;
+  formats::EffectRecord record;
 };
 
 void ExpectMatrix(const FMATRIX& got, const FMATRIX& want) {

@@ -12,7 +12,7 @@
 #include "game/world/CCharTblMgr.h"
 #include "high/work/CMtRandom.h"
 #include "tests/game/effect/EfcWorld.h"
-#include "tests/support/CharTableWriter.h"
+#include "formats/CharTableWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/TestEnemy.h"
 
@@ -57,16 +57,16 @@ class Archer : public test::TestEnemy, public IEmArrowOwner {
 class BowTable {
  public:
   BowTable() {
-    test::CharTableSpec spec;
+    formats::CharTableSpec spec;
     spec.groups.resize(1);
     for (uint8_t nock = 0; nock < 2; ++nock) {
       for (uint8_t t = 0; t < 6; ++t) {
-        test::CharProgram program;
+        formats::CharProgram program;
         program.Triggers(0, {nock, t, 0, 0, 0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
         spec.groups[0].push_back(program);
       }
     }
-    bytes = test::WriteCharTable(spec);
+    bytes = formats::WriteCharTable(spec);
     EXPECT_TRUE(table.Init(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, spec.mode, &rig.motionBank, 1,
                            &rig.draw, nullptr, 0, &step, nullptr));
     Set(1, 0);
@@ -144,7 +144,7 @@ class ArrowTest : public test::EfcWorld {
     return arrow;
   }
 
-  test::MdlBytes modelFile = test::WriteModel(test::RigSpec());
+  formats::MdlBytes modelFile = formats::WriteModel(test::RigSpec());
   SEmArrowModel model;
   std::unique_ptr<Archer> archer;
   std::unique_ptr<BowTable> bowHolder;  // made once the game's heaps are up

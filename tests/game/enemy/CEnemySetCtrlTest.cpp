@@ -14,16 +14,16 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/TestEnemy.h"
 
 namespace {
 
-using test::EnemySetScript;
-using test::SetCmd;
+using formats::EnemySetScript;
+using formats::SetCmd;
 
 // Spawns test enemies: the load groups of the enemy table for the ids the tests use (0..23 share
 // group 0, ids 24 to 32 have groups 1 to 9), a package for every group in `loaded`, and an enemy
@@ -60,7 +60,7 @@ class EnemySetCtrlTest : public ::testing::Test {
   CEnemySetCtrl& sets() { return room_.enemySets; }
   // Binds a block of the sets and starts set 0.
   void Run(const std::vector<EnemySetScript>& scripts) {
-    test::EnemySetWriter writer;
+    formats::EnemySetWriter writer;
     for (const EnemySetScript& s : scripts) writer.Add(s);
     Bind(writer.Build());
     ASSERT_TRUE(sets().StartSet(0, 0));
@@ -82,8 +82,8 @@ class EnemySetCtrlTest : public ::testing::Test {
 TEST_F(EnemySetCtrlTest, APendingRecordSpawnsWhenTheScriptReachesAnotherCommand) {
   room_.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   Run({{SetCmd(2, {5, 3}), SetCmd(3, {100, 20, 0}), SetCmd(7, {1234}), SetCmd(8, {4, 1, 2, 3, 4}), SetCmd(8, {2, 9}),
-        SetCmd(8, {7, 99}), test::SetWaitCount(0, 0), SetCmd(2, {6, 0}), SetCmd(3, {0, 0, 0}), SetCmd(5, {90}),
-        test::SetEnd()}});
+        SetCmd(8, {7, 99}), formats::SetWaitCount(0, 0), SetCmd(2, {6, 0}), SetCmd(3, {0, 0, 0}), SetCmd(5, {90}),
+        formats::SetEnd()}});
   Frames(1);
   ASSERT_EQ(Spawned(), 1u) << "spawned before the wait; the second waits behind it";
   const SEnemyCreateData& r = source_.records[0];
@@ -123,7 +123,7 @@ TEST_F(EnemySetCtrlTest, AFacingInDegreesIsRoundedToTheSixteenBitTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
     source_.records.clear();
-    Run({{SetCmd(2, {5, 0}), SetCmd(3, {0, 0, 0}), SetCmd(5, {c.degrees}), test::SetEnd()}});
+    Run({{SetCmd(2, {5, 0}), SetCmd(3, {0, 0, 0}), SetCmd(5, {c.degrees}), formats::SetEnd()}});
     Frames(1);
     ASSERT_EQ(Spawned(), 1u);
     EXPECT_EQ(source_.records[0].RotY, c.yaw);
@@ -131,8 +131,8 @@ TEST_F(EnemySetCtrlTest, AFacingInDegreesIsRoundedToTheSixteenBitTurn) {
 }
 
 TEST_F(EnemySetCtrlTest, ACountWaitWithTimeWaitsForTheLastGrownEnemyThenSixtyFrames) {
-  Run({{test::SetSpawn(0, 0, 0, 0), test::SetSpawn(ENEMY_YOUNG_ID - 4, 0, 0, 0), test::SetWaitCount(0, 60),
-        test::SetSpawn(1, 0, 0, 0), test::SetEnd()}});
+  Run({{formats::SetSpawn(0, 0, 0, 0), formats::SetSpawn(ENEMY_YOUNG_ID - 4, 0, 0, 0), formats::SetWaitCount(0, 60),
+        formats::SetSpawn(1, 0, 0, 0), formats::SetEnd()}});
   Frames(1);
   ASSERT_EQ(Spawned(), 2u);
   // A young one of a nest (id 27) does not hold the wait open.
@@ -151,7 +151,7 @@ TEST_F(EnemySetCtrlTest, ACountWaitWithTimeWaitsForTheLastGrownEnemyThenSixtyFra
 }
 
 TEST_F(EnemySetCtrlTest, AJumpBackReplaysFromTheLabelInTheSameFrame) {
-  Run({{SetCmd(11, {7}), test::SetSpawn(0, 0, 0, 0), test::SetWaitTime(2), SetCmd(10, {7}), test::SetEnd()}});
+  Run({{SetCmd(11, {7}), formats::SetSpawn(0, 0, 0, 0), formats::SetWaitTime(2), SetCmd(10, {7}), formats::SetEnd()}});
   Frames(1);
   EXPECT_EQ(Spawned(), 1u);
   Frames(1);
@@ -170,21 +170,21 @@ TEST_F(EnemySetCtrlTest, DamagedScriptsAreReportedAndNeverStallOrReadOutside) {
   // The last difficulty's script is the last in the block: damage at the end reaches it.
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
   auto one = [](const EnemySetScript& s) {
-    test::EnemySetWriter w;
+    formats::EnemySetWriter w;
     w.Add(s);
     return w.Build();
   };
-  std::vector<uint8_t> tooManySets = one({test::SetEnd()});
+  std::vector<uint8_t> tooManySets = one({formats::SetEnd()});
   tooManySets[6] = 40;
-  std::vector<uint8_t> negativeSets = one({test::SetEnd()});
+  std::vector<uint8_t> negativeSets = one({formats::SetEnd()});
   negativeSets[7] = 0x80;
-  std::vector<uint8_t> tableOutside = one({test::SetEnd()});
+  std::vector<uint8_t> tableOutside = one({formats::SetEnd()});
   tableOutside[8] = 0xF0;
-  std::vector<uint8_t> commandOutside = one({test::SetEnd()});
+  std::vector<uint8_t> commandOutside = one({formats::SetEnd()});
   commandOutside[12 + 16] = 0xF0;
-  std::vector<uint8_t> cut = one({test::SetSpawn(0, 0, 0, 0), test::SetSpawn(0, 0, 0, 0)});
+  std::vector<uint8_t> cut = one({formats::SetSpawn(0, 0, 0, 0), formats::SetSpawn(0, 0, 0, 0)});
   cut.resize(cut.size() - 8);
-  test::EnemySetCommand longN = SetCmd(11, {1});
+  formats::EnemySetCommand longN = SetCmd(11, {1});
   longN.n = 200;
   const Case cases[] = {
       {"sets beyond the block are not sets", tooManySets, true, 0, 0},
@@ -192,13 +192,13 @@ TEST_F(EnemySetCtrlTest, DamagedScriptsAreReportedAndNeverStallOrReadOutside) {
       {"a set table outside the block", tableOutside, false, 0, 1},
       {"a command outside the block ends the set", commandOutside, true, 0, 1},
       {"a command cut by the block's end", cut, true, 1, 1},
-      {"n past the end", one({test::SetSpawn(0, 0, 0, 0), longN, test::SetSpawn(0, 0, 0, 0)}), true, 1, 1},
+      {"n past the end", one({formats::SetSpawn(0, 0, 0, 0), longN, formats::SetSpawn(0, 0, 0, 0)}), true, 1, 1},
       {"unknown codes are stepped over, reported once",
-       one({SetCmd(14, {1, 2}), SetCmd(200), test::SetSpawn(0, 0, 0, 0), test::SetEnd()}), true, 1, 1},
+       one({SetCmd(14, {1, 2}), SetCmd(200), formats::SetSpawn(0, 0, 0, 0), formats::SetEnd()}), true, 1, 1},
       {"a jump back without a wait ends the frame",
-       one({SetCmd(11, {1}), SetCmd(10, {1}), test::SetEnd()}), true, 0, 2},
-      {"a missing label ends the set", one({SetCmd(10, {5}), test::SetSpawn(0, 0, 0, 0), test::SetEnd()}), true, 0, 1},
-      {"a record without position still spawns", one({SetCmd(2, {0, 0}), test::SetEnd()}), true, 1, 1},
+       one({SetCmd(11, {1}), SetCmd(10, {1}), formats::SetEnd()}), true, 0, 2},
+      {"a missing label ends the set", one({SetCmd(10, {5}), formats::SetSpawn(0, 0, 0, 0), formats::SetEnd()}), true, 0, 1},
+      {"a record without position still spawns", one({SetCmd(2, {0, 0}), formats::SetEnd()}), true, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,8 +217,8 @@ TEST_F(EnemySetCtrlTest, DamagedScriptsAreReportedAndNeverStallOrReadOutside) {
 
 TEST_F(EnemySetCtrlTest, SetNumbersAndDifficultiesOutsideTheTable) {
   std::array<EnemySetScript, 5> perDifficulty;
-  for (int d = 0; d < 5; ++d) perDifficulty[d] = {test::SetSpawn(d, 0, 0, 0), test::SetEnd()};
-  test::EnemySetWriter w;
+  for (int d = 0; d < 5; ++d) perDifficulty[d] = {formats::SetSpawn(d, 0, 0, 0), formats::SetEnd()};
+  formats::EnemySetWriter w;
   w.Add(perDifficulty);
   Bind(w.Build());
   AssertRecorder asserts;
@@ -239,7 +239,7 @@ TEST_F(EnemySetCtrlTest, SetNumbersAndDifficultiesOutsideTheTable) {
 }
 
 TEST_F(EnemySetCtrlTest, StartingASetResetsItsPermitsKillsAndWait) {
-  Run({{SetCmd(12, {3}), SetCmd(13, {40}), test::SetWaitTime(5), test::SetEnd()}});
+  Run({{SetCmd(12, {3}), SetCmd(13, {40}), formats::SetWaitTime(5), formats::SetEnd()}});
   Frames(1);
   EXPECT_EQ(sets().mPermitAttack.GetAttackNum(), 3);
   EXPECT_EQ(sets().mRoomValue, 40.0f);
@@ -286,7 +286,7 @@ TEST_F(EnemySetCtrlTest, TheLiveListAndItsCounters) {
 }
 
 TEST_F(EnemySetCtrlTest, ThePopulationIsExactlyZeroAtTheLastRemovalAndTheTotalKillsStop) {
-  Run({{test::SetSpawn(0, 0, 0, 0), test::SetSpawn(1, 0, 0, 0), test::SetSpawn(2, 0, 0, 0), test::SetEnd()}});
+  Run({{formats::SetSpawn(0, 0, 0, 0), formats::SetSpawn(1, 0, 0, 0), formats::SetSpawn(2, 0, 0, 0), formats::SetEnd()}});
   Frames(1);
   ASSERT_EQ(Spawned(), 3u);
   room_.world.mKillTotal = ENEMY_KILL_TOTAL_MAX - 1;
@@ -372,8 +372,8 @@ TEST_F(EnemySetCtrlTest, TheNearestEnemyWithinTheRadiusTheEarlierOnATie) {
 }
 
 TEST_F(EnemySetCtrlTest, BattleAndBusyByFlags) {
-  test::EnemySetWriter w;
-  w.Add({test::SetWaitTime(100), test::SetEnd()});
+  formats::EnemySetWriter w;
+  w.Add({formats::SetWaitTime(100), formats::SetEnd()});
   test::TestEnemy grown(3), young(ENEMY_YOUNG_ID);
   struct Case {
     const char* name;
@@ -409,13 +409,13 @@ TEST_F(EnemySetCtrlTest, BattleAndBusyByFlags) {
 }
 
 TEST_F(EnemySetCtrlTest, MakeLoadListCollectsTheGroupsOfASet) {
-  test::EnemySetWriter w;
-  w.Add({test::SetSpawn(0, 0, 0, 0), SetCmd(2, {21, 0}), test::SetEnd()});
+  formats::EnemySetWriter w;
+  w.Add({formats::SetSpawn(0, 0, 0, 0), SetCmd(2, {21, 0}), formats::SetEnd()});
   EnemySetScript nine;
-  for (int id = 24; id <= 32; ++id) nine.push_back(test::SetSpawn(id, 0, 0, 0));
-  nine.push_back(test::SetEnd());
+  for (int id = 24; id <= 32; ++id) nine.push_back(formats::SetSpawn(id, 0, 0, 0));
+  nine.push_back(formats::SetEnd());
   w.Add(nine);
-  w.Add({test::SetSpawn(24, 0, 0, 0), test::SetEnd()});
+  w.Add({formats::SetSpawn(24, 0, 0, 0), formats::SetEnd()});
   Bind(w.Build());
   uint8_t list[ENEMY_LOAD_MAX] = {};
   EXPECT_EQ(sets().MakeLoadList(0, list, 0), 1);
@@ -532,7 +532,7 @@ class EnemySetLifeTest : public ::testing::Test {
 TEST_F(EnemySetLifeTest, AScriptedEnemyThinksDiesIsRewardedLeavesAndTheScriptGoesOn) {
   ASSERT_TRUE(test::StartSetScript(
       room, block,
-      {test::SetSpawn(0, 0, 0, 0), test::SetWaitCount(0, 60), test::SetSpawn(0, 400, 0, 0), test::SetEnd()}));
+      {formats::SetSpawn(0, 0, 0, 0), formats::SetWaitCount(0, 60), formats::SetSpawn(0, 400, 0, 0), formats::SetEnd()}));
   room.player->mPos = FVECTOR{0.0f, 0.0f, 500.0f, 1.0f};
 
   Frame();

@@ -19,7 +19,7 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
@@ -170,9 +170,9 @@ class CHitMarkTest : public ::testing::Test {
 
   std::unique_ptr<test::EffectEnv> env;
   std::unique_ptr<test::SoundCapture> sounds;
-  test::EffectRecord effect = test::EffectRecord().Life(100000);
-  std::vector<uint8_t> value = test::WriteValue({test::ValueEntry{1, static_cast<uint16_t>(kValueChild)}});
-  std::vector<uint8_t> generator = test::WriteGenerator(test::GeneratorSpec{});
+  formats::EffectRecord effect = formats::EffectRecord().Life(100000);
+  std::vector<uint8_t> value = formats::WriteValue({formats::ValueEntry{1, static_cast<uint16_t>(kValueChild)}});
+  std::vector<uint8_t> generator = formats::WriteGenerator(formats::GeneratorSpec{});
   FMATRIX world[4];
   CBone bone[4];
   CBone* joints[4] = {};

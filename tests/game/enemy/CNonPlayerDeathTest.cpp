@@ -23,7 +23,7 @@
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SoundCapture.h"
@@ -296,9 +296,9 @@ TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
   enum Ground { NONE, DRY, WATER };
   auto ground = [&](Ground g) {
     if (g == NONE) return;  // the room starts without scenery: the first case
-    test::GridSpec grid;  // 0..1000 on every axis, the enemy at (100, 0, 200)
-    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, g == WATER ? 11 : 3);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    formats::GridSpec grid;  // 0..1000 on every axis, the enemy at (100, 0, 200)
+    grid.polygons = formats::FloorQuad(0, 0, 1000, 1000, 0, 0, g == WATER ? 11 : 3);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   };
   using Made = std::pair<int, int>;
   auto made = [](const std::vector<test::MadeEffect>& before) {
@@ -581,9 +581,9 @@ TEST_F(CNonPlayerDeathTest, ModelsShowAndHideByStateReactions) {
 }
 
 TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnItsNextMove) {
-  test::GridSpec grid;  // 0..1000 on every axis
-  grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  formats::GridSpec grid;  // 0..1000 on every axis
+  grid.polygons = formats::FloorQuad(0, 0, 1000, 1000, 0);
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   enemy->mPos = FVECTOR{1999.0f, 500.0f, 500.0f, 1.0f};
   world.Frames(1);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
@@ -605,9 +605,9 @@ TEST(CNonPlayerDeathSound, Reaction27SplashesOnlyOverWater) {
   test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   for (const int attribute : {3, 11}) {
-    test::GridSpec grid;
-    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, static_cast<uint16_t>(attribute));
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    formats::GridSpec grid;
+    grid.polygons = formats::FloorQuad(0, 0, 1000, 1000, 0, 0, static_cast<uint16_t>(attribute));
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
     sounds.played.clear();
     enemy->SetReaction(27, nullptr);
     std::vector<int> banks;
@@ -757,9 +757,9 @@ TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnThei
     test::EnemyWorld world;
     fake::Room room;
     test::EnemyPackageSpec spec;
-    spec.motions = {test::EnemyMotion(spec.joints, 20.0f)};
+    spec.motions = {formats::EnemyMotion(spec.joints, 20.0f)};
     spec.table.groups = {{test::TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
-    spec.table.motionSets = {{test::BothLayers(0)}};
+    spec.table.motionSets = {{formats::BothLayers(0)}};
     test::EnemyPackage package(spec);
     const SEnemyCreateData record = test::EnemyRecord(0);
     AssertRecorder asserts;
@@ -792,13 +792,13 @@ TEST(CNonPlayerDeathTable, AFootstepKeyPlaysOverTheFloorsSurface) {
     test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
     test::EnemyWorld world;
     fake::Room room;
-    test::GridSpec grid;  // 0..1000 on every axis
-    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, surface);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    formats::GridSpec grid;  // 0..1000 on every axis
+    grid.polygons = formats::FloorQuad(0, 0, 1000, 1000, 0, 0, surface);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
     test::EnemyPackageSpec spec;
-    spec.motions = {test::EnemyMotion(spec.joints, 20.0f)};
-    spec.table.groups = {{test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
-    spec.table.motionSets = {{test::BothLayers(0, {test::CharKey{'3', 0, 1, 0, 2, 0}})}};
+    spec.motions = {formats::EnemyMotion(spec.joints, 20.0f)};
+    spec.table.groups = {{formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
+    spec.table.motionSets = {{formats::BothLayers(0, {formats::CharKey{'3', 0, 1, 0, 2, 0}})}};
     test::EnemyPackage package(spec);
     const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
     test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);

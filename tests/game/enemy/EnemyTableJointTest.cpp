@@ -36,8 +36,8 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ArcherPackage.h"
 #include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/Em023Package.h"
@@ -53,11 +53,11 @@
 
 namespace {
 
-using test::CharProgram;
-using test::CharTableSpec;
-using test::ItemBytes;
+using formats::CharProgram;
+using formats::CharTableSpec;
+using formats::ItemBytes;
 using test::ItemOverrides;
-using test::MotionSet;
+using formats::MotionSet;
 
 constexpr uint8_t kJoint = 3;
 
@@ -69,12 +69,12 @@ ItemBytes VolumeTable(uint8_t layer, uint8_t number = 0) {
       CharProgram().Motion(0, 0).Volumes(layer, -1, {number}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   table.groups.assign(3, std::vector<CharProgram>(110, entry));
   table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
-  return test::WriteCharTable(table);
+  return formats::WriteCharTable(table);
 }
 
 // One defence sphere on joint kJoint.
 ItemBytes JointList() { return ItemBytes{COLLISION_ENTRY_DEFENCE, kJoint, 0, 0}; }
-ItemBytes Sphere() { return test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f}); }
+ItemBytes Sphere() { return formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f}); }
 
 // Table, list and shapes at these item numbers.
 ItemOverrides Volumes(int table, int list, int shapes, uint8_t layer) {
@@ -82,8 +82,8 @@ ItemOverrides Volumes(int table, int list, int shapes, uint8_t layer) {
 }
 
 // The overrides as a writer's hook on its item list.
-std::function<void(std::vector<std::optional<test::PackageBytes>>&)> Overriding(ItemOverrides overrides) {
-  return [overrides](std::vector<std::optional<test::PackageBytes>>& items) {
+std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> Overriding(ItemOverrides overrides) {
+  return [overrides](std::vector<std::optional<formats::PackageBytes>>& items) {
     test::ApplyItemOverrides(items, overrides);
   };
 }
@@ -128,7 +128,7 @@ struct TableJoint : ::testing::Test {
 
   SLoadOne* Load(std::vector<ItemBytes> items, const ItemOverrides& overrides) {
     test::ApplyItemOverrides(items, overrides);
-    loaded.push_back(std::make_unique<test::LoadedEnemyFile>(test::PackageOfItems(items), 0));
+    loaded.push_back(std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(items), 0));
     return loaded.back()->get();
   }
   // The simple enemies and the three-model family: created from the loaded package, then set up.
@@ -165,7 +165,7 @@ struct Case {
 
 Made SimpleEnemy(TableJoint& t, int classKind, int id) {
   SEnemyCreateData r = test::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
-  SLoadOne* load = t.Load(test::SimpleEnemyItems(classKind), Volumes(38, 39, 40, 1));
+  SLoadOne* load = t.Load(formats::SimpleEnemyItems(classKind), Volumes(38, 39, 40, 1));
   return t.SetUpBody<CEm000>(CEm000::CreateFrom(classKind, &r, load));
 }
 

@@ -10,8 +10,8 @@
 #include "game/core/GameTables.h"
 #include "game/core/CSystemData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemySetWriter.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EnemySetWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/TempInstall.h"
 #include "game/core/CGameMediator.h"
 #include "game/item/CItem.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using test::EventScriptWriter;
+using formats::EventScriptWriter;
 
 // A mission with its event file attached, in a room of the fake world.
 class EventMissionTest : public ::testing::Test {
@@ -331,8 +331,8 @@ TEST_F(EventMissionTest, PalaceSetAfterCrossingAThousandClearsUsedSets) {
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(62, {-1, 0}).Line(14).Line(8).Line(1);
   Attach(s);
   // More sets than the palace chooses from, so that a wrong choice would start.
-  test::EnemySetWriter sets;
-  for (int i = 0; i < 2 * PALACE_ZAKO_SET_NUM; ++i) sets.Add({test::SetEnd()});
+  formats::EnemySetWriter sets;
+  for (int i = 0; i < 2 * PALACE_ZAKO_SET_NUM; ++i) sets.Add({formats::SetEnd()});
   const std::vector<uint8_t> block = sets.Build();
   room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
@@ -453,8 +453,8 @@ TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
       .Line(13, {1, -1}).Line(73, {0, 1}).Line(88, {100}).Line(101, {3, 1}).Line(102, {5, 9}).Line(83, {4})
       .Line(105, {2, 1}).Line(76).Line(61, {1}).Line(14).Line(8).Line(1);
   Attach(s);
-  test::EnemySetWriter sets;
-  sets.Add({test::SetWaitTime(1000), test::SetEnd()});
+  formats::EnemySetWriter sets;
+  sets.Add({formats::SetWaitTime(1000), formats::SetEnd()});
   const std::vector<uint8_t> block = sets.Build();
   room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   fake::LiveActor enemy;
@@ -621,8 +621,8 @@ TEST_F(EventMissionTest, BossReactionsPassOverAnotherClassUnderTheBossId) {
       .Line(13, {1, -1}).Line(126, {1}).Line(73, {0, 1}).Line(88, {100}).Line(86, {1}).Line(86, {0})
       .Line(76).Line(14).Line(8).Line(1);
   Attach(s);
-  test::EnemySetWriter sets;
-  sets.Add({test::SetWaitTime(1000), test::SetEnd()});
+  formats::EnemySetWriter sets;
+  sets.Add({formats::SetWaitTime(1000), formats::SetEnd()});
   const std::vector<uint8_t> block = sets.Build();
   room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   fake::LiveActor stranger(ACTOR_KIND_ENEMY, EM023_ENEMY_ID);

@@ -23,14 +23,14 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
-#include "tests/support/LayoutFile.h"
+#include "formats/LayoutFile.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -89,7 +89,7 @@ class CustomizeShopTest : public ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     // Every data file a small package; the index's smoke background a layout; the picture a
     // package whose item 1 is a TIM2 picture; the head-up display file.
-    const Bytes smoke = test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)});
+    const Bytes smoke = formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)});
     // The pages' numbers as the installation's tables name them.
     std::string tables = "[file-ids]\n";
     for (int number : {600, 620, 700, 820, 822, 3000}) {
@@ -109,24 +109,24 @@ class CustomizeShopTest : public ::testing::Test {
     tables_ = tables;
     GameTablesReset();
     const int smokeFile = kPageFiles + 820 % 97;
-    test::Tim2Spec picture;
+    formats::Tim2Spec picture;
     picture.width = 16;
     picture.height = 16;
-    picture.image = test::SolidPixels32(16, 16, 0x80808080);
-    PackWriter pack;
+    picture.image = formats::SolidPixels32(16, 16, 0x80808080);
+    formats::PackWriter pack;
     for (int i = 0; i < kFileCount; ++i) {
       if (i == smokeFile) pack.AddEntry(smoke);
-      else if (i == kPageFiles + 600 % 97) pack.AddEntry(test::LayoutPackage(test::CustomIndexLayouts()));
-      else if (i == kPageFiles + 822 % 97) pack.AddEntry(test::LayoutPackage(test::CustomItemLayouts()));
+      else if (i == kPageFiles + 600 % 97) pack.AddEntry(formats::PackageOfItems(test::CustomIndexLayouts()));
+      else if (i == kPageFiles + 822 % 97) pack.AddEntry(formats::PackageOfItems(test::CustomItemLayouts()));
       else if (i == kItemPictureFile) pack.AddEntry(test::CustomItemPicture());
-      else if (i >= kStylePageFiles && i <= kStylePageFiles + 6) pack.AddEntry(test::LayoutPackage(test::CustomStyleLayouts()));
-      else if (i == kPageFiles + 700 % 97) pack.AddEntry(test::LayoutPackage(test::PageLayouts({{1, 1}, {1, 5}, {1, 9}})));
-      else if (i == kPageFiles + 3000 % 97) pack.AddEntry(test::LayoutPackage(test::CustomGunLayouts()));
+      else if (i >= kStylePageFiles && i <= kStylePageFiles + 6) pack.AddEntry(formats::PackageOfItems(test::CustomStyleLayouts()));
+      else if (i == kPageFiles + 700 % 97) pack.AddEntry(formats::PackageOfItems(test::PageLayouts({{1, 1}, {1, 5}, {1, 9}})));
+      else if (i == kPageFiles + 3000 % 97) pack.AddEntry(formats::PackageOfItems(test::CustomGunLayouts()));
       else if (i == kWeaponPictureFile) pack.AddEntry(test::CustomWeaponPicture());
-      else if (i == kPictureModelFile) pack.AddEntry(test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}));
-      else if (i == kPictureFile) pack.AddEntry(test::LayoutPackage({Bytes(16, 0), test::WriteTim2(picture)}));
-      else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
-      else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
+      else if (i == kPictureModelFile) pack.AddEntry(formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}));
+      else if (i == kPictureFile) pack.AddEntry(formats::PackageOfItems({Bytes(16, 0), formats::WriteTim2(picture)}));
+      else if (i == kHudFile) pack.AddEntry(formats::PackageOfItems(formats::HudChunks()));
+      else pack.AddEntry(formats::PackageOfItems({Bytes(16, 1)}));
     }
     test::MountGamePack(install_, pack);
     gLoadCtrl.Init();

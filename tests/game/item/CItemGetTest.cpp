@@ -28,12 +28,12 @@
 #include "high/text/CMessageMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
@@ -42,7 +42,7 @@
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 TEST(TutorialFileTableTest, RowsOfHelpFilesByCharacter) {
   const int16_t row0[32] = {800,  801,  802,  803,  804,  805,  806,  807,  808,  809,  810,
@@ -79,26 +79,26 @@ constexpr int kPackFiles = 14;
 std::vector<Bytes> Lvup() {
   std::vector<Bytes> chunks;
   for (int i = 0; i < 2; ++i) {
-    chunks.push_back(test::LayoutModel(5, 4));
-    chunks.push_back(test::LayoutMotion(100.0f));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(5, 4));
+    chunks.push_back(formats::LayoutMotion(100.0f));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
   return chunks;
 }
 
 Bytes FileOf(int logical) {
-  const Bytes textures = test::SolidTexturePackage(1, 0x80808080);
+  const Bytes textures = formats::SolidTexturePackage(1, 0x80808080);
   switch (logical) {
     case 540:
     case 541:
     case 545:
-    case 558: return test::LayoutPackage({textures, test::LayoutModel(5, 2), test::LayoutMotion(60.0f)});
+    case 558: return formats::PackageOfItems({textures, formats::LayoutModel(5, 2), formats::LayoutMotion(60.0f)});
     case 800:
     case 803:
     case 6852:
-    case 7054: return test::LayoutPackage({textures, test::LayoutModel(1, 1)});
-    case 820: return test::LayoutPackage({test::LayoutModel(1, 1), textures});
-    default: return test::LayoutPackage(Lvup());
+    case 7054: return formats::PackageOfItems({textures, formats::LayoutModel(1, 1)});
+    case 820: return formats::PackageOfItems({formats::LayoutModel(1, 1), textures});
+    default: return formats::PackageOfItems(Lvup());
   }
 }
 
@@ -107,10 +107,10 @@ class CItemGetTest : public ::testing::Test {
   void SetUp() override {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     std::string tables = "[file-ids]\n";
-    PackWriter pack;
-    std::vector<Bytes> files(kPackFiles, test::LayoutPackage({Bytes(16, 1)}));
-    files[kBackgroundFile] = test::LayoutPackage(
-        {test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(3, 1), test::LayoutPackage({test::LayoutMotion(30.0f)})});
+    formats::PackWriter pack;
+    std::vector<Bytes> files(kPackFiles, formats::PackageOfItems({Bytes(16, 1)}));
+    files[kBackgroundFile] = formats::PackageOfItems(
+        {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(3, 1), formats::PackageOfItems({formats::LayoutMotion(30.0f)})});
     for (const auto& [logical, file] : kLogicalFiles) {
       // The item popups' numbers name one file a language.
       const bool byLanguage = logical >= 500 && logical <= 561;
@@ -130,7 +130,7 @@ class CItemGetTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) LoadFrame();
 
     ASSERT_TRUE(gMessageMgr.Init());
-    text_ = test::WriteMessageFile({{11040, {"a"}}, {11041, {"b"}}, {11058, {"c"}}, {12504, {"d"}}, {12526, {"e"}}, {12537, {"f"}}});
+    text_ = formats::WriteMessageFile({{11040, {"a"}}, {11041, {"b"}}, {11058, {"c"}}, {12504, {"d"}}, {12526, {"e"}}, {12537, {"f"}}});
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
 
     music_.Init();

@@ -17,7 +17,7 @@
 #include "high/work/CWorkRate.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/TestActor.h"
 
@@ -64,7 +64,7 @@ TEST(ItemTables, RedOrbSplit) {
 class ItemTest : public test::EfcWorld {
  protected:
   void SetUp() override {
-    effect = test::EffectRecord().Life(100000);  // the item effects outlast every test
+    effect = formats::EffectRecord().Life(100000);  // the item effects outlast every test
     test::EfcWorld::SetUp();
     Register(EFFECT_KIND_VALUE, {45, 186, 187, 188, 189, 586, 160});
     Register(EFFECT_KIND_EFFECT, {185});
@@ -371,11 +371,11 @@ class ItemFloorTest : public ItemTest {
  protected:
   void SetUp() override {
     ItemTest::SetUp();
-    test::GridSpec spec;
+    formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -500.0f;
     spec.min[1] = -500.0f;
-    spec.polygons = test::FloorQuad(-500, -500, 500, 500, 0.0f);
-    ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+    spec.polygons = formats::FloorQuad(-500, -500, 500, 500, 0.0f);
+    ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   }
 };
 

@@ -169,9 +169,9 @@ TEST_F(CPlayerActOtherTest, TheRollsTriggerOpensTheWallRunThatCircleHeldTowardAW
   data_.Give(&player_);
   for (const uint8_t trigger : {uint8_t{0}, uint8_t{1}}) {
     // The front roll's motion (23, 0) loops and gives its event byte from its second frame.
-    test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+    formats::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
     spec.groups[23][0] =
-        test::CharProgram().Motion(0, 1).End(2, 0).Triggers(0, {0, 0, 0, 0, trigger}).End(fake::OWN, 1);
+        formats::CharProgram().Motion(0, 1).End(2, 0).Triggers(0, {0, 0, 0, 0, trigger}).End(fake::OWN, 1);
     tables_.Bind(&player_, spec);
     player_.mPos = FVECTOR{560.0f, 0.0f, 500.0f, 1.0f};
     player_.mYaw = player_.mTargetYaw = 0x4000;  // toward the wall at x 600

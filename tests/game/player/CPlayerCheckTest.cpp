@@ -17,12 +17,12 @@ constexpr float kPi = 3.14159265f;
 // A ramp rising along +x by the angle (degrees) from y 0 at x 0, over z 0..1000.
 std::vector<uint8_t> RampGrid(float degrees) {
   const float h = 1000.0f * std::tan(degrees * kPi / 180.0f);
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
-  spec.polygons = {test::PolySpec{{0, 0, 0}, {0, 0, 1000}, {1000, h, 0}},
-                   test::PolySpec{{1000, h, 0}, {0, 0, 1000}, {1000, h, 1000}}};
-  return test::WriteCollisionGrid(spec);
+  spec.polygons = {formats::PolySpec{{0, 0, 0}, {0, 0, 1000}, {1000, h, 0}},
+                   formats::PolySpec{{1000, h, 0}, {0, 0, 1000}, {1000, h, 1000}}};
+  return formats::WriteCollisionGrid(spec);
 }
 
 class CPlayerCheckTest : public ::testing::Test {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using test::CharProgram;
+using formats::CharProgram;
 
 class CPlayerMotionTest : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class CPlayerMotionTest : public ::testing::Test {
 
   // Bank 0 of the table: entries 0..7 as PlayerTables makes them, entry n replaced by the program.
   void Bind(std::vector<std::pair<int, CharProgram>> programs) {
-    test::CharTableSpec spec = fake::PlayerTables::Spec(1, 8);
+    formats::CharTableSpec spec = fake::PlayerTables::Spec(1, 8);
     for (auto& [n, program] : programs) spec.groups[0][static_cast<size_t>(n)] = program;
     tables_.Bind(&player_, spec);
   }

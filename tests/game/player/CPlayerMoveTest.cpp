@@ -19,11 +19,12 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/StepRecorder.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -208,31 +209,31 @@ TEST_F(CPlayerMoveTest, TheMainPlayerSetsThePlayerRateByItsStyleRank) {
 
 namespace {
 
-using test::CharProgram;
+using formats::CharProgram;
 
 // The synthetic main file of character type 0: item 0 the form model (24 joints), item 2 motion
 // bank 0 (motion 0 loops in place), item 5 the character table (entry (0, 0) plays it and switches
 // a body sphere on), items 6 and 7 the collision list and shape of that body (it also takes hits).
 std::vector<uint8_t> MainFile() {
-  test::MdlSpec model;
-  model.joints.assign(24, test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(24, formats::MdlJointSpec{});
   for (int i = 1; i < 24; ++i) model.joints[static_cast<size_t>(i)].translation[1] = 2.0f;
-  test::MotionSpec idleMotion;
+  formats::MotionSpec idleMotion;
   idleMotion.end = idleMotion.loopEnd = 10.0f;
   idleMotion.loop = true;
   idleMotion.boneFlags.assign(24, 0);
-  idleMotion.boneFlags[0] = test::MOTION_TX;
-  idleMotion.channels = {test::FloatChannel({{0, 0.0f}, {10, 0.0f}})};
-  const std::vector<uint8_t> bank = fixtures::Package({test::WriteMotion(idleMotion)});
-  test::CharTableSpec table;
+  idleMotion.boneFlags[0] = formats::MOTION_TX;
+  idleMotion.channels = {formats::FloatChannel({{0, 0.0f}, {10, 0.0f}})};
+  const std::vector<uint8_t> bank = formats::WritePackage({formats::WriteMotion(idleMotion)});
+  formats::CharTableSpec table;
   table.mode = 0;
   CharProgram idle;
   idle.Motion(0, 0, 0).Volumes(1, -1, {0}).End(fake::OWN, 0);
   table.groups = {{idle}};
-  table.motionSets = {{test::MotionSet{{{0, 1, 1, 0}, {1, 1, 1, 0}}, {}}}};
+  table.motionSets = {{formats::MotionSet{{{0, 1, 1, 0}, {1, 1, 1, 0}}, {}}}};
   const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH | COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-  const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 40.0f});
-  return fixtures::Package({test::WriteModel(model).bytes, {}, bank, {}, {}, test::WriteCharTable(table), list, shape});
+  const std::vector<uint8_t> shape = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 40.0f});
+  return formats::WritePackage({formats::WriteModel(model).bytes, {}, bank, {}, {}, formats::WriteCharTable(table), list, shape});
 }
 
 // Buttons of the scripted pad.
@@ -242,7 +243,7 @@ class CPlayerRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(MainFile());
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());
@@ -341,7 +342,7 @@ TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsSty
   EXPECT_FALSE(player_->IsCommand(5));
 
   // An immovable body (weight 13) overlapping the player's body sphere by 20 pushes it back.
-  test::CollisionActor wall(2, {{COLLISION_ENTRY_PUSH, test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 60, 0, 1, 40})}});
+  test::CollisionActor wall(2, {{COLLISION_ENTRY_PUSH, formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 60, 0, 1, 40})}});
   wall.manager.mPushWeight = 13;
   wall.Activate(0);
   // Level with the player's body: each frame the fall check sets the player back on the floor and

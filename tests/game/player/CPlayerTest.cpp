@@ -16,7 +16,7 @@
 #include "high/work/CWorkMove.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
 

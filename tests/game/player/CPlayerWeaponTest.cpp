@@ -18,6 +18,7 @@
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "low/LittleEndian.h"
+#include "formats/PackageWriter.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/GameHeaps.h"
@@ -52,13 +53,13 @@ std::vector<uint8_t> Pack(const std::vector<std::vector<uint8_t>>& items) {
 }
 
 // The rig model file.
-std::vector<uint8_t> ModelFile() { return test::WriteModel(test::RigSpec()).bytes; }
+std::vector<uint8_t> ModelFile() { return formats::WriteModel(test::RigSpec()).bytes; }
 
 // A pistol: a skeleton without parts, padded so that its slide (the float at byte 256) is its own.
 std::vector<uint8_t> PistolFile(float slide) {
-  test::MdlSpec spec = test::RigSpec();
+  formats::MdlSpec spec = test::RigSpec();
   spec.parts.clear();
-  std::vector<uint8_t> bytes = test::WriteModel(spec).bytes;
+  std::vector<uint8_t> bytes = formats::WriteModel(spec).bytes;
   EXPECT_LE(bytes.size(), 256u);
   bytes.resize(272, 0);
   WriteF32LE(&bytes[256], slide);
@@ -122,16 +123,16 @@ void HoldOn(CPlayer* player, int bank, uint8_t hand, uint8_t flags = 0) {
 
 // A model with a chain of `joints` joints and one part.
 std::vector<uint8_t> JointModel(int joints) {
-  test::MdlSpec spec = test::RigSpec();
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec spec = test::RigSpec();
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   spec.partTable.assign(static_cast<size_t>(joints), 0);
   spec.parts.resize(2);
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 // A motion bank of `count` motions of `frames` frames.
 std::vector<uint8_t> Motions(int count, float frames) {
-  return fixtures::Package(std::vector<std::vector<uint8_t>>(static_cast<size_t>(count), test::RootMotion(frames, 1.0f)));
+  return formats::WritePackage(std::vector<std::vector<uint8_t>>(static_cast<size_t>(count), formats::RootMotion(frames, 1.0f)));
 }
 
 class CPlayerWeaponTest : public ::testing::Test {
@@ -595,7 +596,7 @@ TEST_F(CPlayerWeaponTest, TheSwordFollowsTheHandAndHidesWhileThrown) {
   install_.WriteText("data2/weapon_holds.txt",
                      "sword 1 0 0 0 12 0 5 0 0 0 0\n"
                      "sword 40 0 0 0 9 1.5 2 3 0.25 0.5 0.75\n");
-  InstallWeapon(0, {{}, ModelFile(), {}, {}, fixtures::Package({test::RootMotion(10.0f, 1.0f)})});
+  InstallWeapon(0, {{}, ModelFile(), {}, {}, formats::WritePackage({formats::RootMotion(10.0f, 1.0f)})});
   CPlayerWeapon* sword = CPlWpSword::Create(&player_, 0);
   ASSERT_NE(sword, nullptr);
   EXPECT_EQ(sword->mKind, ACTOR_KIND_PLAYER_WEAPON);
@@ -662,9 +663,9 @@ TEST_F(CPlayerWeaponTest, PistolSlidesRecoilForTwoFramesAndReturnToRest) {
 }
 
 TEST_F(CPlayerWeaponTest, APistolModelTooShortForTheSlideReadsZeroWithAReport) {
-  test::MdlSpec spec = test::RigSpec();
+  formats::MdlSpec spec = test::RigSpec();
   spec.parts.clear();
-  const std::vector<uint8_t> pistol = test::WriteModel(spec).bytes;
+  const std::vector<uint8_t> pistol = formats::WriteModel(spec).bytes;
   InstallWeapon(5, {{}, pistol, pistol, {1}});
   CPlWpGun* gun = static_cast<CPlWpGun*>(CPlWpGun::Create(&player_, 5));
   ASSERT_NE(gun, nullptr);
@@ -678,7 +679,7 @@ TEST_F(CPlayerWeaponTest, APistolModelTooShortForTheSlideReadsZeroWithAReport) {
 TEST_F(CPlayerWeaponTest, TheLaserSpinsAnEighthTurnAFrameAndWraps) {
   install_.WriteText("data2/weapon_holds.txt", "laser 20 5 0 0 9 0 0 0 0 0 0\n");
   player_.mWeaponId[2] = 7;
-  InstallWeapon(7, {{}, ModelFile(), {}, fixtures::Package({test::RootMotion(30.0f, 1.0f)})});
+  InstallWeapon(7, {{}, ModelFile(), {}, formats::WritePackage({formats::RootMotion(30.0f, 1.0f)})});
   CPlWpLaser* laser = static_cast<CPlWpLaser*>(CPlWpLaser::Create(&player_, 7));
   ASSERT_NE(laser, nullptr);
   Frame(laser);
@@ -777,7 +778,7 @@ TEST_F(CPlayerWeaponTest, TheSetUpPlayerCarriesItsSwordAndPistolsThroughTheWorkL
   install_.WriteText("data2/weapon_holds.txt",
                      "sword 1 0 0 0 12 0 5 0 0 0 0\n"
                      "sword 40 0 0 0 9 1.5 2 3 0.25 0.5 0.75\n");
-  InstallWeapon(0, {{}, ModelFile(), {}, {}, fixtures::Package({test::RootMotion(10.0f, 1.0f)})});
+  InstallWeapon(0, {{}, ModelFile(), {}, {}, formats::WritePackage({formats::RootMotion(10.0f, 1.0f)})});
   const std::vector<uint8_t> pistol = PistolFile(0.0f);
   InstallWeapon(5, {{}, pistol, pistol});
   SPlayerStatus status{};
@@ -830,7 +831,7 @@ TEST_F(CPlayerWeaponTest, TheStaffPlaysTheTableOfItsHoldAndRestartsItWhenItEnds)
   player_.mAttackId = 38;
   // Entry n plays motion n % 3 of the bank: 0 and 1 last 10 frames (1 loops), 2 lasts 4.
   fake::PlayerTables tables;
-  const std::vector<uint8_t> table = test::WriteCharTable(fake::PlayerTables::Spec(1, 53));
+  const std::vector<uint8_t> table = formats::WriteCharTable(fake::PlayerTables::Spec(1, 53));
   InstallWeapon(1, {{}, ModelFile(), ModelFile(), {}, tables.rig.bank, table});
   CPlWpNunchaku* staff = static_cast<CPlWpNunchaku*>(CPlWpNunchaku::Create(&player_, 1));
   ASSERT_NE(staff, nullptr);

@@ -29,14 +29,15 @@
 #include "low/Vu0.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SimpleEnemyPackage.h"
@@ -141,22 +142,14 @@ constexpr Character kCharacters[] = {
     {"type 3", 3, 8, 16, CPlNewKesrin::kEntry11Size, 11, 3},
 };
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = test::MOTION_TX;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return test::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 std::vector<uint8_t> JointModel(int joints, int parts) {
-  test::MdlSpec model;
-  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
-  return test::WriteModel(model).bytes;
+  model.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
+  return formats::WriteModel(model).bytes;
 }
 
 // A character's main package: the base model, motion bank 0, the character table (entry n of
@@ -165,15 +158,15 @@ std::vector<uint8_t> JointModel(int joints, int parts) {
 // the model), the three data entries (zero, but for the gun-stance turn of entry 9 and the flight
 // of the summoned swords in entry 11) and the shells' models.
 std::vector<uint8_t> MainPackage(const Character& c) {
-  std::vector<std::optional<test::PackageBytes>> items(26);
+  std::vector<std::optional<formats::PackageBytes>> items(26);
   items[1] = JointModel(24, c.parts);
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
-  test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
+  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  formats::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
   table.groups[static_cast<size_t>(c.attackBank)][3] =
-      test::CharProgram().Motion(0, 0).AttackStatus(0).Volumes(1, 8, {0}).End(fake::OWN, 1);
-  items[5] = test::WriteCharTable(table);
+      formats::CharProgram().Motion(0, 0).AttackStatus(0).Volumes(1, 8, {0}).End(fake::OWN, 1);
+  items[5] = formats::WriteCharTable(table);
   items[6] = std::vector<uint8_t>{COLLISION_ENTRY_ATTACK, 0, 0, 0};
-  items[7] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 150.0f});
+  items[7] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 150.0f});
   std::vector<uint8_t> entry9(kEntry9Bytes, 0);
   WriteF32LE(&entry9[48 * 4], kGunTurn);
   items[9] = entry9;
@@ -187,16 +180,16 @@ std::vector<uint8_t> MainPackage(const Character& c) {
   }
   items[11] = entry11;
   items[23] = JointModel(1, 1);
-  items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
+  items[24] = formats::WriteShadow(formats::ShwSpec{}).bytes;
   items[25] = JointModel(1, 1);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 class CharacterAttackRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameTablesReset();  // this installation has no game tables
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       const Character* main = nullptr;
       for (const Character& c : kCharacters) main = c.mainFile == i ? &c : main;
@@ -256,7 +249,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
   // A simple enemy of class 0 with a vitality of 1000, 100 ahead of the player, standing on the
   // floor on its body sphere.
   CEm000* MakeEnemy(const CPlayer* player) {
-    enemyPackage_ = std::make_unique<test::LoadedEnemyFile>(test::PackageOfItems(test::SimpleEnemyGroupItems()), 0);
+    enemyPackage_ = std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
     SEnemyCreateData record = test::EnemyRecord(0, player->mPos.x + Vu0SinAngle16(player->mYaw) * 100.0f, kFloor,
                                                 player->mPos.z + Vu0CosAngle16(player->mYaw) * 100.0f);
     record.Param[0] = 100;

@@ -14,8 +14,8 @@
 #include "game/player/CPlayerWeapon.h"
 #include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/FakePlayer.h"
 
@@ -87,22 +87,22 @@ inline void ScriptRolls(const std::vector<std::pair<float, float>>& windows) {
 
 // A scenery grid over x and z 0..1000 (heights -500..1500) with a level floor at y.
 inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
-  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, y, 0, attribute);
-  return test::WriteCollisionGrid(spec);
+  spec.polygons = formats::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, y, 0, attribute);
+  return formats::WriteCollisionGrid(spec);
 }
 
 // A level floor at y 0 and a wall in the plane x = 600 facing -x.
 inline std::vector<uint8_t> WallGrid() {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
-  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
-  spec.polygons.push_back(test::PolySpec{{600, -500, 0}, {600, -500, 1000}, {600, 1500, 0}});
-  spec.polygons.push_back(test::PolySpec{{600, 1500, 0}, {600, -500, 1000}, {600, 1500, 1000}});
-  return test::WriteCollisionGrid(spec);
+  spec.polygons = formats::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons.push_back(formats::PolySpec{{600, -500, 0}, {600, -500, 1000}, {600, 1500, 0}});
+  spec.polygons.push_back(formats::PolySpec{{600, 1500, 0}, {600, -500, 1000}, {600, 1500, 1000}});
+  return formats::WriteCollisionGrid(spec);
 }
 
 // A table whose bank b, number n plays motion (b, n % 3) of the rig's bank once, with the program
@@ -110,36 +110,36 @@ inline std::vector<uint8_t> WallGrid() {
 struct PlayerTables {
   // The long motion (rig motion 3) lasts `longEnd` frames.
   explicit PlayerTables(float longEnd = 40.0f)
-      : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f),
-             test::RootMotion(longEnd, longEnd)}) {
+      : rig({formats::RootMotion(10.0f, 10.0f), formats::RootMotion(10.0f, 10.0f, true), formats::RootMotion(4.0f, 4.0f),
+             formats::RootMotion(longEnd, longEnd)}) {
     models[0] = rig.draw.GetModel();
   }
   // Entries 0..count-1 of banks 0..banks-1: the motion and an end; the jump take-off (0, 5) fires
   // trigger 4 as its motion passes frame 2. Motion set 3 (rig motion 3, 40 frames unless the
   // tables were made longer) is for programs that need a long motion.
-  static test::CharTableSpec Spec(int banks, int count) {
-    test::CharTableSpec spec;
+  static formats::CharTableSpec Spec(int banks, int count) {
+    formats::CharTableSpec spec;
     spec.mode = 0;
     spec.groups.resize(static_cast<size_t>(banks));
     for (auto& group : spec.groups) {
       for (int n = 0; n < count; ++n) {
-        test::CharProgram program;
+        formats::CharProgram program;
         program.Motion(0, static_cast<uint8_t>(n % 3)).End(OWN, 1);
         group.push_back(program);
       }
     }
     if (banks > 0 && count > 5) {
-      spec.groups[0][5] = test::CharProgram().Motion(0, 2).End(2, 0).Triggers(0, {0, 0, 0, 0, 1}).End(OWN, 1);
+      spec.groups[0][5] = formats::CharProgram().Motion(0, 2).End(2, 0).Triggers(0, {0, 0, 0, 0, 1}).End(OWN, 1);
     }
-    spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}},
-                        test::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}},
-                        test::MotionSet{{{0, 0, 1, 2}, {1, 0, 1, 2}}, {}},
-                        test::MotionSet{{{0, 0, 1, 3}, {1, 0, 1, 3}}, {}}}};
+    spec.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}},
+                        formats::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}},
+                        formats::MotionSet{{{0, 0, 1, 2}, {1, 0, 1, 2}}, {}},
+                        formats::MotionSet{{{0, 0, 1, 3}, {1, 0, 1, 3}}, {}}}};
     return spec;
   }
   // Binds the player's form-0 main tables (and, with sub, the sub tables) to the rig.
-  void Bind(CPlayer* player, const test::CharTableSpec& spec) {
-    table = test::WriteCharTable(spec);
+  void Bind(CPlayer* player, const formats::CharTableSpec& spec) {
+    table = formats::WriteCharTable(spec);
     player->mMotionBank[0] = rig.motionBank;
     for (int layer = 0; layer < 2; ++layer) {
       for (CCharTblMgr* t : {&player->mMainTbl[0][layer], &player->mSubTbl[layer]}) {

@@ -55,7 +55,7 @@ class CDemoProgTest : public test::DemoFixture {
 
   // Model track 0 on a model of three bones; its clip starts at frame `start`.
   void PlayModel(int start) {
-    test::DemoPackageSpec package;
+    formats::DemoPackageSpec package;
     package.script = "# Load Model 0 m # Set Model 0 m # End";
     package.params = {{"m", "# Clip SetFrame " + std::to_string(start) + " Model mdl Texture tex # End"}};
     package.models = ModelResources();

@@ -17,9 +17,9 @@
 #include "low/CriAdx.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // The option pages' logical files and the data files the fixture's tables map them to.
 constexpr int kPageFiles[6] = {430, 435, 470, 450, 445, 440};
@@ -35,10 +35,10 @@ int DataFile(int logical) { return 300 + logical % 100; }
 
 // The message file of language n is data file 220 + n; its item 2 holds message 12100 + n.
 Bytes MessagePackage(int language) {
-  const std::string text = test::WriteMessageFile({{12100 + language, {"Options"}}});
+  const std::string text = formats::WriteMessageFile({{12100 + language, {"Options"}}});
   Bytes item(text.begin(), text.end());
   item.push_back(0);
-  return test::LayoutPackage({Bytes(16, 0), Bytes(16, 0), item});
+  return formats::PackageOfItems({Bytes(16, 0), Bytes(16, 0), item});
 }
 
 class OptionTest : public ::testing::Test {
@@ -48,10 +48,10 @@ class OptionTest : public ::testing::Test {
     for (int logical : kPageFiles) tables += std::to_string(logical) + " fixed 0:" + std::to_string(DataFile(logical)) + "\n";
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 400; ++i) {
       if (i >= 220 && i <= 226) pack.AddEntry(MessagePackage(i - 220));
-      else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
+      else pack.AddEntry(formats::PackageOfItems({Bytes(16, 1)}));
     }
     test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
@@ -105,7 +105,7 @@ class OptionTest : public ::testing::Test {
 };
 
 TEST_F(OptionTest, ExitFromTheStartMenuReleasesTheOptionMessagesAndFadesItsMusic) {
-  std::string text = test::WriteMessageFile(
+  std::string text = formats::WriteMessageFile(
       {{11999, {"before"}}, {12000, {"first"}}, {12518, {"last"}}, {12519, {"after"}}});
   ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size() + 1)));
   COption option;

@@ -18,8 +18,8 @@
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/support/SaveImageWriter.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/SaveImageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
@@ -39,7 +39,7 @@ class SceneBootTest : public ::testing::Test {
     GameTablesReset();
     WinAfsReset();
     WinSetDisplaySettings(640, 480, true);  // as the save writer's images hold them
-    const std::string text = test::WriteMessageFile({{20000, {"Checking"}}});
+    const std::string text = formats::WriteMessageFile({{20000, {"Checking"}}});
     std::vector<std::pair<int, std::vector<uint8_t>>> files;
     for (int file : kMessageFiles) files.emplace_back(file, std::vector<uint8_t>(text.begin(), text.end()));
     test::WriteGamePack(install_, {}, files);
@@ -86,14 +86,14 @@ class SceneBootTest : public ::testing::Test {
 
 TEST_F(SceneBootTest, TheCardCheckRestoresTheSettingsWhichAreAppliedBeforeTheLogoPlaysAtItsPlace) {
   // The save image's settings (bytes 28 on of its header): volume level 3, sound type 2.
-  std::vector<uint8_t> header(SaveImageWriter::kHeaderSize, 0);
+  std::vector<uint8_t> header(formats::SaveImageWriter::kHeaderSize, 0);
   uint8_t config[CONFIG_DATA_BYTES];
   CConfigData saved;
   saved.volumeLevel = 3;
   saved.soundType = 2;
   saved.WriteBytes(config);
   std::copy(config, config + 40, header.begin() + 28);
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetHeader(header);
   install_.WriteFile("save0.sav", writer.Build());
   Boot();

@@ -30,11 +30,11 @@
 #include "low/CriAdx.h"
 #include "low/CriSofdec.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EventScriptWriter.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/CameraMotionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/EventScriptWriter.h"
+#include "formats/MessageWriter.h"
+#include "formats/ModelWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
@@ -46,33 +46,33 @@
 
 namespace {
 
-using test::EventScriptWriter;
+using formats::EventScriptWriter;
 
 constexpr int kDemoFile = 5000;
 constexpr int kMessageFile = 5001;
 
 // A real-time cutscene of `life` frames: one camera clip.
 std::vector<uint8_t> DemoPackage(float life = 100.0f) {
-  test::DemoPackageSpec spec;
+  formats::DemoPackageSpec spec;
   spec.script = "# Load Camera cam # Set Camera cam # End";
   spec.params = {{"cam", "# Clip Camera still Life " + std::to_string(life) + " # End"}};
-  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
-  return test::WriteDemoPackage(spec);
+  spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 1000.0f)}};
+  return formats::WriteDemoPackage(spec);
 }
 
 // A real-time cutscene of a model (a three-joint chain) on its Model track and the music of
 // cutscene 3 on its Sound track, beside the camera clip.
 std::vector<uint8_t> ModelDemoPackage() {
-  test::DemoPackageSpec spec;
+  formats::DemoPackageSpec spec;
   spec.script = "# Load Camera cam Model 0 m Sound snd # Set Camera cam Model 0 m Sound snd # End";
   spec.params = {{"cam", "# Clip Camera still Life 100 # End"},
                  {"m", "# Clip Model mdl Texture tex # End"},
                  {"snd", "# Clip No 3 # End"}};
-  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
-  spec.models = {{"mdl", test::WriteModel(test::ChainSpec(3)).bytes},
-                 {"tex", test::SolidTexturePackage(1, 0x80808080u)},
-                 {"shw", test::WriteShadow({}).bytes}};
-  return test::WriteDemoPackage(spec);
+  spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 1000.0f)}};
+  spec.models = {{"mdl", formats::WriteModel(formats::ChainSpec(3)).bytes},
+                 {"tex", formats::SolidTexturePackage(1, 0x80808080u)},
+                 {"shw", formats::WriteShadow({}).bytes}};
+  return formats::WriteDemoPackage(spec);
 }
 
 // The [cutscenes] record of a cutscene with the package and message files (no room).
@@ -131,7 +131,7 @@ class Rig {
     test::WriteGamePack(install, {},
                         {{kDemoFile, std::move(demo)},
                          {kMessageFile, [] {
-                            const std::string text = test::WriteMessageFile({{9000, {"subtitle"}}});
+                            const std::string text = formats::WriteMessageFile({{9000, {"subtitle"}}});
                             return std::vector<uint8_t>(text.begin(), text.end());
                           }()}});
     AfsInit();

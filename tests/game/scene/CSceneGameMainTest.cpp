@@ -46,16 +46,16 @@
 #include "low/GraphCVram.h"
 #include "low/LittleEndian.h"
 #include "tests/support/ScriptedPad.h"
-#include "tests/support/ScreenEffectSetWriter.h"
+#include "formats/ScreenEffectSetWriter.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/game/scene/RoomCameraAreas.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "game/ui/hud/CUIDCockpit00.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MissionWorld.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -70,12 +70,12 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-test::RoomFiles Room(int number) {
-  test::RoomFiles room;
+formats::RoomFiles Room(int number) {
+  formats::RoomFiles room;
   room.room = number;
-  room.lights = test::LightBlock({0, 3});
-  room.screenEffects = test::WriteScreenEffectSets({test::ScreenEffectSet{}});
-  room.startPositions = test::StartPositionBlock({{0, 10.0f, 0.0f, 20.0f, 90.0f}, {1, 300.0f, 5.0f, 0.0f, 180.0f}});
+  room.lights = formats::LightBlock({0, 3});
+  room.screenEffects = formats::WriteScreenEffectSets({formats::ScreenEffectSet{}});
+  room.startPositions = formats::StartPositionBlock({{0, 10.0f, 0.0f, 20.0f, 90.0f}, {1, 300.0f, 5.0f, 0.0f, 180.0f}});
   return room;
 }
 
@@ -120,7 +120,7 @@ class Rig {
   Rig& operator=(const Rig&) = delete;
 
   // The rooms' files, and the scene started in `room` at start position `position`.
-  void Start(const std::vector<test::RoomFiles>& rooms, int room = 100, int position = 0) {
+  void Start(const std::vector<formats::RoomFiles>& rooms, int room = 100, int position = 0) {
     test::WriteGamePack(install, rooms);
     AfsInit();
     gLoadCtrl.Init();
@@ -150,10 +150,10 @@ class Rig {
   // The mission's event file: script 0 `mission`, the sub scripts after it; attached before the
   // room is entered, as the mission scene attaches it. The equipment record gives the player its
   // vitality (without any it falls at once and the script no longer runs).
-  void Attach(const test::EventScriptWriter& mission, std::vector<std::vector<uint8_t>> subs = {}) {
+  void Attach(const formats::EventScriptWriter& mission, std::vector<std::vector<uint8_t>> subs = {}) {
     WriteF32LE(world.mEquip + EQUIP_OFS_HP_MAX, 1000.0f);
     subs.insert(subs.begin(), mission.Bytes());
-    eventFile = test::EventScriptWriter::File(subs);
+    eventFile = formats::EventScriptWriter::File(subs);
     ASSERT_TRUE(event.AttachEventFile(eventFile.data(), static_cast<uint32_t>(eventFile.size())));
   }
   // Runs the teardown to its end; the scene's result.
@@ -165,7 +165,7 @@ class Rig {
   CPlayer* Player() { return scene.GetMediator().mpPlayer[PL_MAIN]; }
   // The head-up display's file in its stay slot, as the game's resident files put it there.
   void ProvideHudFile() {
-    hudFile = std::make_unique<test::LayoutRecord>(test::HudChunks());
+    hudFile = std::make_unique<test::LayoutRecord>(formats::HudChunks());
     SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
     slot->desc = &hudFile->desc;
     slot->data = hudFile->record.data;
@@ -306,7 +306,7 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     // Without a class of the type there is no player work.
     const SPlayerClass* const kept = gPlayerClass[0];
     if (!c.playerWork) gPlayerClass[0] = nullptr;
-    test::RoomFiles room = Room(c.room);
+    formats::RoomFiles room = Room(c.room);
     room.withConfig = c.configFile;
     room.withStage = c.stageFile;
     room.withThird = c.thirdFile;
@@ -342,7 +342,7 @@ TEST_F(GameMainTest, WeaponBanksAreRequestedAgainAfterTheWeaponsChanged) {
 TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   Rig& r = *rig_;
   // The stage's scenery covers x and z 0..1000.
-  test::RoomFiles room = Room(100);
+  formats::RoomFiles room = Room(100);
   room.stageGrid = fake::FloorGrid(0.0f);
   r.Start({room});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
@@ -371,8 +371,8 @@ TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
 
 TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
   Rig& r = *rig_;
-  test::RoomFiles room = Room(100);
-  room.startPositions = test::StartPositionBlock({}, 2);
+  formats::RoomFiles room = Room(100);
+  room.startPositions = formats::StartPositionBlock({}, 2);
   r.Start({room});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
   r.Player()->mPos = FVECTOR{77.0f, 0.0f, 0.0f, 1.0f};
@@ -551,12 +551,12 @@ TEST(GameMainEvents, AScenePlayedOrSkippedLetsALaterSubScriptRunToItsEnd) {
   for (const bool skip : {false, true}) {
     auto rig = std::make_unique<Rig>();
     Rig& r = *rig;
-    test::EventScriptWriter mission;
+    formats::EventScriptWriter mission;
     mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
         .Line(13, {1, -1}).Line(73, {0, 1}).Line(88, {120}).Line(76).Line(61, {1}).Line(14)
         .Line(13, {1, -1}).Line(80, {0, 1}).Line(81, {0}).Line(101, {6, 1}).Line(61, {1}).Line(14)
         .Line(8).Line(1);
-    test::EventScriptWriter sub;
+    formats::EventScriptWriter sub;
     sub.Line(87, {10}).Line(101, {5, 1}).Line(14).Line(1);
     r.Attach(mission, {sub.Bytes()});
     ASSERT_TRUE(r.StartInMain());
@@ -583,7 +583,7 @@ TEST(GameMainEvents, AScenePlayedOrSkippedLetsALaterSubScriptRunToItsEnd) {
 // bit 112 + 3, not bit 3, so that mission event 3 of the room still fires.
 TEST_F(GameMainTest, AFixedNumberSetUpEventMarksItsOwnDoneBit) {
   Rig& r = *rig_;
-  test::EventScriptWriter mission;
+  formats::EventScriptWriter mission;
   mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {2, 3}).Line(61, {1}).Line(14)
       .Line(13, {0, 3}).Line(101, {7, 1}).Line(61, {1}).Line(14)
       .Line(8).Line(1);
@@ -603,9 +603,9 @@ TEST_F(GameMainTest, AFixedNumberSetUpEventMarksItsOwnDoneBit) {
 // camera control, whose camera is the player camera, while the event still waits.
 TEST_F(GameMainTest, Command118LooksThroughThePlayerCameraAfterAFlight) {
   Rig& r = *rig_;
-  test::RoomFiles room = Room(100);
-  room.miniDemo = test::MiniDemoBlock({0.0f, 500.0f, -3000.0f}, {0.0f, 500.0f, -2000.0f}, 10);
-  test::EventScriptWriter mission;
+  formats::RoomFiles room = Room(100);
+  room.miniDemo = formats::MiniDemoBlock({0.0f, 500.0f, -3000.0f}, {0.0f, 500.0f, -2000.0f}, 10);
+  formats::EventScriptWriter mission;
   mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
       .Line(13, {1, -1}).Line(77, {0}).Line(79).Line(118, {90}).Line(88, {30}).Line(61, {1}).Line(14)
       .Line(8).Line(1);
@@ -717,7 +717,7 @@ TEST(GameMain, ABreakDoorShattersTheFrozenPictureBeforeTheRoomEnds) {
   Rig& r = *rig;
   ASSERT_TRUE(r.StartInMain());
   // The screen-break file in its stay slot, as the mission loads it.
-  test::LayoutRecord file(test::ScreenBreakChunks(), 920);
+  test::LayoutRecord file(formats::ScreenBreakChunks(), 920);
   SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 2);
   slot->desc = &file.desc;
   slot->data = file.record.data;
@@ -973,7 +973,7 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
 TEST_F(GameMainTest, ABossRequestAfterTheShopHoldsTheBossCameraWhileTheBossLives) {
   Rig& r = *rig_;
   // The player camera's area over the whole room takes the view back from a released boss camera.
-  test::RoomFiles room = Room(100);
+  formats::RoomFiles room = Room(100);
   room.cameraAreas = test::WholeRoomPlayerCameraArea();
   r.Start({room});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
@@ -1051,8 +1051,8 @@ TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) 
 // player's side is not built again when the room is entered again.
 TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   Rig& r = *rig_;
-  test::RoomFiles room = Room(100);
-  room.stageTextures = test::SolidTexturePackage(1, 0x80808080u);
+  formats::RoomFiles room = Room(100);
+  room.stageTextures = formats::SolidTexturePackage(1, 0x80808080u);
   room.setText =
       "# GAME\n# SET 1 STAY model 0\n# SET 2 BREAK model 0 hit sphere 0 0 0 50\n"
       "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
@@ -1069,7 +1069,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
 
   // Commands 54 and 55 stop and start the sets of a number, 57 and 58 hide and show a part.
   const auto run = [&r](uint8_t command, std::initializer_list<int32_t> params) {
-    test::EventScriptWriter line;
+    formats::EventScriptWriter line;
     line.Line(command, params);
     std::vector<uint8_t> bytes = line.Bytes();
     r.event.ExecCommand(bytes.data());

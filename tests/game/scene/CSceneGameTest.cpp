@@ -29,7 +29,7 @@
 #include "high/screen/CScrEfcMgr.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-using test::EventScriptWriter;
+using formats::EventScriptWriter;
 
 constexpr int kMission = 4;
 // Where the equipment record lies in the system data, and its costume byte.
@@ -89,7 +89,7 @@ class MissionRig {
  public:
   // With `rooms` the in-mission scenes are the game's own; without, they are scripted.
   explicit MissionRig(std::vector<uint8_t> eventFile = EventFile(3, {100, 0}),
-                      const std::vector<test::RoomFiles>& rooms = {}) {
+                      const std::vector<formats::RoomFiles>& rooms = {}) {
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();
@@ -385,17 +385,17 @@ std::vector<std::string> GameMainStates() {
 }
 
 // Room 100 with a door at the origin into room 101; the player starts at (400, 0, 400).
-std::vector<test::RoomFiles> TwoRooms() {
-  test::RoomFiles first;
+std::vector<formats::RoomFiles> TwoRooms() {
+  formats::RoomFiles first;
   first.room = 100;
-  first.lights = test::LightBlock({0});
-  first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
+  first.lights = formats::LightBlock({0});
+  first.startPositions = formats::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
   // A door of the kind that opens by walking in: room 101, its start position 1, fading to black.
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -50 -50 50 -50 50 50 -50 50 0 300 NextRoom 101 NextPosId 1 "
                    "FadeType 0 # END";
-  test::RoomFiles second;
+  formats::RoomFiles second;
   second.room = 101;
-  second.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
+  second.startPositions = formats::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
   return {first, second};
 }
 

@@ -17,7 +17,7 @@
 #include "low/CriAdx.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/ModelFixture.h"
 
 namespace {
@@ -44,21 +44,21 @@ class SceneMisStartTest : public test::MenuFixture {
       const bool tutorial = logical == 817 || (logical >= 7004 && logical <= 7005);
       const bool prompt = logical == 231 || logical == 282;
       // A tutorial page shows a panel; a prompt page holds the one-choice and two-choice prompts.
-      const std::vector<uint8_t> texture = test::SolidTexturePackage(1, 0x80808080);
+      const std::vector<uint8_t> texture = formats::SolidTexturePackage(1, 0x80808080);
       files.push_back({desc->fileNo == kDataBase + logical ? logical : -1, desc->fileNo,
-                       tutorial  ? test::LayoutPackage({texture, test::LayoutModel(1, 1)})
-                       : prompt ? test::LayoutPackage({texture, test::LayoutModel(1, 1), texture, test::LayoutModel(1, 2)})
-                                 : test::LayoutPackage({{1, 2, 3, 4}})});
+                       tutorial  ? formats::PackageOfItems({texture, formats::LayoutModel(1, 1)})
+                       : prompt ? formats::PackageOfItems({texture, formats::LayoutModel(1, 1), texture, formats::LayoutModel(1, 2)})
+                                 : formats::PackageOfItems({{1, 2, 3, 4}})});
     }
     // The mission's texts (language 0: file 220), with the tutorial pages' messages.
     std::vector<std::vector<uint8_t>> texts;
     // Items 0..2: pages 18, 19 and 20, for character type 0 and for the rival.
     for (auto [message, rival] : {std::pair{12520, 12533}, {12519, 12534}, {12518, 12535}}) {
-      const std::string text = test::WriteMessageFile({{message, {"t"}}, {rival, {"r"}}});
+      const std::string text = formats::WriteMessageFile({{message, {"t"}}, {rival, {"r"}}});
       texts.emplace_back(text.begin(), text.end());
     }
-    files.push_back({-1, 220, test::LayoutPackage(texts)});
-    files.push_back({-1, kHudData, test::LayoutPackage(test::HudChunks())});
+    files.push_back({-1, 220, formats::PackageOfItems(texts)});
+    files.push_back({-1, kHudData, formats::PackageOfItems(formats::HudChunks())});
     Install(files);
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
@@ -66,7 +66,7 @@ class SceneMisStartTest : public test::MenuFixture {
     // plain start to the result.
     event_.SetGameLoader(&loader_);
     loader_.SetEventMission(&event_);
-    script_ = test::EventScriptWriter::File({test::EventScriptWriter()
+    script_ = formats::EventScriptWriter::File({formats::EventScriptWriter()
                                                  .Line(4, {-1})
                                                  .Line(11, {13})
                                                  .Line(4, {13})

@@ -15,7 +15,7 @@
 #include "game/core/GameFileId.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 
 namespace {
 
@@ -284,7 +284,7 @@ TEST_F(SceneResultBrokenTest, ASavePromptThatCannotBeSetUpAnswersNo) {
 TEST_F(SceneResultTest, TheRivalsMissionEndShowsTheResultOverBlackAndFadesItIn) {
   gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 3);
   Mission(3);
-  test::EventScriptWriter script;
+  formats::EventScriptWriter script;
   script.Line(5);
   std::vector<uint8_t> line = script.Bytes();
   EXPECT_EQ(rig_.Event().ExecCommand(line.data()), 0);

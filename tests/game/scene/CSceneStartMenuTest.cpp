@@ -17,9 +17,9 @@
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuScreenFiles.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "high/screen/CFadeControl.h"
@@ -300,22 +300,22 @@ class FrontEndSmokeTest : public test::MenuFixture {
     std::vector<std::vector<uint8_t>> chunks;
     for (size_t i = 0; i < parts.size(); ++i) {
       const bool animated = std::find(motionAfter.begin(), motionAfter.end(), static_cast<int>(i)) != motionAfter.end();
-      std::vector<uint8_t> model = test::LayoutModel(animated ? 2 : 1, parts[i]);
-      std::vector<uint8_t> texture = test::SolidTexturePackage(1, 0x80808080);
+      std::vector<uint8_t> model = formats::LayoutModel(animated ? 2 : 1, parts[i]);
+      std::vector<uint8_t> texture = formats::SolidTexturePackage(1, 0x80808080);
       chunks.push_back(textureFirst ? texture : model);
       chunks.push_back(textureFirst ? model : texture);
-      if (animated) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
+      if (animated) chunks.push_back(formats::PackageOfItems({formats::LayoutMotion(20.0f)}));
     }
     if (messageChunk >= 0) {
       chunks.resize(messageChunk);
-      const std::string text = test::WriteMessageFile({{20001, {"m"}}});
+      const std::string text = formats::WriteMessageFile({{20001, {"m"}}});
       chunks.emplace_back(text.begin(), text.end());
     }
-    return test::LayoutPackage(chunks);
+    return formats::PackageOfItems(chunks);
   }
   void SetUp() override {
     // A save in slot 0: continue loads it and goes on to the mission select.
-    SaveImageWriter image;
+    formats::SaveImageWriter image;
     std::vector<uint8_t> header(56, 0);
     header[0] = 1;
     header[2] = 0x01;

@@ -50,9 +50,9 @@ TEST_F(ScrnBreakPixelTest, ABreakLayerShowsTheCapturedPicture) {
   Gs_RequestMovieCopy();
 
   test::TestView view;
-  test::MdlBytes file = test::WriteModel(test::StandingQuad());
+  formats::MdlBytes file = formats::WriteModel(test::StandingQuad());
   ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-  const std::vector<uint8_t> textures = test::SolidTexturePackage(1, 0x80808080);
+  const std::vector<uint8_t> textures = formats::SolidTexturePackage(1, 0x80808080);
   CDrawBreak layer;
   ASSERT_TRUE(layer.SetModelScreen(file.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
   layer.SetFlatLightFront();

@@ -14,13 +14,13 @@
 #include "low/GraphEnv.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // A game world whose stay slot 2 holds the package.
 class ScrnBreakTest : public ::testing::Test {
@@ -54,7 +54,7 @@ class ScrnBreakTest : public ::testing::Test {
 };
 
 TEST_F(ScrnBreakTest, CrackCountsComeFromTheTypeRowAndTheFirstCrackIsCentred) {
-  Load(test::ScreenBreakChunks());
+  Load(formats::ScreenBreakChunks());
   struct Case {
     int type;
     std::set<int> counts;  // base count plus each of the row's four added counts
@@ -89,7 +89,7 @@ TEST_F(ScrnBreakTest, CrackCountsComeFromTheTypeRowAndTheFirstCrackIsCentred) {
 }
 
 TEST_F(ScrnBreakTest, CracksComeAtTheRowsIntervalsAndLandInTheirQuarterAtTheRowsScale) {
-  Load(test::ScreenBreakChunks());
+  Load(formats::ScreenBreakChunks());
   struct Case {
     int type;
     int firstInterval, laterInterval;  // frames, while the current crack is at most half the count / after
@@ -132,7 +132,7 @@ TEST_F(ScrnBreakTest, CracksComeAtTheRowsIntervalsAndLandInTheirQuarterAtTheRows
 }
 
 TEST_F(ScrnBreakTest, TheCrackedPictureFallsAwayThenTheResultMusicStartsAndTheBreakIsDone) {
-  Load(test::ScreenBreakChunks());
+  Load(formats::ScreenBreakChunks());
   EXPECT_TRUE(gameW_.IsBreakDone()) << "no break runs";
   ASSERT_TRUE(gameW_.PrepareBreak(2));
   EXPECT_EQ(test::ScreenEnv::Count(CScrnBreak::LIST), 1);
@@ -171,7 +171,7 @@ TEST_F(ScrnBreakTest, TheCrackedPictureFallsAwayThenTheResultMusicStartsAndTheBr
 }
 
 TEST_F(ScrnBreakTest, EveryLayerShowsTheDisplayedFrame) {
-  Load(test::ScreenBreakChunks());
+  Load(formats::ScreenBreakChunks());
   ASSERT_TRUE(gameW_.PrepareBreak(0));
   CScrnBreak* work = gameW_.mBreakCtrl.work;
   for (int layer = 0; layer < CScrnBreak::LAYER_NUM; ++layer) {
@@ -193,13 +193,13 @@ TEST_F(ScrnBreakTest, APackageThatCannotMakeItsLayersMakesNoBreak) {
     std::vector<Bytes> chunks;
     int line;
   };
-  std::vector<Bytes> noCrackModel = test::ScreenBreakChunks();
+  std::vector<Bytes> noCrackModel = formats::ScreenBreakChunks();
   noCrackModel[1] = Bytes{};
-  std::vector<Bytes> noPicture = test::ScreenBreakChunks();
+  std::vector<Bytes> noPicture = formats::ScreenBreakChunks();
   noPicture[7] = Bytes{};
   const Case cases[] = {
       {"no crack model", noCrackModel, 193},
-      {"41 crack parts", test::ScreenBreakChunks(41), 200},
+      {"41 crack parts", formats::ScreenBreakChunks(41), 200},
       {"no picture model", noPicture, 248},
   };
   for (const Case& c : cases) {

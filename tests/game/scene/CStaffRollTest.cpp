@@ -15,11 +15,11 @@
 #include "low/GraphArena.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "tests/support/EventScriptWriter.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/PackWriter.h"
+#include "formats/EventScriptWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/PackWriter.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
@@ -42,8 +42,8 @@ class StaffRollTest : public ::testing::Test {
     }
     install_.WriteText("data2/gametables.txt", tables + staffRoll);
     GameTablesReset();
-    PackWriter pack;
-    for (int i = 0; i < 50; ++i) pack.AddEntry(test::LayoutPackage(test::SingleLayoutChunks()));
+    formats::PackWriter pack;
+    for (int i = 0; i < 50; ++i) pack.AddEntry(formats::PackageOfItems(formats::SingleLayoutChunks()));
     test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
     pages_.clear();
@@ -195,7 +195,7 @@ TEST_F(StaffRollTest, Command126With2ShowsTheFinalPageThroughItsFadesThenEndsThe
   event.SetStaffRoll(roll);
   Frames(20);
   ASSERT_EQ(PageFiles(), std::vector<int>{DataFile(4501)});
-  test::EventScriptWriter line;
+  formats::EventScriptWriter line;
   line.Line(126, {2});
   std::vector<uint8_t> bytes = line.Bytes();
   EXPECT_EQ(event.ExecCommand(bytes.data()), 0);

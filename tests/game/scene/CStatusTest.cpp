@@ -17,7 +17,7 @@
 #include "high/text/CMessageMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/game/scene/StatusFixture.h"
-#include "tests/support/MapScreenTables.h"
+#include "formats/MapScreenTables.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ class CStatusMapTest : public CStatusTest {
   void InstallMap(const std::vector<uint8_t>& layout) {
     InstallStatus({{1908, 0, layout}, {2100, 0, test::MapScreenFile(1, 1, 2)}, {1902, 0, test::WeaponModel(1)},
                    {1030, 0, test::WeaponModel(1)}, {1031, 0, test::WeaponModel(1)}},
-                  test::MapScreenTables(3, 30, 2, 10) + "[map-menu]\n2 3\n");
+                  formats::MapScreenTables(3, 30, 2, 10) + "[map-menu]\n2 3\n");
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
     map_.Update(130, 3, 0);
     map_.Update(131, 3, 0);
@@ -202,7 +202,7 @@ class CStatusMapTest : public CStatusTest {
 };
 
 TEST_F(CStatusMapTest, TheMapTabShowsItsPageAndCancelsBackToTheIndexOnTheMapEntry) {
-  InstallMap(test::LayoutPackage(test::StatusLayouts({{1, 1}}, {{2, {21100}}})));
+  InstallMap(formats::PackageOfItems(test::StatusLayouts({{1, 1}}, {{2, {21100}}})));
   status_.Start(0);
   ChooseEntry(3);
   ASSERT_TRUE(RunUntil([this] {
@@ -222,7 +222,7 @@ TEST_F(CStatusMapTest, TheMapTabShowsItsPageAndCancelsBackToTheIndexOnTheMapEntr
 }
 
 TEST_F(CStatusMapTest, AMapPageThatFailsBeforeItShowsEndsTheDirectTab) {
-  InstallMap(test::LayoutPackage(test::StatusLayouts({}, {{2, {21100}}})));  // no background layout
+  InstallMap(formats::PackageOfItems(test::StatusLayouts({}, {{2, {21100}}})));  // no background layout
   AssertRecorder asserts;
   status_.Start(3);
   EXPECT_TRUE(Ended());
@@ -320,8 +320,8 @@ TEST_F(CStatusTest, ARecordPageOpensItsTutorialsOneAfterAnotherThenComesBack) {
 TEST_F(CStatusTest, RecordPagesThatFailGoBackToTheFileIndex) {
   // The record pages' second frame with more joints than its bones.
   std::vector<test::StatusBytes> broken = test::RecordPagesLayouts();
-  broken[2] = test::LayoutModel(9, 3);
-  InstallStatus({{880, 0, test::LayoutPackage(broken)}});
+  broken[2] = formats::LayoutModel(9, 3);
+  InstallStatus({{880, 0, formats::PackageOfItems(broken)}});
   status_.Start(4);
   ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
   PressInMenu(Pad::DOWN);
@@ -377,7 +377,7 @@ TEST_F(CStatusTest, APageWhosePictureTheInstallationLacksGoesBackAndTheMenuCanBe
 
 TEST_F(CStatusTest, APageWhoseSetUpFailsIsRemovedByTheMenuUndrawn) {
   // The items layout file with a row-bar model of too many joints.
-  InstallStatus({{830, 0, test::LayoutPackage(test::StatusLayouts({{1, 1}, {12, 8}}))}});
+  InstallStatus({{830, 0, formats::PackageOfItems(test::StatusLayouts({{1, 1}, {12, 8}}))}});
   status_.Start(1);
   AssertRecorder asserts;
   bool drawn = false;

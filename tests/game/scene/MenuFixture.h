@@ -12,16 +12,19 @@
 #include "tests/game/scene/MisSelectFakes.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
+#include "host/GameController.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CMcAppli.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
@@ -32,9 +35,9 @@ namespace test {
 // A package whose item `item` is a message text (the items before it absent).
 inline std::vector<uint8_t> MessagePackage(int item, int message) {
   std::vector<std::vector<uint8_t>> chunks(item + 1);
-  const std::string text = WriteMessageFile({{message, {"m"}}});
+  const std::string text = formats::WriteMessageFile({{message, {"m"}}});
   chunks[item].assign(text.begin(), text.end());
-  return LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 class MenuFixture : public ::testing::Test {
@@ -153,6 +156,33 @@ class MenuFixture : public ::testing::Test {
   ScreenEnv env_;
   TempInstall install_;
   int frame_ = 0;
+};
+
+// The menu fixture of one front-end screen driven by the scripted pad: the screen's file loaded
+// before the test opens the screen, the pad read before each frame's screens move.
+class PadScreenFixture : public MenuFixture {
+ protected:
+  // Loads the screen's file by its game number and runs frames until it is in.
+  void LoadScreenFile(int logical) {
+    file_ = gLoadCtrl.LoadFileById(logical, 0, LANGUAGE_CURRENT);
+    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
+    ASSERT_EQ(file_->state, LD_STATE_LOADED);
+  }
+  void Tick() {
+    pad_.Frame();
+    Frame([] {});
+  }
+  // A frame with the button (none below 0) and the hat held, then one with everything released.
+  void Press(int button, uint32_t hat = host::CONTROLLER_HAT_CENTRED) {
+    if (button >= 0) pad_.Button(button, true);
+    pad_.Hat(hat);
+    Tick();
+    pad_.Release();
+    Tick();
+  }
+
+  ScriptedPad pad_;
+  SLoadOne* file_ = nullptr;
 };
 
 }  // namespace test

@@ -35,11 +35,11 @@
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "tests/support/ScriptedPad.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
@@ -82,23 +82,23 @@ class ResultRig {
     tables += "7008 fixed 0:" + std::to_string(kMemoryCardFile) + "\n";
     install_.WriteText("data2/gametables.txt", tables + extraTables);
     GameTablesReset();
-    const std::string messages = WriteMessageFile({{20007, {"reward"}}});
+    const std::string messages = formats::WriteMessageFile({{20007, {"reward"}}});
     const std::vector<uint8_t> text = Text(messages);
-    const std::vector<uint8_t> package = LayoutPackage({Bytes(16, 1), Bytes(16, 2), text, Bytes(16, 3), text});
+    const std::vector<uint8_t> package = formats::PackageOfItems({formats::Bytes(16, 1), formats::Bytes(16, 2), text, formats::Bytes(16, 3), text});
     // The memory card page's messages are its item 18.
     std::vector<std::vector<uint8_t>> cardChunks(19);
-    cardChunks[18] = Text(WriteMessageFile({{20005, {"save"}}}));
-    PackWriter pack;
+    cardChunks[18] = Text(formats::WriteMessageFile({{20005, {"save"}}}));
+    formats::PackWriter pack;
     for (int i = 0; i < kFileCount; ++i) {
       if (broken.count(i) != 0) pack.AddEntry(package);
-      else if (i == kHudFile) pack.AddEntry(LayoutPackage(HudChunks()));
-      else if (i == kMemoryCardFile) pack.AddEntry(LayoutPackage(cardChunks));
-      else if (i == kResultFile || i == 272) pack.AddEntry(LayoutPackage(ResultScreenChunks()));
-      else if (i == 251) pack.AddEntry(LayoutPackage(SurvivalResultChunks()));
-      else if (i == 3822) pack.AddEntry(LayoutPackage(SingleLayoutChunks()));
-      else if (i >= 3800 && i <= 3831) pack.AddEntry(LayoutPackage(ExtraInfoChunks(messages)));
-      else if (i == kRankingFile) pack.AddEntry(LayoutPackage(RankingChunks()));
-      else if (i == kPictureFile) pack.AddEntry(LayoutPackage(ResultPictureChunks()));
+      else if (i == kHudFile) pack.AddEntry(formats::PackageOfItems(formats::HudChunks()));
+      else if (i == kMemoryCardFile) pack.AddEntry(formats::PackageOfItems(cardChunks));
+      else if (i == kResultFile || i == 272) pack.AddEntry(formats::PackageOfItems(formats::ResultScreenChunks()));
+      else if (i == 251) pack.AddEntry(formats::PackageOfItems(formats::SurvivalResultChunks()));
+      else if (i == 3822) pack.AddEntry(formats::PackageOfItems(formats::SingleLayoutChunks()));
+      else if (i >= 3800 && i <= 3831) pack.AddEntry(formats::PackageOfItems(formats::ExtraInfoChunks(messages)));
+      else if (i == kRankingFile) pack.AddEntry(formats::PackageOfItems(formats::RankingChunks()));
+      else if (i == kPictureFile) pack.AddEntry(formats::PackageOfItems(formats::ResultPictureChunks()));
       else pack.AddEntry(package);
     }
     test::MountGamePack(install_, pack);

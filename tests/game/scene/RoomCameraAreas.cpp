@@ -1,8 +1,10 @@
 #include "tests/game/scene/RoomCameraAreas.h"
 
-#include "tests/support/CameraAreaWriter.h"
+#include "formats/CameraAreaWriter.h"
 
 namespace test {
+
+using namespace formats;
 
 std::vector<uint8_t> WholeRoomPlayerCameraArea() {
   CameraAreaSpec area;

@@ -29,14 +29,14 @@ inline std::vector<StatusBytes> StatusLayouts(const std::vector<std::pair<int, i
                                               const std::vector<std::pair<int, std::vector<int>>>& messages = {}) {
   std::vector<StatusBytes> chunks;
   for (const auto& [joints, parts] : layouts) {
-    chunks.push_back(LayoutModel(joints, parts));
-    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(joints, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
   for (const auto& [chunk, numbers] : messages) {
     if (static_cast<int>(chunks.size()) <= chunk) chunks.resize(chunk + 1);
-    std::vector<MessageItem> items;
+    std::vector<formats::MessageItem> items;
     for (int number : numbers) items.push_back({number, {"m"}});
-    const std::string text = WriteMessageFile(items);
+    const std::string text = formats::WriteMessageFile(items);
     chunks[chunk].assign(text.begin(), text.end());
   }
   return chunks;
@@ -56,7 +56,7 @@ inline std::vector<StatusBytes> KesrinWeaponLayouts(const std::vector<std::pair<
   return StatusLayouts({{1, 1}, {1, 1}, {1, 9}, {1, 7}, {1, 3}, {1, 4}, {1, 4}, {5, 2}}, messages);
 }
 // A page picture or weapon model: chunk 0 the model, chunk 1 its textures.
-inline StatusBytes WeaponModel(int parts) { return LayoutPackage({LayoutModel(1, parts), SolidTexturePackage(1, 0x80808080)}); }
+inline StatusBytes WeaponModel(int parts) { return formats::PackageOfItems({formats::LayoutModel(1, parts), formats::SolidTexturePackage(1, 0x80808080)}); }
 
 // The record pages' layout file: three frames (the second with eight joints and the two arrows),
 // the locked tab (three parts), the placeholder textures of rows and cells, the row and cell
@@ -64,27 +64,27 @@ inline StatusBytes WeaponModel(int parts) { return LayoutPackage({LayoutModel(1,
 inline std::vector<StatusBytes> RecordPagesLayouts() {
   std::vector<StatusBytes> chunks = StatusLayouts({{1, 1}, {8, 3}, {1, 1}, {1, 3}},
                                                   {{14, {20000, 20040, 20041, 20042}}, {15, {20500}}});
-  chunks[8] = SolidTexturePackage(1, 0x80808080);
-  chunks[9] = SolidTexturePackage(1, 0x80808080);
-  chunks[12] = LayoutModel(1, 1);
-  chunks[13] = LayoutModel(1, 2);
+  chunks[8] = formats::SolidTexturePackage(1, 0x80808080);
+  chunks[9] = formats::SolidTexturePackage(1, 0x80808080);
+  chunks[12] = formats::LayoutModel(1, 1);
+  chunks[13] = formats::LayoutModel(1, 2);
   return chunks;
 }
 
 // A map file: the base model (`baseParts`), the marker model (`markerParts`), then `pieces`
 // one-part pieces 2, 3, ...
 inline StatusBytes MapScreenFile(int baseParts, int markerParts, int pieces) {
-  std::vector<StatusBytes> chunks = {LayoutModel(1, baseParts), SolidTexturePackage(1, 0x80808080),
-                                              LayoutModel(1, markerParts), SolidTexturePackage(1, 0x80808080)};
+  std::vector<StatusBytes> chunks = {formats::LayoutModel(1, baseParts), formats::SolidTexturePackage(1, 0x80808080),
+                                              formats::LayoutModel(1, markerParts), formats::SolidTexturePackage(1, 0x80808080)};
   for (int p = 0; p < pieces; ++p) {
-    chunks.push_back(LayoutModel(1, 1));
-    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, 1));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
-  return LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
-inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
+inline StatusBytes ItemPicture() { return formats::PackageOfItems({formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 4)}); }
 
 class StatusFixture : public MenuFixture {
  protected:
@@ -96,25 +96,25 @@ class StatusFixture : public MenuFixture {
     std::vector<File> files;
     int data = 20000;
     auto add = [&](int logical, StatusBytes bytes) { files.push_back({logical, data++, std::move(bytes)}); };
-    add(818, LayoutPackage(StatusLayouts({{1, 1}, {7, 6}, {1, 1}, {1, 1}, {8, 6}}, {{10, {20000, 20001, 20004}}})));
-    add(820, LayoutPackage({LayoutModel(1, 1), SolidTexturePackage(1, 0x80808080)}));
-    add(830, LayoutPackage(ItemLayouts({{14, {20003, 20051}}})));
-    add(6000, LayoutPackage(WeaponLayouts()));
-    add(6200, LayoutPackage(KesrinWeaponLayouts({{16, {20010, 20013}}})));
+    add(818, formats::PackageOfItems(StatusLayouts({{1, 1}, {7, 6}, {1, 1}, {1, 1}, {8, 6}}, {{10, {20000, 20001, 20004}}})));
+    add(820, formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}));
+    add(830, formats::PackageOfItems(ItemLayouts({{14, {20003, 20051}}})));
+    add(6000, formats::PackageOfItems(WeaponLayouts()));
+    add(6200, formats::PackageOfItems(KesrinWeaponLayouts({{16, {20010, 20013}}})));
     for (int picture : {6002, 6003}) add(picture, WeaponModel(5));
     for (int model = 6027; model <= 6038; ++model) add(model, WeaponModel(1));
-    add(1908, LayoutPackage(StatusLayouts({{1, 1}}, {{2, {21100}}})));
-    add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
-    add(880, LayoutPackage(RecordPagesLayouts()));
-    add(881, LayoutPackage(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
+    add(1908, formats::PackageOfItems(StatusLayouts({{1, 1}}, {{2, {21100}}})));
+    add(870, formats::PackageOfItems(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
+    add(880, formats::PackageOfItems(RecordPagesLayouts()));
+    add(881, formats::PackageOfItems(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
     for (int page : {879, 873, 874, 875, 876, 877}) add(page, WeaponModel(2));
     // The group 0 name and thumbnail files of the record pages, and detail file 500.
     for (int pictures : {885, 887, 888, 829, 828, 890, 848, 850, 851, 826, 892, 837, 839, 891, 896, 861, 863, 865, 846,
                          866, 867, 842, 845, 868}) {
-      add(pictures, LayoutPackage({SolidTexturePackage(1, 0x80808080)}));
+      add(pictures, formats::PackageOfItems({formats::SolidTexturePackage(1, 0x80808080)}));
     }
     add(500, ItemPicture());
-    for (int tutorial : {817, 7004, 7005}) add(tutorial, LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 1)}));
+    for (int tutorial : {817, 7004, 7005}) add(tutorial, formats::PackageOfItems({formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 1)}));
     for (int item = 16; item <= 19; ++item) add(500 + item, ItemPicture());
     for (const File& file : extra) {
       bool replaced = false;
@@ -147,13 +147,13 @@ class StatusFixture : public MenuFixture {
       tables += "\n";
       file.logical = -1;
     }
-    files.push_back({-1, kHudData, LayoutPackage(HudChunks())});
+    files.push_back({-1, kHudData, formats::PackageOfItems(formats::HudChunks())});
     Install(files, tables + extraTables);
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     gAppli.mpGameW = &room_.world;
     // The tutorials' texts: 18, 19 and 20 of the main character.
-    tutorialText_ = WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});
+    tutorialText_ = formats::WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});
     ASSERT_TRUE(gMessageMgr.Entry(tutorialText_.data(), static_cast<uint32_t>(tutorialText_.size())));
     RunFrames(4);
   }

@@ -89,9 +89,9 @@ TEST(CStageSetTest, ACutsceneCrystalTakesItsUniqueNumber) {
 TEST(CStageSetTest, NothingIsReadFromAPackageOfFourItems) {
   StageSetRig rig;
   // The text is there, but the count says 4 items.
-  std::vector<uint8_t> package = test::WriteDataPackage(
-      {test::PackageBytes(16, 0), test::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
-       test::TextBytes("# COMMON # SET 1 STAY model 0 #")},
+  std::vector<uint8_t> package = formats::WriteDataPackage(
+      {formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
+       formats::TextBytes("# COMMON # SET 1 STAY model 0 #")},
       4u);
   CStageSetSetup record;
   EXPECT_FALSE(record.Read(package.data(), static_cast<uint32_t>(package.size()), 0));
@@ -103,9 +103,9 @@ TEST(CStageSetTest, DamagedTextsAndPackagesAreReadInsideThemselves) {
   // A text item without a NUL ends at the item's end; the words of a fuzzed text stay inside.
   StageSetRig rig;
   const std::string text = "# COMMON # SET 1 STAY model 0 #";
-  std::vector<uint8_t> package = test::WriteDataPackage(
-      {test::PackageBytes(16, 0), test::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
-       test::PackageBytes(text.begin(), text.end()), std::nullopt});
+  std::vector<uint8_t> package = formats::WriteDataPackage(
+      {formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
+       formats::PackageBytes(text.begin(), text.end()), std::nullopt});
   // The set-model item follows the text directly: the text has no terminator of its own.
   CStageSetSetup record;
   EXPECT_TRUE(record.Read(package.data(), static_cast<uint32_t>(package.size()), 0));

@@ -16,7 +16,7 @@ using test::StageSetRig;
 
 std::vector<uint8_t> RoomModels() {
   test::SetModelEntry sway{3, test::SetModel(3), test::SetMotions({60.0f})};
-  sway.items.emplace_back(3, test::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y End"));
+  sway.items.emplace_back(3, formats::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y End"));
   return test::SetModelPackage({
       {0, test::SetModel(1, "SCM "), {}},
       {1, test::SetModel(14), {}},

@@ -18,37 +18,37 @@
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/SoundCapture.h"
 
 namespace test {
 
 // A model of n joints (each the child of the one before), one part with the file flags given.
 inline std::vector<uint8_t> SetModel(int joints = 1, const std::string& tag = "MOD ", uint32_t partFlags = 0) {
-  MdlSpec spec;
+  formats::MdlSpec spec;
   spec.tag = tag;
   spec.parts[0].flags = partFlags;
-  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-  if (tag == "SCM ") spec.joints.assign(1, MdlJointSpec{});
-  return WriteModel(spec).bytes;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
+  if (tag == "SCM ") spec.joints.assign(1, formats::MdlJointSpec{});
+  return formats::WriteModel(spec).bytes;
 }
 
 // A motion bank, one motion of each length in frames (nothing moves), with the bone flags of
 // that many bones.
 inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths, int bones = 0) {
-  std::vector<std::optional<PackageBytes>> motions;
+  std::vector<std::optional<formats::PackageBytes>> motions;
   for (float frames : lengths) {
-    MotionSpec spec;
+    formats::MotionSpec spec;
     spec.boneFlags.assign(static_cast<size_t>(bones), 0);
     spec.end = frames;
     spec.loopEnd = frames;
-    motions.emplace_back(WriteMotion(spec));
+    motions.emplace_back(formats::WriteMotion(spec));
   }
-  return WriteDataPackage(motions);
+  return formats::WriteDataPackage(motions);
 }
 
 // Model number n of a set-model package: its model file and, when given, its motion bank.
@@ -61,7 +61,7 @@ struct SetModelEntry {
 };
 
 inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& entries) {
-  std::vector<std::optional<PackageBytes>> items;
+  std::vector<std::optional<formats::PackageBytes>> items;
   for (const SetModelEntry& e : entries) {
     const size_t first = static_cast<size_t>(e.number) * SS_MODEL_ITEMS;
     if (items.size() < first + SS_MODEL_ITEMS) items.resize(first + SS_MODEL_ITEMS);
@@ -69,13 +69,13 @@ inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& en
     if (!e.motions.empty()) items[first + 1] = e.motions;
     for (const auto& [k, bytes] : e.items) items[first + static_cast<size_t>(k)] = bytes;
   }
-  return WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // A stage package: item 1 the textures, item 4 the set text, item 5 the set models.
 inline std::vector<uint8_t> SetStagePackage(const std::string& text, const std::vector<uint8_t>& models) {
-  return WriteDataPackage({PackageBytes(16, 0), SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
-                           TextBytes(text), models.empty() ? std::optional<PackageBytes>{} : models});
+  return formats::WriteDataPackage({formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
+                           formats::TextBytes(text), models.empty() ? std::optional<formats::PackageBytes>{} : models});
 }
 
 // A set of list 3 that writes down the colour operations it is given and offers a matrix (joint

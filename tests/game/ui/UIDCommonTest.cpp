@@ -14,9 +14,10 @@
 #include "low/CPad.h"
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
-#include "tests/support/FontWriter.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
+#include "tests/support/LayoutRecord.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/TestLanguage.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/TempInstall.h"
@@ -53,9 +54,9 @@ class UIDTextTest : public ::testing::Test {
     WinAfsReset();
     WinGlyphResetForTest();
   }
-  void Register(const std::vector<test::MessageItem>& items) {
+  void Register(const std::vector<formats::MessageItem>& items) {
     ASSERT_TRUE(gMessageMgr.Init());
-    text_ = test::WriteMessageFile(items);
+    text_ = formats::WriteMessageFile(items);
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
 
@@ -119,8 +120,8 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
 
 TEST(UIDLayoutFileTest, ChunksAreFoundThroughTheTableAndCheckedAgainstTheFile) {
   test::ScreenEnv env;
-  const test::Bytes model = test::LayoutModel(1, 1);
-  test::LayoutRecord file({test::Bytes(40, 7), test::Bytes{}, model});
+  const formats::Bytes model = formats::LayoutModel(1, 1);
+  test::LayoutRecord file({formats::Bytes(40, 7), formats::Bytes{}, model});
   uint32_t size = 0;
   ASSERT_NE(file.record.GetChunk(0, &size), nullptr);
   EXPECT_GE(size, 40u);
@@ -142,7 +143,7 @@ TEST(UIDLayoutFileTest, ChunksAreFoundThroughTheTableAndCheckedAgainstTheFile) {
   EXPECT_EQ(size, owned);
 
   // A layout refuses a model chunk too short for a model header.
-  test::LayoutRecord tiny({test::Bytes(8, 1)});
+  test::LayoutRecord tiny({formats::Bytes(8, 1)});
   CUIDLayout layout;
   EXPECT_FALSE(layout.SetModel(tiny.get(), 0, -1, 255));
 }

@@ -10,28 +10,28 @@
 #include "game/world/CCollisionMgr.h"
 #include "high/motion/CBone.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CharTableWriter.h"
+#include "formats/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
 
-using test::CharProgram;
-using test::CharTableSpec;
-using test::MotionSet;
+using formats::CharProgram;
+using formats::CharTableSpec;
+using formats::MotionSet;
 
 constexpr int16_t OWN = 0x7FFF;
 
 // Motions of the rig's bank: 0 frames 0-10, 1 the same looping, 2 frames 0-4.
 std::vector<std::vector<uint8_t>> Motions() {
-  return {test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f)};
+  return {formats::RootMotion(10.0f, 10.0f), formats::RootMotion(10.0f, 10.0f, true), formats::RootMotion(4.0f, 4.0f)};
 }
 
 // Motion sets of group 0: set i plays motion i on layer 0 (flag: loop 0 / 1 / 0).
-std::vector<std::vector<MotionSet>> Sets(std::vector<test::CharKey> keysOfSet1 = {}) {
+std::vector<std::vector<MotionSet>> Sets(std::vector<formats::CharKey> keysOfSet1 = {}) {
   return {{MotionSet{{{0, 0, 1, 0}}, {}}, MotionSet{{{0, 1, 1, 1}}, std::move(keysOfSet1)},
            MotionSet{{{0, 0, 1, 2}}, {}}}};
 }
@@ -44,7 +44,7 @@ class CCharTblMgrTest : public ::testing::Test {
 
   // Binds the table of one group of entries for the layer.
   bool Bind(const CharTableSpec& spec, int layer = 0, CCollisionMgr* collision = nullptr) {
-    table = test::WriteCharTable(spec);
+    table = formats::WriteCharTable(spec);
     return manager.Init(table.data(), static_cast<uint32_t>(table.size()), layer, spec.mode, &rig.motionBank, 1,
                         &rig.draw, models, 1, &step, collision);
   }
@@ -165,7 +165,7 @@ TEST_F(CCharTblMgrTest, KeysOfTheTablesLayerAndOfLayer255FireOthersAreSkippedBut
 TEST_F(CCharTblMgrTest, VolumeCommandsOfAnotherLayerAreSkippedWhole) {
   fake::Room room;
   const std::vector<uint8_t> list = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-  const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
+  const std::vector<uint8_t> shape = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
   CCollisionMgr collision;
   collision.Init(list.data(), 4, shape.data(), 80, 2, nullptr, 0, nullptr, nullptr);
   CharTableSpec spec;
@@ -208,14 +208,14 @@ TEST_F(CCharTblMgrTest, WithoutAModelListVolumesFollowTheOwnersJoints) {
   // Entries: defence on joint 2, body on joint 0, defence on joint 5.
   const std::vector<uint8_t> list = {COLLISION_ENTRY_DEFENCE, 2, 0, 0, COLLISION_ENTRY_PUSH, 0, 0, 0,
                                      COLLISION_ENTRY_DEFENCE, 5, 0, 0};
-  const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
+  const std::vector<uint8_t> shape = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
   CCollisionMgr collision;
   collision.Init(list.data(), 12, shape.data(), 80, 2, nullptr, 0, &owner, nullptr);
   CharTableSpec spec;
   spec.groups = {{CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(OWN, 1),
                   CharProgram().Volumes(0, -1, {2}).End(OWN, 1)}};
   spec.motionSets = Sets();
-  table = test::WriteCharTable(spec);
+  table = formats::WriteCharTable(spec);
   ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, spec.mode, &rig.motionBank, 1,
                            &rig.draw, nullptr, 0, &step, &collision));
 
@@ -238,7 +238,7 @@ TEST_F(CCharTblMgrTest, ABodySetAgainInTheFrameOfItsReleaseGoesOnFromTheReleased
   // The table's body: a carrying box with half extents 30, 40, 120 (bound radius 130), following
   // the model's matrix; both table entries start it until released.
   const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH, 0, 0, 0};
-  const std::vector<uint8_t> box = test::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 30, 40, 120});
+  const std::vector<uint8_t> box = formats::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 30, 40, 120});
   CCollisionMgr collision;
   collision.Init(list.data(), 4, box.data(), 80, 4, nullptr, 0, nullptr, nullptr);
   collision.mBody = 1;
@@ -370,13 +370,13 @@ TEST_F(CCharTblMgrTest, BadTablesAndEntriesFailClearly) {
 TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGround) {
   test::SoundCapture sounds;  // fresh game memory with the engine's buffers
   ASSERT_TRUE(test::EnsureGameHeaps());
-  test::DrawRig rig({test::RootMotion(10.0f, 10.0f)});
+  test::DrawRig rig({formats::RootMotion(10.0f, 10.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   const float step = 1.0f;
   CharTableSpec spec;
   spec.groups = {{CharProgram().Motion(0, 0).End(OWN, 1)}};
   spec.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {{'0', 255, 0, 3, 1, 0}, {'2', 255, 0, 5, 2, 0}, {'3', 255, 1, 0, 3, 0}}}}};
-  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  const std::vector<uint8_t> table = formats::WriteCharTable(spec);
   CCharTblMgr manager;
   ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, 1, &rig.motionBank, 1, &rig.draw,
                            models, 1, &step, nullptr));

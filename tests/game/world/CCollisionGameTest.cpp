@@ -96,7 +96,7 @@ TEST_F(CCollisionGameTest, ASingleTargetAttackReportsTheLastVolumeItTested) {
 }
 
 TEST_F(CCollisionGameTest, APlatformCarriesWhatStandsOnItsCentreOrAbove) {
-  CollisionActor platform(4, {{BODY, test::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 50, 10, 50})}},
+  CollisionActor platform(4, {{BODY, formats::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 50, 10, 50})}},
                           ACTOR_KIND_STAGE);
   platform.manager.mBody = 1;
   platform.Activate(0);

@@ -10,13 +10,13 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionShapes.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
 
 using test::P;
-using test::PolySpec;
+using formats::PolySpec;
 
 // A wall facing +x at x over y 0..200 and z0..z1.
 std::vector<PolySpec> WallPlusX(float x, float z0, float z1, uint16_t flags = 0) {
@@ -28,8 +28,8 @@ std::vector<PolySpec> WallZ(float z, float x0, float x1, bool plusZ) {
   return {PolySpec{{x0, 0, z}, {x0, 200, z}, {x1, 0, z}}, PolySpec{{x1, 0, z}, {x0, 200, z}, {x1, 200, z}}};
 }
 
-test::GridSpec RoomGrid(std::initializer_list<std::vector<PolySpec>> groups) {
-  test::GridSpec spec;
+formats::GridSpec RoomGrid(std::initializer_list<std::vector<PolySpec>> groups) {
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -500.0f;
   spec.min[1] = -1100.0f;
   spec.count[1] = 3;
@@ -44,9 +44,9 @@ class CCollisionScrTest : public ::testing::Test {
     room = std::make_unique<fake::Room>();
     // A floor at 0 (x -400..0), a low floor at -900 (x 100..400), a wall facing +x at x -200
     // (plain for z below 0, passed by the camera above), walls at z 300 facing either way.
-    ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(RoomGrid({
-        test::FloorQuad(-400, -400, 0, 400, 0, 0, 7),
-        test::FloorQuad(100, -400, 400, 400, -900),
+    ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(RoomGrid({
+        formats::FloorQuad(-400, -400, 0, 400, 0, 0, 7),
+        formats::FloorQuad(100, -400, 400, 400, -900),
         WallPlusX(-200, -400, 0),
         WallPlusX(-200, 0, 400, COLLISION_POLY_CAMERA_PASS),
         WallZ(300, 100, 200, true),
@@ -82,13 +82,13 @@ TEST_F(CCollisionScrTest, TheGroundIsFoundFromAnyHeightAboveMinus1000) {
   // A mask that names the floor's flags lets it pass.
   FVECTOR ground{};
   const FVECTOR at = P(-50, 50, 0);
-  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(RoomGrid({test::FloorQuad(-400, -400, 0, 400, 0, 0x40)}))));
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(RoomGrid({formats::FloorQuad(-400, -400, 0, 400, 0, 0x40)}))));
   EXPECT_FALSE(Scenery().CheckGround(&at, &ground, nullptr, 0x40));
   EXPECT_TRUE(Scenery().CheckGround(&at, &ground, nullptr, 0x10));
 }
 
 TEST_F(CCollisionScrTest, ALiftAboveTheFloorIsTheGround) {
-  test::CollisionActor lift(4, {{COLLISION_ENTRY_PUSH, test::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 50, 10, 50})}},
+  test::CollisionActor lift(4, {{COLLISION_ENTRY_PUSH, formats::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 50, 10, 50})}},
                             ACTOR_KIND_STAGE);
   lift.Activate(0)->mAttribute = 0x00030009;
   lift.Place(0, -100.0f, 50.0f, 0.0f);
@@ -176,11 +176,11 @@ TEST_F(CCollisionScrTest, OnlyAGridWithDataCanBeSelected) {
 
 TEST_F(CCollisionScrTest, PolygonsBeyondTheCacheAreTestedAndAFullSurfaceClassKeepsItsFirst) {
   // 6400 small walls in one cell around (300, 100, 300), then a floor: polygon 6400.
-  test::GridSpec spec = RoomGrid({});
+  formats::GridSpec spec = RoomGrid({});
   for (int i = 0; i < 6400; ++i) spec.polygons.push_back(PolySpec{{300, 90, 295}, {300, 110, 295}, {300, 90, 305}});
-  const auto floor = test::FloorQuad(-400, -400, 0, 400, 0);
+  const auto floor = formats::FloorQuad(-400, -400, 0, 400, 0);
   spec.polygons.insert(spec.polygons.end(), floor.begin(), floor.end());
-  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   AssertRecorder asserts;
   FVECTOR ground{};
   const FVECTOR at = P(-50, 50, 0);

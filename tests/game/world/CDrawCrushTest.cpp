@@ -16,9 +16,9 @@ class CDrawCrushTest : public ::testing::Test {
   void SetUp() override {
     test::StartGraphics();
     ASSERT_TRUE(test::EnsureGameHeaps());
-    test::MdlSpec spec = test::ChainSpec(2);
+    formats::MdlSpec spec = formats::ChainSpec(2);
     spec.parts[0].materials[0].vertices = 6;
-    file = test::WriteModel(spec);
+    file = formats::WriteModel(spec);
     ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
     ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
   }
@@ -27,7 +27,7 @@ class CDrawCrushTest : public ::testing::Test {
     Gs_TextureResetForTest();
   }
 
-  test::MdlBytes file;
+  formats::MdlBytes file;
   CDraw draw;
 };
 

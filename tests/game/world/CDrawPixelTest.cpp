@@ -17,9 +17,10 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -29,9 +30,9 @@ void FillGrey(void*) { GsTestFill(0.0f, 0.0f, 640.0f, 480.0f, 0xFF404040); }
 
 // A quad in the z = 0 plane facing -z, x -10..10, y 10..30: the bottom edge on joint 0, the top
 // edge on joint 1.
-test::MdlSpec StandingQuad() {
-  test::MdlSpec spec = test::ChainSpec(2);
-  test::MdlMaterialSpec& mat = spec.parts[0].materials[0];
+formats::MdlSpec StandingQuad() {
+  formats::MdlSpec spec = formats::ChainSpec(2);
+  formats::MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = 4;
   mat.positionList = {{-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 0.0f}};
   mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
@@ -67,16 +68,16 @@ class CDrawPixelTest : public GsDeviceTest {
 
 TEST_F(CDrawPixelTest, AQuadBentByItsMotionAndLitFromTheSide) {
   test::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
-  test::MdlBytes file = test::WriteModel(StandingQuad());
+  formats::MdlBytes file = formats::WriteModel(StandingQuad());
   ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-  const std::vector<uint8_t> textures = test::SolidTexturePackage(1, 0x80808080);
+  const std::vector<uint8_t> textures = formats::SolidTexturePackage(1, 0x80808080);
   CDraw draw;
   ASSERT_TRUE(draw.SetModel(file.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
   // The motion raises joint 1 by 10 and leans it 8 to the right.
-  test::MotionSpec motion;
+  formats::MotionSpec motion;
   motion.boneFlags = {0, 0x40 | 0x80};
-  motion.channels = {test::FloatChannel({{0, 8.0f}}), test::FloatChannel({{0, 11.0f}})};
-  const std::vector<uint8_t> bank = fixtures::Package({test::WriteMotion(motion)});
+  motion.channels = {formats::FloatChannel({{0, 8.0f}}), formats::FloatChannel({{0, 11.0f}})};
+  const std::vector<uint8_t> bank = formats::WritePackage({formats::WriteMotion(motion)});
   const SMotionBank motions{bank.data(), static_cast<uint32_t>(bank.size())};
   CBone bones[2];
   CBone* pointers[2] = {&bones[0], &bones[1]};

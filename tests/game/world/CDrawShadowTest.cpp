@@ -19,7 +19,7 @@ class CDrawShadowTest : public ::testing::Test {
   void SetUp() override {
     test::StartGraphics();
     ASSERT_TRUE(test::EnsureGameHeaps());
-    file = test::WriteModel(test::ChainSpec(2));
+    file = formats::WriteModel(formats::ChainSpec(2));
     ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
     ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
   }
@@ -28,20 +28,20 @@ class CDrawShadowTest : public ::testing::Test {
     Gs_TextureResetForTest();
   }
 
-  static test::MdlBytes Shadow(uint8_t joint) {
-    test::ShwSpec spec;
-    spec.parts = {test::ShwPartSpec{{{0, 1, 2}}, {joint, joint, joint}, {}}};
-    test::MdlBytes shw = test::WriteShadow(spec);
+  static formats::MdlBytes Shadow(uint8_t joint) {
+    formats::ShwSpec spec;
+    spec.parts = {formats::ShwPartSpec{{{0, 1, 2}}, {joint, joint, joint}, {}}};
+    formats::MdlBytes shw = formats::WriteShadow(spec);
     EXPECT_TRUE(MdlRelocShw(shw.bytes.data(), static_cast<uint32_t>(shw.bytes.size())));
     return shw;
   }
 
-  test::MdlBytes file;
+  formats::MdlBytes file;
   CDraw draw;
 };
 
 TEST_F(CDrawShadowTest, AShadowBuildsInItsWorkFollowsItsModelAndGoesWithItsRelease) {
-  test::MdlBytes shw = Shadow(1);
+  formats::MdlBytes shw = Shadow(1);
   CDrawShadow shadow;
   ASSERT_TRUE(shadow.Setup(draw.GetModel(), shw.bytes.data()));
   EXPECT_TRUE(shadow.IsReady());
@@ -57,7 +57,7 @@ TEST_F(CDrawShadowTest, AShadowBuildsInItsWorkFollowsItsModelAndGoesWithItsRelea
 }
 
 TEST_F(CDrawShadowTest, AShadowOfJointsTheModelLacksIsRefused) {
-  test::MdlBytes shw = Shadow(4);
+  formats::MdlBytes shw = Shadow(4);
   CDrawShadow shadow;
   AssertRecorder asserts;
   EXPECT_FALSE(shadow.Setup(draw.GetModel(), shw.bytes.data()));

@@ -31,8 +31,8 @@ class CDrawTest : public ::testing::Test {
     Gs_TextureResetForTest();
   }
 
-  static test::MdlBytes BoundModel(const char* tag = "MOD ") {
-    test::MdlBytes file = test::WriteModel(test::ChainSpec(2, tag));
+  static formats::MdlBytes BoundModel(const char* tag = "MOD ") {
+    formats::MdlBytes file = formats::WriteModel(formats::ChainSpec(2, tag));
     const uint32_t size = static_cast<uint32_t>(file.bytes.size());
     EXPECT_TRUE(tag == std::string("SCM ") ? MdlRelocScm(file.bytes.data(), size) : MdlRelocMod(file.bytes.data(), size));
     return file;
@@ -41,8 +41,8 @@ class CDrawTest : public ::testing::Test {
 };
 
 TEST_F(CDrawTest, AModelBindsInExactlyTheWorkItAsksForAndReleasesEverything) {
-  test::MdlBytes file = BoundModel();
-  const std::vector<uint8_t> package = test::SolidTexturePackage(1, 0x80808080);
+  formats::MdlBytes file = BoundModel();
+  const std::vector<uint8_t> package = formats::SolidTexturePackage(1, 0x80808080);
   CDraw draw;
   ASSERT_TRUE(draw.SetModel(file.bytes.data(), package.data(), static_cast<uint32_t>(package.size())));
   EXPECT_EQ(draw.IsModelSet(), 1);
@@ -58,14 +58,14 @@ TEST_F(CDrawTest, AModelBindsInExactlyTheWorkItAsksForAndReleasesEverything) {
 }
 
 TEST_F(CDrawTest, APackageThatCannotBeEnteredLeavesTheModelItsOwnTextures) {
-  test::MdlBytes file = BoundModel();
+  formats::MdlBytes file = BoundModel();
   CDraw draw;
   ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
   EXPECT_EQ(draw.GetTexMode(), DRAW_TEX_OWN);
   draw.Release();
   // A scene model keeps an own-texture mode set before the binding.
-  test::MdlBytes scene = BoundModel("SCM ");
-  const std::vector<uint8_t> package = test::SolidTexturePackage(1, 0x80808080);
+  formats::MdlBytes scene = BoundModel("SCM ");
+  const std::vector<uint8_t> package = formats::SolidTexturePackage(1, 0x80808080);
   CDrawSCM scm;
   scm.SetTexMode(DRAW_TEX_OWN);
   ASSERT_TRUE(scm.SetModel(scene.bytes.data(), package.data(), static_cast<uint32_t>(package.size())));
@@ -117,7 +117,7 @@ TEST_F(CDrawTest, AnUnboundDrawingObjectDrawsNothing) {
 }
 
 TEST_F(CDrawTest, ARootThatWrapsStartsItsDeltaFromNothingAndLayerOneLeavesIt) {
-  test::DrawRig rig({test::RootMotion(10.0f, 10.0f, true, 4.0f), test::RootMotion(10.0f, 10.0f)});
+  test::DrawRig rig({formats::RootMotion(10.0f, 10.0f, true, 4.0f), formats::RootMotion(10.0f, 10.0f)});
   CDraw& draw = rig.draw;
   draw.SetMotionIndex(0, 0, 0, nullptr);
   EXPECT_EQ(draw.AdvanceMotion(1.0f), MOTION_STATE_PLAY);
@@ -160,7 +160,7 @@ TEST_F(CDrawTest, TheDrawTakesTheFogLevelAtItsPositionUnlessTheTintIsLocked) {
   test::TestView view;
   gFog.mEnabled = 1;
   gFog.Set(0.0f, 255.0f, 100.0f, 1000.0f, 10, 20, 30);
-  test::MdlBytes file = BoundModel();
+  formats::MdlBytes file = BoundModel();
   CDraw draw;
   ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
   FMATRIX at;

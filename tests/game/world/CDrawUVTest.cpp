@@ -28,16 +28,16 @@ class CDrawUVTest : public ::testing::Test {
     gWorkRate = CWorkRate{};
   }
   CModel* Bind(int entries) {
-    test::MdlSpec spec = test::ChainSpec(2);
+    formats::MdlSpec spec = formats::ChainSpec(2);
     spec.scrollEntries = static_cast<uint8_t>(entries);
-    file = test::WriteModel(spec);
+    file = formats::WriteModel(spec);
     EXPECT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
     EXPECT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
     return draw.GetModel();
   }
 
   const std::string text = ".TSC\n# RELATIVE\n<Start ScrlNo 0 ScrlType 0  End>\n<Finish>\n";
-  test::MdlBytes file;
+  formats::MdlBytes file;
   CDraw draw;
 };
 

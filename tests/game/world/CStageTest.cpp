@@ -48,8 +48,8 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
   EXPECT_EQ(stage->GetTextures().size(1), 32);
 
   const std::vector<uint8_t> grid = fake::FloorGrid(20.0f);
-  std::vector<uint8_t> withGrid = test::WriteDataPackage(
-      {test::PackageBytes(16, 0), test::SolidTexturePackage(1, 0x80808080u), test::SetModel(1, "SCM "), grid});
+  std::vector<uint8_t> withGrid = formats::WriteDataPackage(
+      {formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), test::SetModel(1, "SCM "), grid});
   PackageFixUp(withGrid.data(), static_cast<uint32_t>(withGrid.size()));  // as the loader binds it
   stage->SetStageData(withGrid.data(), static_cast<uint32_t>(withGrid.size()));
   EXPECT_TRUE(stage->IsCollisionEnabled());

@@ -13,7 +13,7 @@
 #include "high/collision/CCollision.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionShapes.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/GameHeaps.h"
 
@@ -27,8 +27,8 @@ class CCollisionGridTest : public ::testing::Test {
   void TearDown() override { test::ResetGameMemory(); }
 
   // Cells of 500 from the origin: 4 along x, 2 along y, 3 along z.
-  static test::GridSpec Spec() {
-    test::GridSpec spec;
+  static formats::GridSpec Spec() {
+    formats::GridSpec spec;
     spec.count[0] = 4;
     spec.count[1] = 2;
     spec.count[2] = 3;
@@ -43,7 +43,7 @@ class CCollisionGridTest : public ::testing::Test {
 };
 
 TEST_F(CCollisionGridTest, CellMath) {
-  const test::ExactBytes file(test::WriteCollisionGrid(Spec()));
+  const test::ExactBytes file(formats::WriteCollisionGrid(Spec()));
   CCollisionGrid grid;
   ASSERT_TRUE(grid.Bind(file.data(), file.size()));
   EXPECT_EQ(grid.GetCellCount(), 24);
@@ -94,7 +94,7 @@ TEST_F(CCollisionGridTest, CellMath) {
 }
 
 TEST_F(CCollisionGridTest, CellsOfSpheres) {
-  const test::ExactBytes file(test::WriteCollisionGrid(Spec()));
+  const test::ExactBytes file(formats::WriteCollisionGrid(Spec()));
   CCollisionGrid grid;
   ASSERT_TRUE(grid.Bind(file.data(), file.size()));
   // Larger than the grid: every cell once, x outermost, z innermost.
@@ -111,7 +111,7 @@ TEST_F(CCollisionGridTest, CellsOfSpheres) {
 }
 
 TEST_F(CCollisionGridTest, CellsOfSegments) {
-  const test::ExactBytes file(test::WriteCollisionGrid(Spec()));
+  const test::ExactBytes file(formats::WriteCollisionGrid(Spec()));
   CCollisionGrid grid;
   ASSERT_TRUE(grid.Bind(file.data(), file.size()));
   struct Case {
@@ -131,10 +131,10 @@ TEST_F(CCollisionGridTest, CellsOfSegments) {
 }
 
 TEST_F(CCollisionGridTest, RebindingReleasesTheFormerBuffer) {
-  const test::ExactBytes first(test::WriteCollisionGrid(Spec()));
-  test::GridSpec bigger = Spec();
+  const test::ExactBytes first(formats::WriteCollisionGrid(Spec()));
+  formats::GridSpec bigger = Spec();
   bigger.count[0] = 40;
-  const test::ExactBytes second(test::WriteCollisionGrid(bigger));
+  const test::ExactBytes second(formats::WriteCollisionGrid(bigger));
   const int before = GameHeap(1).useCount;
   CCollisionGrid grid;
   ASSERT_TRUE(grid.Bind(first.data(), first.size()));
@@ -149,7 +149,7 @@ TEST_F(CCollisionGridTest, RebindingReleasesTheFormerBuffer) {
 }
 
 TEST_F(CCollisionGridTest, DamagedFilesAreRefused) {
-  const std::vector<uint8_t> good = test::WriteCollisionGrid(Spec());
+  const std::vector<uint8_t> good = formats::WriteCollisionGrid(Spec());
   const uint32_t firstList = ReadU32LE(&good[8 + 60]);
   struct Case {
     const char* name;
@@ -205,7 +205,7 @@ TEST_F(CCollisionGridTest, DamagedFilesAreRefused) {
 // Random and truncated files are refused or bound, and a bound grid's queries and lists stay
 // inside the file.
 TEST_F(CCollisionGridTest, RandomAndTruncatedFilesNeverReadOutside) {
-  const std::vector<uint8_t> good = test::WriteCollisionGrid(Spec());
+  const std::vector<uint8_t> good = formats::WriteCollisionGrid(Spec());
   std::mt19937 random(17);
   AssertRecorder asserts;
   auto exercise = [&](const std::vector<uint8_t>& bytes) {
@@ -274,7 +274,7 @@ std::vector<int> BlockCells(const CCollisionGrid& grid, const FVECTOR& a, const 
 }
 
 TEST_F(CCollisionGridTest, SegmentsKeepTheCellsOfTheBlockTestWhileTestingOnlyCellsNearTheirPath) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = -1000.0f;
   spec.min[1] = -200.0f;
   spec.min[2] = 350.5f;
@@ -284,7 +284,7 @@ TEST_F(CCollisionGridTest, SegmentsKeepTheCellsOfTheBlockTestWhileTestingOnlyCel
   spec.count[0] = 9;
   spec.count[1] = 5;
   spec.count[2] = 7;
-  const test::ExactBytes file(test::WriteCollisionGrid(spec));
+  const test::ExactBytes file(formats::WriteCollisionGrid(spec));
   CCollisionGrid grid;
   ASSERT_TRUE(grid.Bind(file.data(), file.size()));
   std::mt19937 random(138);
@@ -343,12 +343,12 @@ TEST_F(CCollisionGridTest, SegmentsKeepTheCellsOfTheBlockTestWhileTestingOnlyCel
 
   // A diagonal through a grid of 40 x 40 x 40 cells tests the cells near its path, not the 64,000
   // of its block.
-  test::GridSpec cube;
+  formats::GridSpec cube;
   for (int k = 0; k < 3; ++k) {
     cube.cellSize[k] = 100;
     cube.count[k] = 40;
   }
-  const test::ExactBytes cubeFile(test::WriteCollisionGrid(cube));
+  const test::ExactBytes cubeFile(formats::WriteCollisionGrid(cube));
   CCollisionGrid big;
   ASSERT_TRUE(big.Bind(cubeFile.data(), cubeFile.size()));
   const FVECTOR from = P(10, 20, 30), to = P(3990, 3970, 3980);

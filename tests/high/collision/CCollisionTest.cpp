@@ -6,7 +6,7 @@
 
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionShapes.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/VectorChecks.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using test::ExpectPoint;
 using test::P;
-using test::ShapeRecord;
+using formats::ShapeRecord;
 
 // A volume following `parent`, owned by `owner`, built from `shape` under a list entry.
 struct Volume {
@@ -268,7 +268,7 @@ TEST(CCollisionTest, SurfaceTypes) {
 }
 
 // The floor polygon under (0..10, 0, 0..10), facing +Y.
-const std::vector<uint8_t> kFloorPoly = test::PolyRecord({{0, 0, 0}, {0, 0, 10}, {10, 0, 0}});
+const std::vector<uint8_t> kFloorPoly = formats::PolyRecord({{0, 0, 0}, {0, 0, 10}, {10, 0, 0}});
 
 TEST(CCollisionTest, SegmentPolygonQuery) {
   struct Case {
@@ -295,10 +295,10 @@ TEST(CCollisionTest, SegmentPolygonQuery) {
 TEST(CCollisionTest, SpherePolygonQueries) {
   // Two slopes through the origin: normal y 0.8 (steeper than 60 degrees from flat counts as a
   // wall) and 0.9.
-  const std::vector<uint8_t> steep = test::PolyRecord({{-40, 30, -50}, {-40, 30, 50}, {40, -30, 0}});
+  const std::vector<uint8_t> steep = formats::PolyRecord({{-40, 30, -50}, {-40, 30, 50}, {40, -30, 0}});
   const float nx = std::sqrt(1.0f - 0.81f);
   const std::vector<uint8_t> gentle =
-      test::PolyRecord({{-45, 50 * nx, -50}, {-45, 50 * nx, 50}, {45, -50 * nx, 0}});
+      formats::PolyRecord({{-45, 50 * nx, -50}, {-45, 50 * nx, 50}, {45, -50 * nx, 0}});
   FVECTOR out;
   // The centre 2 in front of the plane, radius 5: pushed by |5 - 2|.
   const SSphere onSteep{P(1.2f, 1.6f, 0), 5};

@@ -11,7 +11,7 @@
 #include "high/work/CWorkRate.h"
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class CCameraClipTest : public ::testing::Test {
     EXPECT_EQ(mView.GetFov(), motion.mFov) << when;
   }
 
-  std::vector<uint8_t> mData = test::WriteCameraMotion(12.0f, 500.0f);
+  std::vector<uint8_t> mData = formats::WriteCameraMotion(12.0f, 500.0f);
   CDemo mDemo;
   CCameraClip mClip;
   CView mView;

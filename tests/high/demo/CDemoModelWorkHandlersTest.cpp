@@ -19,15 +19,15 @@ class CDemoModelWorkHandlersTest : public test::DemoFixture {
   // (each 1 above its parent) and the parts.
   bool PlaySpecial(int special, const std::string& keys = "", int parts = 1, int joints = 10,
                    const char* tag = "MOD ") {
-    test::DemoPackageSpec package;
+    formats::DemoPackageSpec package;
     package.script = "# Load Model 17 a Model 0 s # Set Model 17 a Model 0 s # End";
     package.params = {{"a", "# Clip Model mdl Texture tex # End"},
                       {"s", "# Clip Model mdl Texture tex Special " + std::to_string(special) + " " + keys + " # End"}};
-    test::MdlSpec spec = test::ChainSpec(joints, tag);
-    spec.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
+    formats::MdlSpec spec = formats::ChainSpec(joints, tag);
+    spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
     package.models = ModelResources(spec);
-    package.models.emplace_back("cloth8", test::TextBytes("ClothSim1D 8 10 End"));
-    package.models.emplace_back("cloth4", test::TextBytes("ClothSim1D 4 10 End"));
+    package.models.emplace_back("cloth8", formats::TextBytes("ClothSim1D 8 10 End"));
+    package.models.emplace_back("cloth4", formats::TextBytes("ClothSim1D 4 10 End"));
     return Init(package);
   }
   // The frame at cutscene frame t.

@@ -12,7 +12,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoFixture.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ class CDemoModelWorkTest : public test::DemoFixture {
   }
 
   // Model tracks 0 (and more in the script) with their texts, on model files built from the given description.
-  bool Play(const std::string& script, const Params& params, const test::MdlSpec& spec = test::ChainSpec(3)) {
-    test::DemoPackageSpec package;
+  bool Play(const std::string& script, const Params& params, const formats::MdlSpec& spec = formats::ChainSpec(3)) {
+    formats::DemoPackageSpec package;
     package.script = script;
     package.params = params;
     package.models = ModelResources(spec);
     return Init(package);
   }
-  bool PlayModel(const std::string& keys, const test::MdlSpec& spec = test::ChainSpec(3)) {
+  bool PlayModel(const std::string& keys, const formats::MdlSpec& spec = formats::ChainSpec(3)) {
     return Play("# Load Model 0 m # Set Model 0 m # End", {{"m", "# Clip Model mdl Texture tex " + keys + " # End"}},
                 spec);
   }
@@ -86,7 +86,7 @@ TEST_F(CDemoModelWorkTest, AClipWithoutModelOrTexturesFails) {
 }
 
 TEST_F(CDemoModelWorkTest, AModelOfAnotherKindIsNotMade) {
-  test::MdlSpec shadowLike = test::ChainSpec(3);
+  formats::MdlSpec shadowLike = formats::ChainSpec(3);
   shadowLike.tag = "MRP ";
   ASSERT_TRUE(PlayModel("", shadowLike));
   AssertRecorder recorder;
@@ -174,8 +174,8 @@ TEST_F(CDemoModelWorkTest, CulledModelsAndTheirShadows) {
 }
 
 TEST_F(CDemoModelWorkTest, CrushOfAllPartsPreparesTheFirstSixteen) {
-  test::MdlSpec spec = test::ChainSpec(3);
-  spec.parts.assign(18, test::MdlPartSpec{});
+  formats::MdlSpec spec = formats::ChainSpec(3);
+  spec.parts.assign(18, formats::MdlPartSpec{});
   ASSERT_TRUE(PlayModel("Crush ALL HALF", spec));
   Frame();
   CDemoModelWork* work = ModelWork(0);
@@ -189,11 +189,11 @@ TEST_F(CDemoModelWorkTest, CrushOfAllPartsPreparesTheFirstSixteen) {
 }
 
 TEST_F(CDemoModelWorkTest, TheFirstSixteenClothChainsAreTaken) {
-  test::DemoPackageSpec package;
+  formats::DemoPackageSpec package;
   package.script = "# Load Model 0 m # Set Model 0 m # End";
   package.params = {{"m", "# Clip Model mdl Texture tex Cloth cloth # End"}};
   package.models = ModelResources();
-  package.models.emplace_back("cloth", test::TextBytes("ClothNum 20"));
+  package.models.emplace_back("cloth", formats::TextBytes("ClothNum 20"));
   ASSERT_TRUE(Init(package));
   AssertRecorder recorder;
   Frame();
@@ -226,7 +226,7 @@ TEST_F(CDemoModelWorkTest, ModelBonesBySlot) {
 TEST_F(CDemoModelWorkTest, AnEffectCanFollowAModelBone) {
   ASSERT_TRUE(CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false));
   gEffectMgr.Reset();
-  test::EffectRecord record;
+  formats::EffectRecord record;
   ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), static_cast<uint32_t>(record.bytes.size()), 5));
   ASSERT_TRUE(Play("# Load Model 0 m Effect e # Set Model 0 m Effect e # End",
                    {{"m", "# Clip Model mdl Texture tex Pos 0 7 0 # End"},

@@ -17,7 +17,7 @@
 #include "high/screen/CScrEfcParam.h"
 #include "high/demo/CWorkRateClip.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 #include "tests/support/DemoFixture.h"
 
 namespace {
@@ -28,13 +28,13 @@ class CDemoParamTest : public test::DemoFixture {
   template <class Clip>
   Clip* ParseOne(const std::string& keyword, const std::string& text, int n = 0) {
     mDemo.Release();
-    test::DemoPackageSpec spec;
+    formats::DemoPackageSpec spec;
     const bool numbered = keyword == "Model" || keyword == "Motion" || keyword == "Hide";
     const std::string entry = keyword + (numbered ? " 0" : "") + " p";
     spec.script = "# Load " + entry + " # Set " + entry + " # End";
     spec.params = {{"p", text}};
-    spec.models = {{"mdl", test::PackageBytes(64, 1)}, {"tex", test::PackageBytes(64, 2)}};
-    spec.cameras = {{"cam", test::WriteCameraMotion(0.0f, 10.0f)}};
+    spec.models = {{"mdl", formats::PackageBytes(64, 1)}, {"tex", formats::PackageBytes(64, 2)}};
+    spec.cameras = {{"cam", formats::WriteCameraMotion(0.0f, 10.0f)}};
     if (!Init(spec)) return nullptr;
     return static_cast<Clip*>(mDemo.mTrack[0].GetClip(n));
   }

@@ -9,7 +9,7 @@
 #include "high/demo/CDemo.h"
 #include "high/demo/CModelClip.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 #include "tests/support/DemoFixture.h"
 
 namespace {
@@ -19,16 +19,16 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 class CDemoScriptTest : public test::DemoFixture {
  protected:
   bool Parse(const std::string& script, const Params& params) {
-    test::DemoPackageSpec spec;
+    formats::DemoPackageSpec spec;
     spec.script = script;
     spec.params = params;
-    spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 100.0f)}};
-    spec.models = {{"mdl", test::PackageBytes(64, 1)}, {"tex", test::PackageBytes(64, 2)}};
+    spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 100.0f)}};
+    spec.models = {{"mdl", formats::PackageBytes(64, 1)}, {"tex", formats::PackageBytes(64, 2)}};
     mDemo.Release();
     return Init(spec, mStageList.empty() ? nullptr : &mStageList);
   }
 
-  test::Named mStageList;
+  formats::Named mStageList;
 };
 
 TEST_F(CDemoScriptTest, ScriptSectionsAndEntries) {
@@ -109,7 +109,7 @@ TEST_F(CDemoScriptTest, BlockStylesOfParameterTexts) {
 }
 
 TEST_F(CDemoScriptTest, ModelNamesAreLookedUpInTheStagePackageToo) {
-  mStageList = {{"sky", test::PackageBytes(48, 7)}, {"ground", test::PackageBytes(48, 8)}};
+  mStageList = {{"sky", formats::PackageBytes(48, 7)}, {"ground", formats::PackageBytes(48, 8)}};
   ASSERT_TRUE(Parse("# Load Model 0 m # Set Model 0 m # End", {{"m", "# Clip Model ground Texture tex # End"}}));
   auto* clip = static_cast<CModelClip*>(mDemo.FindTrack(TRACK_TYPE_MODEL, 0)->GetClip(0));
   // "ground" is name 1: item 2 of the stage package.
@@ -132,7 +132,7 @@ TEST_F(CDemoScriptTest, AMissingModelOrTextureFailsTheScript) {
   };
   for (const Case& c : cases) {
     mStageList.clear();
-    if (c.stage) mStageList = {{"sky", test::PackageBytes(48, 7)}};
+    if (c.stage) mStageList = {{"sky", formats::PackageBytes(48, 7)}};
     AssertRecorder recorder;
     EXPECT_FALSE(Parse("# Load Model 0 m # Set Model 0 m # End", {{"m", c.text}})) << c.name;
     EXPECT_TRUE(recorder.From("high/CDemo")) << c.name;

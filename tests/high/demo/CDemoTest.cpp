@@ -14,19 +14,19 @@
 #include "high/work/CWorkRate.h"
 #include "high/screen/LetterBox.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 #include "tests/support/DemoFixture.h"
 
 namespace {
 
-using test::DemoPackageSpec;
+using formats::DemoPackageSpec;
 
 // A Camera track of one clip (start 0, the given life) on a still camera, and what else is given.
 DemoPackageSpec CameraScript(float life, const std::string& loads = "", const std::string& sets = "") {
   DemoPackageSpec spec;
   spec.script = "# Load Camera cam " + loads + " # Set Camera cam " + sets + " # End";
   spec.params = {{"cam", "# Clip Camera still Life " + std::to_string(life) + " # End"}};
-  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
+  spec.cameras = {{"still", formats::WriteCameraMotion(0.0f, 1000.0f)}};
   return spec;
 }
 
@@ -197,24 +197,24 @@ TEST_F(CDemoTest, ReleaseEndsEverything) {
 TEST_F(CDemoTest, BadPackagesAreRefused) {
   struct Case {
     const char* name;
-    void (*damage)(test::PackageBytes& package);
+    void (*damage)(formats::PackageBytes& package);
   };
   const Case cases[] = {
-      {"script offset past the end", [](test::PackageBytes& p) { WriteU32LE(&p[8], static_cast<uint32_t>(p.size()) + 64); }},
-      {"no script", [](test::PackageBytes& p) { WriteU32LE(&p[8], 0); }},
-      {"script without its NUL", [](test::PackageBytes& p) {
+      {"script offset past the end", [](formats::PackageBytes& p) { WriteU32LE(&p[8], static_cast<uint32_t>(p.size()) + 64); }},
+      {"no script", [](formats::PackageBytes& p) { WriteU32LE(&p[8], 0); }},
+      {"script without its NUL", [](formats::PackageBytes& p) {
          const uint32_t script = ReadU32LE(&p[8]);
          const uint32_t next = ReadU32LE(&p[12]);
          for (uint32_t i = script; i < next; ++i) p[i] = p[i] == 0 ? ' ' : p[i];
        }},
-      {"two items", [](test::PackageBytes& p) { WriteU32LE(&p[4], 2); }},
-      {"parameter text offset past the end", [](test::PackageBytes& p) {
+      {"two items", [](formats::PackageBytes& p) { WriteU32LE(&p[4], 2); }},
+      {"parameter text offset past the end", [](formats::PackageBytes& p) {
          const uint32_t nested = ReadU32LE(&p[8 + 4 * DEMO_ITEM_PARAMS]);
          WriteU32LE(&p[nested + 8], 0x7FFFFFF0);
        }},
   };
   for (const Case& c : cases) {
-    test::PackageBytes package = test::WriteDemoPackage(CameraScript(100.0f));
+    formats::PackageBytes package = formats::WriteDemoPackage(CameraScript(100.0f));
     c.damage(package);
     mRecord = std::make_unique<test::LoadedRecord>(package);
     AssertRecorder recorder;
@@ -262,18 +262,18 @@ TEST_F(CDemoTest, AScriptWithoutTracksLeavesNothing) {
 // The camera follows its motion data at the clip frame that the timeline gives, also while a
 // work-rate clip halves the cutscene speed, and the cutscene ends on the frame the clock predicts.
 TEST_F(CDemoTest, ACameraCutscenePlaysToItsPredictedEnd) {
-  test::CameraMotionSpec camera;
+  formats::CameraMotionSpec camera;
   camera.present = (1u << 0) | (1u << 12);  // base x and the field of view
   camera.start = 0.0f;
   camera.end = 300.0f;
   camera.bases[8] = 50.0f;     // the eye 50 behind the base
   camera.bases[11] = -100.0f;  // the target 100 ahead of it
-  camera.channels = {test::FloatChannel({{0, 0.0f}, {100, 200.0f}}), test::FloatChannel({{0, 30.0f}, {100, 80.0f}})};
+  camera.channels = {formats::FloatChannel({{0, 0.0f}, {100, 200.0f}}), formats::FloatChannel({{0, 30.0f}, {100, 80.0f}})};
   DemoPackageSpec spec;
   spec.script = "# Load Camera cam WorkRate rate # Set Camera cam WorkRate rate # End";
   spec.params = {{"cam", "# Clip Camera moving SetFrame 0 Life 200 # End"},
                  {"rate", "# Clip ChangeType D DistValue 0.5 SetFrame 50 SkipFrame 0 CutFrame 0 Life 20 # End"}};
-  spec.cameras = {{"moving", test::WriteCameraMotion(camera)}};
+  spec.cameras = {{"moving", formats::WriteCameraMotion(camera)}};
   CView view;
   view.Init(0);
   CView::SetCurrent(&view);

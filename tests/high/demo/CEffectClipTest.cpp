@@ -7,7 +7,7 @@
 #include "high/effect/CPtclMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoFixture.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/EffectTakeOver.h"
 
 namespace {
@@ -38,7 +38,7 @@ class CEffectClipTest : public test::DemoFixture {
     return clip;
   }
 
-  test::EffectRecord mRecord;
+  formats::EffectRecord mRecord;
   CTrack* mTrack = nullptr;
 };
 

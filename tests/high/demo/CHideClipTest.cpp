@@ -6,25 +6,25 @@
 
 #include "high/demo/CDemoModelWork.h"
 #include "tests/support/DemoFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace {
 
 class CHideClipTest : public test::DemoFixture {
  protected:
   bool PlayHide(const std::string& hideText, const std::string& modelKeys = "") {
-    test::DemoPackageSpec package;
+    formats::DemoPackageSpec package;
     package.script = "# Load Model 0 m Hide 0 h # Set Model 0 m Hide 0 h # End";
     package.params = {{"m", "# Clip Model mdl Texture tex Shadow shw " + modelKeys + " # End"}, {"h", hideText}};
-    test::MdlSpec spec = test::ChainSpec(3);
-    spec.parts.assign(2, test::MdlPartSpec{});
+    formats::MdlSpec spec = formats::ChainSpec(3);
+    spec.parts.assign(2, formats::MdlPartSpec{});
     package.models = ModelResources(spec);
-    test::HideSpec hide;
+    formats::HideSpec hide;
     hide.start = 0.0f;
     hide.end = 10.0f;
     hide.partFlags = {1, 0};
-    hide.channels = {test::SwitchChannel({{0, true}, {3, false}})};
-    package.hides = {{"blink", test::WriteHide(hide)}};
+    hide.channels = {formats::SwitchChannel({{0, true}, {3, false}})};
+    package.hides = {{"blink", formats::WriteHide(hide)}};
     return Init(package);
   }
   void RunTo(float t) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/DemoFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace {
 
@@ -14,16 +14,16 @@ class CMotionClipTest : public test::DemoFixture {
   // Model track 0 with one model clip and Motion track 0 with the text; a motion "run" starting at
   // frame 10.
   bool PlayMotion(const std::string& motionText, const std::string& modelKeys = "",
-                  const test::MdlSpec& spec = test::ChainSpec(3)) {
-    test::DemoPackageSpec package;
+                  const formats::MdlSpec& spec = formats::ChainSpec(3)) {
+    formats::DemoPackageSpec package;
     package.script = "# Load Model 0 m Motion 0 mo # Set Model 0 m Motion 0 mo # End";
     package.params = {{"m", "# Clip Model mdl Texture tex " + modelKeys + " # End"}, {"mo", motionText}};
     package.models = ModelResources(spec);
-    test::MotionSpec motion;
+    formats::MotionSpec motion;
     motion.start = 10.0f;
     motion.end = 100.0f;
     motion.boneFlags.assign(3, 0);
-    package.motions = {{"run", test::WriteMotion(motion)}};
+    package.motions = {{"run", formats::WriteMotion(motion)}};
     return Init(package);
   }
   CMotionClip* Clip(int i = 0) { return static_cast<CMotionClip*>(mDemo.FindTrack(TRACK_TYPE_MOTION, 0)->GetClip(i)); }
@@ -82,8 +82,8 @@ TEST_F(CMotionClipTest, TheClipHandsItsSettingsToTheModelWork) {
 }
 
 TEST_F(CMotionClipTest, CrushesStartWithTheEntrysPresetAndOptions) {
-  test::MdlSpec spec = test::ChainSpec(3);
-  spec.parts.assign(3, test::MdlPartSpec{});
+  formats::MdlSpec spec = formats::ChainSpec(3);
+  spec.parts.assign(3, formats::MdlPartSpec{});
   ASSERT_TRUE(PlayMotion("# Clip Crush 1 2 CrushOption 1 SPIN # End", "Crush 1 Crush 2", spec));
   Frame();
   CModel* model = ModelWork(0)->GetModel();
@@ -97,8 +97,8 @@ TEST_F(CMotionClipTest, CrushesStartWithTheEntrysPresetAndOptions) {
 }
 
 TEST_F(CMotionClipTest, AMarkerOnEitherClipCrushesEveryPreparedPart) {
-  test::MdlSpec spec = test::ChainSpec(3);
-  spec.parts.assign(3, test::MdlPartSpec{});
+  formats::MdlSpec spec = formats::ChainSpec(3);
+  spec.parts.assign(3, formats::MdlPartSpec{});
   for (const char* motionCrush : {"Crush ALL 1", "Crush 0 1"}) {
     ASSERT_TRUE(PlayMotion(std::string("# Clip ") + motionCrush + " # End", "Crush ALL", spec)) << motionCrush;
     Frame();

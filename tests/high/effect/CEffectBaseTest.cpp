@@ -17,7 +17,7 @@
 #include "high/work/CWorkPull.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/VectorChecks.h"
 
 namespace {
@@ -55,7 +55,7 @@ class CEffectBaseTest : public ::testing::Test {
   }
 
   test::EffectEnv env;
-  test::EffectRecord record;
+  formats::EffectRecord record;
 };
 
 TEST_F(CEffectBaseTest, AnUnknownKindMakesNothingAndLeavesTheListsAlone) {
@@ -270,7 +270,7 @@ TEST_F(CEffectBaseTest, FollowersLetGoWhereTheMemoryTheyFollowIsReleased) {
          return Held{world, [&] { frame.Release(); }};
        }},
   };
-  test::EffectRecord finite;
+  formats::EffectRecord finite;
   ASSERT_TRUE(gEffectMgr.Register(finite.bytes.data(), static_cast<uint32_t>(finite.bytes.size()), 2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

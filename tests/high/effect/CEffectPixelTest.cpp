@@ -45,7 +45,7 @@ class CEffectPixelTest : public EffectDeviceTest {
         .Size(60.0f, 60.0f, 0.0f, 30.0f, 30.0f)
         .Loop(true)
         .AlphaMode(1)
-        .Colours(test::ColourSequence({{8, {0x80808080u, 0x80808080u, 0x80808080u, 0x80808080u}},
+        .Colours(formats::ColourSequence({{8, {0x80808080u, 0x80808080u, 0x80808080u, 0x80808080u}},
                                        {0, {0x80008000u, 0x80008000u, 0x80008000u, 0x80008000u}}}));
     ASSERT_TRUE(gEffectMgr.Register(effect.bytes.data(), 532, 1));
 
@@ -60,7 +60,7 @@ class CEffectPixelTest : public EffectDeviceTest {
     particleFile = test::WriteTestParticle(particle);
     ASSERT_TRUE(gPtclMgr.Entry(particleFile.data(), static_cast<uint32_t>(particleFile.size()), 2));
 
-    test::GeneratorSpec walker;
+    formats::GeneratorSpec walker;
     walker.path = 0;
     walker.pathSpeed = 5.0f;
     walker.childKind = EFFECT_KIND_PARTICLE;
@@ -68,27 +68,27 @@ class CEffectPixelTest : public EffectDeviceTest {
     walker.firstSpawn = 1;
     walker.interval = 4;
     walker.loop = 1;
-    generator = test::WriteGenerator(walker);
+    generator = formats::WriteGenerator(walker);
     ASSERT_TRUE(gGeneratorMgr.Register(generator.data(), static_cast<uint32_t>(generator.size()), 3));
 
-    test::ValueEntry sprite;
+    formats::ValueEntry sprite;
     sprite.kind = EFFECT_KIND_EFFECT;
     sprite.no = 1;
     sprite.position[0] = -60.0f;
     sprite.position[1] = 30.0f;
-    test::ValueEntry trail;
+    formats::ValueEntry trail;
     trail.kind = EFFECT_KIND_GENERATOR;
     trail.no = 3;
     trail.position[0] = 10.0f;
     trail.position[1] = -40.0f;
-    value = test::WriteValue({sprite, trail});
+    value = formats::WriteValue({sprite, trail});
     ASSERT_TRUE(gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), 4));
     // Draws queued by earlier tests without a device go with one frame.
     Gs_RenderFrame();
   }
 
   std::vector<uint8_t> picture;
-  test::EffectRecord effect;
+  formats::EffectRecord effect;
   std::vector<uint8_t> particleFile;
   std::vector<uint8_t> generator;
   std::vector<uint8_t> value;
@@ -112,12 +112,12 @@ TEST_F(CEffectPixelTest, AValueSpawnsAFadingSpriteAndAGeneratorLeavesATrailOfPar
 TEST_F(CEffectPixelTest, ScreenSpritesAndWorldQuadsLandWhereTheirRecordsPutThem) {
   // A 32 x 16 screen sprite of the texture's red half around the drawing area's centre, its
   // matrix moving it 100 pixels right; and a 40-unit world quad of the blue half at the origin.
-  test::EffectRecord sprite;
+  formats::EffectRecord sprite;
   sprite.DrawType(0).Texture(1, 0, 0, 8, 16).Loop(true).AlphaMode(1).ScaleKeyValues(0, 4.0f, 1.0f, 1.0f);
-  test::EffectRecord quad;
+  formats::EffectRecord quad;
   quad.DrawType(2).Texture(1, 8, 0, 8, 16).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1);
   // The same quad turned edge-on about Y.
-  test::EffectRecord edgeOn = quad;
+  formats::EffectRecord edgeOn = quad;
   edgeOn.RotationKeys(1, false, {1000}, {90.0f, 90.0f});
   ASSERT_TRUE(gEffectMgr.Register(sprite.bytes.data(), 532, 10));
   ASSERT_TRUE(gEffectMgr.Register(edgeOn.bytes.data(), 532, 11));
@@ -143,21 +143,21 @@ TEST_F(CEffectPixelTest, ScreenSpritesAndWorldQuadsLandWhereTheirRecordsPutThem)
 // A record without a texture (number -1) draws in its colour alone: after the textured sprite has
 // bound the red and blue halves, green effects of each draw type stay green.
 TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureIsBound) {
-  const std::vector<uint8_t> green = test::SteadyColour(0x80008000u);
+  const std::vector<uint8_t> green = formats::SteadyColour(0x80008000u);
   // The textured sprite on the left; then, without a texture, a screen sprite 100 pixels right of
   // the middle, a camera-facing sprite in the middle and a world quad below it.
-  test::EffectRecord textured = effect;
-  textured.Colours(test::SteadyColour(0x80808080u));
-  test::EffectRecord screen;
+  formats::EffectRecord textured = effect;
+  textured.Colours(formats::SteadyColour(0x80808080u));
+  formats::EffectRecord screen;
   screen.DrawType(0).Texture(-1, 0, 0, 16, 16).Loop(true).Colours(green);
-  test::EffectRecord facing;
+  formats::EffectRecord facing;
   facing.Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
-  test::EffectRecord quad;
+  formats::EffectRecord quad;
   quad.DrawType(2).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
   // The same quad without blending, drawn first in its layer after the shadow pass.
-  test::EffectRecord opaque = quad;
+  formats::EffectRecord opaque = quad;
   opaque.AlphaMode(0);
-  const std::pair<int16_t, test::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}, {24, &opaque}};
+  const std::pair<int16_t, formats::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}, {24, &opaque}};
   for (const auto& [no, record] : records) ASSERT_TRUE(gEffectMgr.Register(record->bytes.data(), 532, no));
   const auto at = [](float x, float y) {
     FMATRIX m;

@@ -17,7 +17,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/ModelFixture.h"
 
@@ -26,7 +26,7 @@ namespace {
 class CEffectTest : public ::testing::Test {
  protected:
   // Registers the record under `no` (the bytes must outlive the effects).
-  void Register(test::EffectRecord& record, int16_t no = 1) {
+  void Register(formats::EffectRecord& record, int16_t no = 1) {
     ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), static_cast<uint32_t>(record.bytes.size()), no));
   }
   CEffect* Spawn(int no = 1) {
@@ -44,17 +44,17 @@ class CEffectTest : public ::testing::Test {
   }
 
   // A record that lives as long as the test's effects.
-  test::EffectRecord& NewRecord() { return records.emplace_back(); }
+  formats::EffectRecord& NewRecord() { return records.emplace_back(); }
 
-  std::deque<test::EffectRecord> records;
+  std::deque<formats::EffectRecord> records;
   test::EffectEnv env;
   test::EffectView view;
 };
 
 TEST_F(CEffectTest, TheRegistryRefusesShortRecordsAndKeepsTheFirstRecordOfANumber) {
   AssertRecorder asserts;
-  test::EffectRecord first;
-  test::EffectRecord second;
+  formats::EffectRecord first;
+  formats::EffectRecord second;
   first.Life(40);
   second.Life(50).Loop(true);
   const test::ExactBytes shortRecord(std::vector<uint8_t>(first.bytes.begin(), first.bytes.end() - 1));
@@ -95,7 +95,7 @@ TEST_F(CEffectTest, RandomRangesAreWholeUnitsAboveTheSmallerBound) {
 
 TEST_F(CEffectTest, ScaleKeysGrowToTheTargetAndHoldItWithOrWithoutLoop) {
   for (bool loop : {false, true}) {
-    test::EffectRecord& record = NewRecord();
+    formats::EffectRecord& record = NewRecord();
     record.ScaleKeys(0, loop, {10, -1}, {1.0f, 2.0f});
     Register(record, loop ? 2 : 1);
     CEffect* effect = Spawn(loop ? 2 : 1);
@@ -114,7 +114,7 @@ TEST_F(CEffectTest, ScaleKeysGrowToTheTargetAndHoldItWithOrWithoutLoop) {
 }
 
 TEST_F(CEffectTest, ALoopingChannelWhoseFirstSegmentTakesNoTimeStops) {
-  test::EffectRecord& record = NewRecord();
+  formats::EffectRecord& record = NewRecord();
   record.ScaleKeys(2, true, {0, -1}, {1.0f, 3.0f});
   Register(record);
   CEffect* effect = Spawn();
@@ -126,7 +126,7 @@ TEST_F(CEffectTest, ANegativeDurationEndsTheChannelLikeMinusOne) {
   // Segment 0 grows from 1 to 2 in 5 frames; the -10 behind it ends the list, so the channel holds
   // 2. Looping, the three segments would sum to -2 frames and the loop would never end.
   for (bool loop : {false, true}) {
-    test::EffectRecord& record = NewRecord();
+    formats::EffectRecord& record = NewRecord();
     record.ScaleKeys(0, loop, {5, -10, 3, -1}, {1.0f, 2.0f, 3.0f, 4.0f});
     Register(record, loop ? 2 : 1);
     CEffect* effect = Spawn(loop ? 2 : 1);
@@ -139,7 +139,7 @@ TEST_F(CEffectTest, ANegativeDurationEndsTheChannelLikeMinusOne) {
 }
 
 TEST_F(CEffectTest, AFirstDurationOfMinusOneSwitchesTheAxisOffForLaterEffectsOfTheRecord) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.ScaleKeys(1, false, {-1}, {3.0f, 5.0f});
   Register(record);
   CEffect* first = Spawn();
@@ -153,10 +153,10 @@ TEST_F(CEffectTest, AFirstDurationOfMinusOneSwitchesTheAxisOffForLaterEffectsOfT
 }
 
 TEST_F(CEffectTest, RotationKeysAndFreeSpin) {
-  test::EffectRecord keyed;
+  formats::EffectRecord keyed;
   keyed.RotationKeys(2, false, {4, 4, -1}, {0.0f, 40.0f, 20.0f});
   Register(keyed, 1);
-  test::EffectRecord spinning;
+  formats::EffectRecord spinning;
   spinning.Spin(100.0f, 0.0f, 0.0f);
   Register(spinning, 2);
   CEffect* a = Spawn(1);
@@ -173,7 +173,7 @@ TEST_F(CEffectTest, RotationKeysAndFreeSpin) {
 }
 
 TEST_F(CEffectTest, TheLaunchSpeedDecaysToRestAndGravityPullsDownInWorldSpace) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Launch(0.0f, 0.0f, 2.0f, 0.5f).Gravity(1.0f);
   Register(record);
   CEffect* effect = Spawn();
@@ -188,7 +188,7 @@ TEST_F(CEffectTest, TheLaunchSpeedDecaysToRestAndGravityPullsDownInWorldSpace) {
 }
 
 TEST_F(CEffectTest, ScrollWrapsPast255) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Scroll(true, 10.0f, false, 0.0f);
   Register(record);
   CEffect* effect = Spawn();
@@ -202,7 +202,7 @@ TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
   std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
-  test::EffectRecord& record = NewRecord();
+  formats::EffectRecord& record = NewRecord();
   record.Texture(5, 0, 0, 4, 4).Scroll(true, 200.0f, false, 0.0f).Loop(true).NoDepthSort(true).Size(8, 8, 0, 4, 4);
   Register(record);
   CEffect* effect = Spawn();
@@ -216,7 +216,7 @@ TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
   }
 
   // A speed above 255 a frame keeps the offset within a turn: 1000 is 235 past three turns.
-  test::EffectRecord& fast = NewRecord();
+  formats::EffectRecord& fast = NewRecord();
   fast.Scroll(true, 1000.0f, false, 0.0f).Loop(true);
   Register(fast, 2);
   CEffect* racer = Spawn(2);
@@ -239,7 +239,7 @@ TEST_F(CEffectTest, TheDistanceFadeByMode) {
       {2, 800.0f, 0.0f, 64},    {2, 400.0f, 0.0f, 0},    {2, 200.0f, -300.0f, 0}, {2, 150.0f, -300.0f, 0},
   };
   for (const Case& c : cases) {
-    test::EffectRecord& record = NewRecord();
+    formats::EffectRecord& record = NewRecord();
     record.Fade(c.mode, c.distance);
     Register(record, static_cast<int16_t>(10 + (&c - cases)));
     CEffect* effect = Spawn(static_cast<int16_t>(10 + (&c - cases)));
@@ -257,7 +257,7 @@ TEST_F(CEffectTest, ACameraOffsetPullsTowardTheCameraOrPlacesThePointInFrontOfIt
   const Case cases[] = {{0, {50, 0, 0, 1}}, {1, {50.0f - 100.0f * 0.16439899f, 0, -100.0f * 0.98639392f, 1}},
                         {2, {0, 0, -200, 1}}};
   for (const Case& c : cases) {
-    test::EffectRecord& record = NewRecord();
+    formats::EffectRecord& record = NewRecord();
     record.CameraOffset(c.mode, 100.0f);
     Register(record, static_cast<int16_t>(20 + c.mode));
     CEffect* effect = Spawn(static_cast<int16_t>(20 + c.mode));
@@ -269,7 +269,7 @@ TEST_F(CEffectTest, ACameraOffsetPullsTowardTheCameraOrPlacesThePointInFrontOfIt
 }
 
 TEST_F(CEffectTest, AFlippedRectangleSwapsItsEdges) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Texture(5, 16, 0, 32, 32).Flip(true, false).NoDepthSort(true).Size(8, 8, 0, 4, 4);
   Register(record);
   Spawn();
@@ -282,7 +282,7 @@ TEST_F(CEffectTest, AFlippedRectangleSwapsItsEdges) {
 }
 
 TEST_F(CEffectTest, LifeEndsTheEffectOrLetsItWaitForItsParent) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Life(3);
   Register(record);
   CEffect* loner = Spawn();
@@ -291,7 +291,7 @@ TEST_F(CEffectTest, LifeEndsTheEffectOrLetsItWaitForItsParent) {
   env.Frame();
   EXPECT_EQ(loner->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 
-  test::EffectRecord endless;
+  formats::EffectRecord endless;
   endless.Loop(true);
   Register(endless, 2);
   CEffect* parent = Spawn(2);
@@ -308,7 +308,7 @@ TEST_F(CEffectTest, LifeEndsTheEffectOrLetsItWaitForItsParent) {
 }
 
 TEST_F(CEffectTest, HiddenTimeAndTheHideFlagKeepTheEffectFromDrawing) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Loop(true);
   Register(record);
   CEffect* hidden = Spawn();
@@ -325,7 +325,7 @@ TEST_F(CEffectTest, HiddenTimeAndTheHideFlagKeepTheEffectFromDrawing) {
 }
 
 TEST_F(CEffectTest, AModelEffectAsksToBeKilledAtItsStart) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.DrawType(5);
   Register(record);
   CEffect* effect = Spawn();
@@ -338,7 +338,7 @@ TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse
   std::vector<uint8_t> copy = test::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(copy.data(), static_cast<uint32_t>(copy.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Texture(5, 0, 0, 16, 16).Loop(true).NoDepthSort(true);
   Register(record);
   CEffect* effect = Spawn();
@@ -357,19 +357,19 @@ TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse
 
 class CEffectModelTest : public CEffectTest {
  protected:
-  CEffectModelTest() : model(test::WriteModel(test::ChainSpec(2))), textures(test::SolidTexturePackage(1, 0x80808080)) {
+  CEffectModelTest() : model(formats::WriteModel(formats::ChainSpec(2))), textures(formats::SolidTexturePackage(1, 0x80808080)) {
     MdlRelocMod(model.bytes.data(), static_cast<uint32_t>(model.bytes.size()));
     gEffectModelMgr.Register(5, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size()));
   }
   int References() const { return gPtxManager.ReferenceCount(textures.data()); }
 
-  test::MdlBytes model;
+  formats::MdlBytes model;
   std::vector<uint8_t> textures;
 };
 
 TEST_F(CEffectModelTest, AModelEffectBindsItsModelColoursItAndLetsItGoAtItsEnd) {
-  test::EffectRecord& record = NewRecord();
-  record.Model(5, 1, 4).Life(3).Colours(test::SteadyColour(0x40302010u));
+  formats::EffectRecord& record = NewRecord();
+  record.Model(5, 1, 4).Life(3).Colours(formats::SteadyColour(0x40302010u));
   Register(record);
   CEffect* effect = Spawn();
   env.Frame(&view.view);
@@ -387,13 +387,13 @@ TEST_F(CEffectModelTest, AModelEffectBindsItsModelColoursItAndLetsItGoAtItsEnd) 
 }
 
 TEST_F(CEffectModelTest, WithoutAModelOrWithAPlaceholderPackageTheEffectEnds) {
-  test::EffectRecord& missing = NewRecord();
+  formats::EffectRecord& missing = NewRecord();
   missing.Model(6);
   Register(missing, 1);
   std::vector<uint8_t> placeholder(64, 0);
   WriteU32LE(placeholder.data(), 49);
   gEffectModelMgr.Register(7, model.bytes.data(), placeholder.data(), static_cast<uint32_t>(placeholder.size()));
-  test::EffectRecord& standIn = NewRecord();
+  formats::EffectRecord& standIn = NewRecord();
   standIn.Model(7);
   Register(standIn, 2);
   Spawn(1);
@@ -403,12 +403,12 @@ TEST_F(CEffectModelTest, WithoutAModelOrWithAPlaceholderPackageTheEffectEnds) {
 }
 
 TEST_F(CEffectModelTest, TheOrderingLevelFollowsAnotherDrawingObjectsModel) {
-  test::EffectRecord& modelRecord = NewRecord();
+  formats::EffectRecord& modelRecord = NewRecord();
   modelRecord.Model(5).ModelStx(10, 20, 0.5f, 0.0f);
   Register(modelRecord, 1);
-  test::EffectRecord& sprite = NewRecord();
+  formats::EffectRecord& sprite = NewRecord();
   Register(sprite, 2);
-  test::EffectRecord& unknown = NewRecord();
+  formats::EffectRecord& unknown = NewRecord();
   unknown.DrawType(6);
   Register(unknown, 3);
   CEffect* effect = Spawn(1);

@@ -14,7 +14,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
 namespace {
@@ -27,8 +27,8 @@ class CGeneratorTest : public ::testing::Test {
   }
 
   // Registers the written generator record under the next number from 1.
-  int16_t Register(const test::GeneratorSpec& spec) {
-    std::vector<uint8_t>& record = records.emplace_back(test::WriteGenerator(spec));
+  int16_t Register(const formats::GeneratorSpec& spec) {
+    std::vector<uint8_t>& record = records.emplace_back(formats::WriteGenerator(spec));
     const auto no = static_cast<int16_t>(records.size());
     EXPECT_TRUE(gGeneratorMgr.Register(record.data(), static_cast<uint32_t>(record.size()), no));
     return no;
@@ -39,7 +39,7 @@ class CGeneratorTest : public ::testing::Test {
     return CGenerator::Create(matrix != nullptr ? matrix : &identity, nullptr, no, nullptr);
   }
   // A generator made from the description (of effect 0 unless told otherwise).
-  CGenerator* Spawn(const test::GeneratorSpec& spec, const FMATRIX* matrix = nullptr) {
+  CGenerator* Spawn(const formats::GeneratorSpec& spec, const FMATRIX* matrix = nullptr) {
     return Make(Register(spec), matrix);
   }
 
@@ -60,22 +60,22 @@ class CGeneratorTest : public ::testing::Test {
     return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
   }
 
-  test::EffectRecord child;
+  formats::EffectRecord child;
   std::deque<std::vector<uint8_t>> records;
   test::EffectEnv env;
 };
 
 TEST_F(CGeneratorTest, TheRegistryRefusesShortRecordsAndGivesLengths) {
   AssertRecorder asserts;
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.life = 30;
-  const std::vector<uint8_t> bytes = test::WriteGenerator(spec);
+  const std::vector<uint8_t> bytes = formats::WriteGenerator(spec);
   const test::ExactBytes shortRecord(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
   EXPECT_FALSE(gGeneratorMgr.Register(shortRecord.data(), shortRecord.size(), 3));
   EXPECT_EQ(asserts.Count(), 1u);
   const test::ExactBytes record(bytes);
   spec.loop = 1;
-  const test::ExactBytes looping(test::WriteGenerator(spec));
+  const test::ExactBytes looping(formats::WriteGenerator(spec));
   ASSERT_TRUE(gGeneratorMgr.Register(record.data(), record.size(), 3));
   ASSERT_TRUE(gGeneratorMgr.Register(looping.data(), looping.size(), 4));
   EXPECT_EQ(gGeneratorMgr.GetLength(3), 30.0f);
@@ -95,7 +95,7 @@ TEST_F(CGeneratorTest, TheRegistryRefusesShortRecordsAndGivesLengths) {
 }
 
 TEST_F(CGeneratorTest, TheIntervalIsTheBasePlusAMaskedRandomNumber) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.loop = 1;
   spec.interval = 10;
   spec.firstSpawn = 1;
@@ -114,7 +114,7 @@ TEST_F(CGeneratorTest, TheIntervalIsTheBasePlusAMaskedRandomNumber) {
 }
 
 TEST_F(CGeneratorTest, TheFirstSpawnWaitsForTheStartDelayEvenWhenTheIntervalIsLonger) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.firstSpawn = 5;
   spec.interval = 50;
   Spawn(spec);
@@ -122,7 +122,7 @@ TEST_F(CGeneratorTest, TheFirstSpawnWaitsForTheStartDelayEvenWhenTheIntervalIsLo
 }
 
 TEST_F(CGeneratorTest, ARampGrowsTheScaleAndHoldsItsEnd) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.startScale = 1.0f;
   spec.endScale = 3.0f;
   spec.ramp = 20;
@@ -139,7 +139,7 @@ TEST_F(CGeneratorTest, ARampGrowsTheScaleAndHoldsItsEnd) {
 }
 
 TEST_F(CGeneratorTest, ACreatorsScaleMultipliesEverySpawnPoint) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.startScale = 2.0f;
   CGenerator* generator = Spawn(spec);
   generator->mScale = 15.0f;
@@ -157,7 +157,7 @@ TEST_F(CGeneratorTest, TheScaleFactorIsATenthStepBelowTheBoundsDistanceOrOne) {
   for (int i = 0; i < 20; ++i) tenths.insert(static_cast<float>(i) * 0.1f);
   const Case cases[] = {{0.0f, 0.5f, {1.0f}}, {0.0f, 2.0f, tenths}};
   for (const Case& c : cases) {
-    test::GeneratorSpec spec;
+    formats::GeneratorSpec spec;
     spec.factor[0] = c.low;
     spec.factor[1] = c.high;
     spec.ramp = 5;
@@ -174,7 +174,7 @@ TEST_F(CGeneratorTest, TheScaleFactorIsATenthStepBelowTheBoundsDistanceOrOne) {
 }
 
 TEST_F(CGeneratorTest, ALineSlowsToRestAndThenRunsBackwards) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.path = 0;
   spec.pathSpeed = 2.0f;
   spec.deceleration = 0.5f;
@@ -190,9 +190,9 @@ TEST_F(CGeneratorTest, ALineSlowsToRestAndThenRunsBackwards) {
 }
 
 TEST_F(CGeneratorTest, ACurvePathEndsAtTheCurvesEndAndAMissingCurveEndsTheGenerator) {
-  const std::vector<uint8_t> item = test::WriteCurve({{0, 0, 0}, {10, 0, 0}});
+  const std::vector<uint8_t> item = formats::WriteCurve({{0, 0, 0}, {10, 0, 0}});
   ASSERT_NE(gCurveMgr.Entry(item.data(), static_cast<uint32_t>(item.size()), 4), nullptr);
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.path = 1;
   spec.curve = 4;
   spec.pathSpeed = 0.25f;
@@ -223,7 +223,7 @@ TEST_F(CGeneratorTest, ChildrenFollowTheSpawnMatrixByTheChildLinkAndInheritTheGe
     int mode;
   };
   for (const Case& c : {Case{0, false, 0}, Case{1, true, EFFECT_LINK_WHOLE}, Case{2, true, EFFECT_LINK_POSITION}}) {
-    test::GeneratorSpec spec;
+    formats::GeneratorSpec spec;
     spec.childLink = c.link;
     spec.path = 0;
     spec.pathSpeed = 1.0f;
@@ -259,11 +259,11 @@ TEST_F(CGeneratorTest, ChildrenFollowTheSpawnMatrixByTheChildLinkAndInheritTheGe
 }
 
 TEST_F(CGeneratorTest, ChildrenOfEveryKindAndABadKindOrLink) {
-  test::GeneratorSpec inner;
+  formats::GeneratorSpec inner;
   inner.childKind = 1;
   inner.loop = 1;
   Spawn(inner);  // generator 1 spawns effects
-  test::GeneratorSpec outer;
+  formats::GeneratorSpec outer;
   outer.childKind = 2;
   outer.childNo = 1;
   Spawn(outer);  // generator 2 spawns generator 1
@@ -273,10 +273,10 @@ TEST_F(CGeneratorTest, ChildrenOfEveryKindAndABadKindOrLink) {
   test::EffectEnv::EndAllWorks();
 
   AssertRecorder asserts;
-  test::GeneratorSpec badKind;
+  formats::GeneratorSpec badKind;
   badKind.childKind = 4;
   Spawn(badKind);
-  test::GeneratorSpec badLink;
+  formats::GeneratorSpec badLink;
   badLink.childLink = 3;
   badLink.childKind = 2;
   Spawn(badLink);
@@ -288,7 +288,7 @@ TEST_F(CGeneratorTest, ChildrenOfEveryKindAndABadKindOrLink) {
 }
 
 TEST_F(CGeneratorTest, SpawnOffsetsAreWholeUnitsAroundTheSpawnPoint) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.offsetRange[0] = 4.0f;
   spec.interval = 1;
   spec.loop = 1;
@@ -303,7 +303,7 @@ TEST_F(CGeneratorTest, SpawnOffsetsAreWholeUnitsAroundTheSpawnPoint) {
 
 // Children that follow the spawn point keep its last matrix once the generator is gone.
 TEST_F(CGeneratorTest, ChildrenFollowingTheSpawnPointKeepItsLastMatrixWhenTheGeneratorGoes) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.childLink = 1;
   spec.path = 0;
   spec.pathSpeed = 1.0f;
@@ -329,7 +329,7 @@ TEST_F(CGeneratorTest, ChildrenFollowingTheSpawnPointKeepItsLastMatrixWhenTheGen
 }
 
 TEST_F(CGeneratorTest, LifeEndsTheGenerator) {
-  test::GeneratorSpec spec;
+  formats::GeneratorSpec spec;
   spec.life = 3;
   CGenerator* generator = Spawn(spec);
   env.Frames(3);

@@ -180,7 +180,7 @@ TEST_F(CParticleTest, TheLiveCountRunsFromTheFirstFrameToTheDestruction) {
 }
 
 TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
-  test::EffectRecord record;
+  formats::EffectRecord record;
   record.Loop(true);
   ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), 532, 1));
   FMATRIX identity;
@@ -275,7 +275,7 @@ TEST_F(CParticleTest, ColourModesMixTheSingleColourWithTheSequence) {
     test::TestParticleSpec spec = Spec();
     spec.colourMode = c.mode;
     spec.single = single;
-    spec.colours = test::SteadyColour(sequence);
+    spec.colours = formats::SteadyColour(sequence);
     test::TestRealParticle* particle = Spawn(Register(spec));
     env.Frames(2, &view.view);
     const uint8_t* packet = particle->mPacket[particle->GetDataBlock()];
@@ -325,7 +325,7 @@ TEST_F(CParticleTest, TextureSizesAndAnimationFrameCorners) {
   particle.SetTexture(4);
   EXPECT_EQ(particle.mTextureWidth, 64);
   EXPECT_EQ(particle.mTextureHeight, 32);
-  std::vector<uint8_t> anime = test::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {16, 8, 16, 8}});
+  std::vector<uint8_t> anime = formats::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {16, 8, 16, 8}});
   ASSERT_TRUE(gTexAnimeMgr.Register(anime.data(), static_cast<uint32_t>(anime.size()), 1));
   particle.mTexAnime.SetData(1);
   particle.mTexAnime.SetFrame(1);

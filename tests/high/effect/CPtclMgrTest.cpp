@@ -7,7 +7,7 @@
 
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
 namespace {
@@ -17,8 +17,8 @@ class CPtclMgrTest : public ::testing::Test {
   void SetUp() override { HighInitStatics(); }
   void TearDown() override { HighInitStatics(); }
 
-  static test::ParticleFileSpec TwoChildren() {
-    test::ParticleFileSpec spec;
+  static formats::ParticleFileSpec TwoChildren() {
+    formats::ParticleFileSpec spec;
     spec.kind = 3;
     spec.length = 42.0f;
     spec.subBlocks = {std::vector<uint8_t>(20, 0xA1), std::vector<uint8_t>(20, 0xB2)};
@@ -40,7 +40,7 @@ class CPtclMgrTest : public ::testing::Test {
 };
 
 TEST_F(CPtclMgrTest, AnEntryResolvesTheRecordAndItsSubBlocksInPlace) {
-  const test::ExactBytes file(test::WriteParticleFile(TwoChildren()));
+  const test::ExactBytes file(formats::WriteParticleFile(TwoChildren()));
   ASSERT_TRUE(gPtclMgr.Entry(file.data(), file.size(), 7));
   const SPtclParam* param = gPtclMgr.Find(7);
   ASSERT_NE(param, nullptr);
@@ -57,16 +57,16 @@ TEST_F(CPtclMgrTest, AnEntryResolvesTheRecordAndItsSubBlocksInPlace) {
 }
 
 TEST_F(CPtclMgrTest, AKnownIdKeepsItsRecordAndAVersionOtherThanTwoIsRefused) {
-  const test::ExactBytes first(test::WriteParticleFile(TwoChildren()));
-  const test::ExactBytes second(test::WriteParticleFile(TwoChildren()));
+  const test::ExactBytes first(formats::WriteParticleFile(TwoChildren()));
+  const test::ExactBytes second(formats::WriteParticleFile(TwoChildren()));
   ASSERT_TRUE(gPtclMgr.Entry(first.data(), first.size(), 1));
   EXPECT_TRUE(gPtclMgr.Entry(second.data(), second.size(), 1));
   EXPECT_EQ(gPtclMgr.Find(1)->record, first.data() + 224);
 
   AssertRecorder asserts;
-  test::ParticleFileSpec old = TwoChildren();
+  formats::ParticleFileSpec old = TwoChildren();
   old.version = 1;
-  const test::ExactBytes versionOne(test::WriteParticleFile(old));
+  const test::ExactBytes versionOne(formats::WriteParticleFile(old));
   EXPECT_FALSE(gPtclMgr.Entry(versionOne.data(), versionOne.size(), 2));
   ASSERT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(asserts.reports[0].line, 198);
@@ -74,7 +74,7 @@ TEST_F(CPtclMgrTest, AKnownIdKeepsItsRecordAndAVersionOtherThanTwoIsRefused) {
 }
 
 TEST_F(CPtclMgrTest, AFullRegistryRefusesWithAReport) {
-  const test::ExactBytes file(test::WriteParticleFile(TwoChildren()));
+  const test::ExactBytes file(formats::WriteParticleFile(TwoChildren()));
   for (int16_t id = 0; id < PTCL_MGR_SIZE; ++id) ASSERT_TRUE(gPtclMgr.Entry(file.data(), file.size(), id));
   AssertRecorder asserts;
   EXPECT_FALSE(gPtclMgr.Entry(file.data(), file.size(), 1000));
@@ -86,11 +86,11 @@ TEST_F(CPtclMgrTest, AFullRegistryRefusesWithAReport) {
 TEST_F(CPtclMgrTest, OffsetsAndCountsOutsideTheFileAreRefused) {
   struct Case {
     const char* name;
-    test::ParticleFileSpec spec;
+    formats::ParticleFileSpec spec;
   };
   std::vector<Case> cases;
   auto with = [](auto change) {
-    test::ParticleFileSpec spec = TwoChildren();
+    formats::ParticleFileSpec spec = TwoChildren();
     change(spec);
     return spec;
   };
@@ -105,21 +105,21 @@ TEST_F(CPtclMgrTest, OffsetsAndCountsOutsideTheFileAreRefused) {
   cases.push_back({"a count of 0xFFFF", with([](auto& s) { s.countField = 0xFFFF; })});
   for (const Case& c : cases) {
     gPtclMgr.Reset();
-    const test::ExactBytes file(test::WriteParticleFile(c.spec));
+    const test::ExactBytes file(formats::WriteParticleFile(c.spec));
     AssertRecorder asserts;
     EXPECT_FALSE(gPtclMgr.Entry(file.data(), file.size(), 3)) << c.name;
     EXPECT_EQ(asserts.Count(), 1u) << c.name;
     EXPECT_EQ(gPtclMgr.Find(3), nullptr) << c.name;
   }
   // Fifty fit.
-  test::ParticleFileSpec fifty = TwoChildren();
+  formats::ParticleFileSpec fifty = TwoChildren();
   fifty.subBlocks.assign(50, std::vector<uint8_t>(4, 1));
-  const test::ExactBytes file(test::WriteParticleFile(fifty));
+  const test::ExactBytes file(formats::WriteParticleFile(fifty));
   EXPECT_TRUE(gPtclMgr.Entry(file.data(), file.size(), 4));
 }
 
 TEST_F(CPtclMgrTest, TruncatedAndRandomFilesAreReadOnlyInsideThemselves) {
-  const std::vector<uint8_t> whole = test::WriteParticleFile(TwoChildren());
+  const std::vector<uint8_t> whole = formats::WriteParticleFile(TwoChildren());
   AssertRecorder asserts;
   for (size_t n = 0; n < whole.size(); ++n) {
     gPtclMgr.Reset();

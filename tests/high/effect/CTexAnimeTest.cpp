@@ -7,7 +7,7 @@
 
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
 namespace {
@@ -20,7 +20,7 @@ class CTexAnimeTest : public ::testing::Test {
   // Registers three frames under the next number and binds a player to them at frame 0.
   CTexAnime Player(uint8_t frameTime, bool loop, uint8_t loopStart) {
     std::vector<uint8_t>& record = records.emplace_back(
-        test::WriteTexAnime(frameTime, loop, loopStart, {{0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 16, 16}}));
+        formats::WriteTexAnime(frameTime, loop, loopStart, {{0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 16, 16}}));
     const auto no = static_cast<int16_t>(records.size());
     EXPECT_TRUE(gTexAnimeMgr.Register(record.data(), static_cast<uint32_t>(record.size()), no));
     CTexAnime anime;
@@ -80,7 +80,7 @@ TEST_F(CTexAnimeTest, SetFrameBeyondTheFramesSelectsFrameZero) {
 }
 
 TEST_F(CTexAnimeTest, FrameRectanglesCentreTheFrameOnItsOffset) {
-  std::vector<uint8_t> record = test::WriteTexAnime(1, false, 0, {{8, 16, 15, 10, -3, 4}});
+  std::vector<uint8_t> record = formats::WriteTexAnime(1, false, 0, {{8, 16, 15, 10, -3, 4}});
   ASSERT_TRUE(gTexAnimeMgr.Register(record.data(), static_cast<uint32_t>(record.size()), 20));
   CTexAnime anime;
   anime.SetData(20);
@@ -95,10 +95,10 @@ TEST_F(CTexAnimeTest, FrameRectanglesCentreTheFrameOnItsOffset) {
 
 TEST_F(CTexAnimeTest, TheRegistryRefusesShortRecordsAndAFullTableRefusesEvenAKnownNumber) {
   AssertRecorder asserts;
-  const std::vector<uint8_t> three = test::WriteTexAnime(4, false, 0, {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}});
+  const std::vector<uint8_t> three = formats::WriteTexAnime(4, false, 0, {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}});
   const test::ExactBytes shortRecord(std::vector<uint8_t>(three.begin(), three.end() - 1));
   EXPECT_FALSE(gTexAnimeMgr.Register(shortRecord.data(), shortRecord.size(), 1));
-  const test::ExactBytes claimsMore(test::WriteTexAnime(4, false, 0, {{0, 0, 1, 1}}, uint8_t{5}));
+  const test::ExactBytes claimsMore(formats::WriteTexAnime(4, false, 0, {{0, 0, 1, 1}}, uint8_t{5}));
   EXPECT_FALSE(gTexAnimeMgr.Register(claimsMore.data(), claimsMore.size(), 1));
   EXPECT_EQ(asserts.Count(), 2u);
 

@@ -12,7 +12,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
 namespace {
@@ -26,13 +26,13 @@ class CValueTest : public ::testing::Test {
     }
   }
 
-  int16_t Register(const std::vector<test::ValueEntry>& entries, std::optional<int16_t> countField = std::nullopt) {
-    std::vector<uint8_t>& record = records.emplace_back(test::WriteValue(entries, countField));
+  int16_t Register(const std::vector<formats::ValueEntry>& entries, std::optional<int16_t> countField = std::nullopt) {
+    std::vector<uint8_t>& record = records.emplace_back(formats::WriteValue(entries, countField));
     const auto no = static_cast<int16_t>(records.size());
     EXPECT_TRUE(gValueMgr.Register(record.data(), static_cast<uint32_t>(record.size()), no));
     return no;
   }
-  CValue* Spawn(const std::vector<test::ValueEntry>& entries) {
+  CValue* Spawn(const std::vector<formats::ValueEntry>& entries) {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     return CValue::Create(&identity, nullptr, Register(entries), nullptr);
@@ -46,13 +46,13 @@ class CValueTest : public ::testing::Test {
     return numbers;
   }
 
-  test::EffectRecord children[3];
+  formats::EffectRecord children[3];
   std::deque<std::vector<uint8_t>> records;
   test::EffectEnv env;
 };
 
-test::ValueEntry Entry(uint16_t no, int16_t start, float x = 0.0f) {
-  test::ValueEntry e;
+formats::ValueEntry Entry(uint16_t no, int16_t start, float x = 0.0f) {
+  formats::ValueEntry e;
   e.no = no;
   e.start = start;
   e.position[0] = x;
@@ -70,7 +70,7 @@ TEST_F(CValueTest, EntriesSpawnOnceTheElapsedTimeExceedsTheirStartFrameInRecordO
 }
 
 TEST_F(CValueTest, ChildrenArePlacedInTheGroupsSpaceAndInheritTheGroup) {
-  test::ValueEntry e = Entry(0, 0, 10.0f);
+  formats::ValueEntry e = Entry(0, 0, 10.0f);
   e.rotation[1] = 90.0f;
   e.scale[0] = 2.0f;
   FMATRIX placed;
@@ -121,7 +121,7 @@ TEST_F(CValueTest, TheGroupEndsWhenEveryChildIsDoneOrWaitsWithTheLingerFlag) {
 }
 
 TEST_F(CValueTest, ChildrenThatCannotBeMadeCountAsDone) {
-  test::ValueEntry badKind = Entry(0, 0);
+  formats::ValueEntry badKind = Entry(0, 0);
   badKind.kind = 4;
   CValue* value = Spawn({badKind, Entry(77, 0)});
   AssertRecorder asserts;
@@ -241,16 +241,16 @@ TEST_F(CValueTest, LengthsFollowTheLatestStartFrame) {
 
 TEST_F(CValueTest, RecordsThatDoNotFitAreRefused) {
   AssertRecorder asserts;
-  const std::vector<uint8_t> two = test::WriteValue({Entry(0, 0), Entry(0, 0)});
+  const std::vector<uint8_t> two = formats::WriteValue({Entry(0, 0), Entry(0, 0)});
   const test::ExactBytes shortRecord(std::vector<uint8_t>(two.begin(), two.end() - 1));
   EXPECT_FALSE(gValueMgr.Register(shortRecord.data(), shortRecord.size(), 50));
-  const test::ExactBytes negative(test::WriteValue({}, int16_t{-1}));
+  const test::ExactBytes negative(formats::WriteValue({}, int16_t{-1}));
   EXPECT_FALSE(gValueMgr.Register(negative.data(), negative.size(), 51));
   EXPECT_EQ(asserts.Count(), 2u);
   EXPECT_EQ(gValueMgr.Find(50), nullptr);
 
   // Nine entries fit the record but not the group's eight slots.
-  std::vector<test::ValueEntry> nine(9, Entry(0, 0));
+  std::vector<formats::ValueEntry> nine(9, Entry(0, 0));
   asserts.Clear();
   CValue* value = CValue::Create(nullptr, nullptr, Register(nine), nullptr);
   EXPECT_EQ(value, nullptr);

@@ -16,7 +16,7 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 
 class CModelColorTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class CModelColorTest : public ::testing::Test {
 };
 
 TEST_F(CModelColorTest, APulseRisesHoldsAndFallsAndWithoutAHoldAlternates) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   CModel& m = model.model;
   struct Case {
     float hold;
@@ -64,7 +64,7 @@ TEST_F(CModelColorTest, APulseRisesHoldsAndFallsAndWithoutAHoldAlternates) {
 }
 
 TEST_F(CModelColorTest, TheDrawStepMovesTheColourTowardTheFadeTarget) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   CModel& m = model.model;
   m.SetColor(0x102030);
   EXPECT_EQ(m.mpColorRecord->fogColor, 0x102030u);
@@ -85,8 +85,8 @@ TEST_F(CModelColorTest, TheDrawStepMovesTheColourTowardTheFadeTarget) {
 
 TEST_F(CModelColorTest, DrawingThroughTheScreenTextureSwapsProgramsAndTextures) {
   ModelBuild build;
-  build.textures = test::SolidTexturePackage(1, 0x80808080);
-  BuiltModel model(test::ChainSpec(1), build);
+  build.textures = formats::SolidTexturePackage(1, 0x80808080);
+  BuiltModel model(formats::ChainSpec(1), build);
   CModel& m = model.model;
   SMdlPart& part = *m.GetPart(0);
   const uint64_t ownTex0 = part.materials[0].texRegs[0];
@@ -110,7 +110,7 @@ TEST_F(CModelColorTest, DrawingThroughTheScreenTextureSwapsProgramsAndTextures) 
 }
 
 TEST_F(CModelColorTest, CustomPalettesAreTintedIntoTheBuffersCopyAndDecodedAgain) {
-  const std::vector<uint8_t> package = test::SolidTexturePackage(1, 0x80102030);
+  const std::vector<uint8_t> package = formats::SolidTexturePackage(1, 0x80102030);
   SPtxTable* table = gPtxManager.Entry(package.data(), static_cast<uint32_t>(package.size()));
   ASSERT_NE(table, nullptr);
   {
@@ -118,7 +118,7 @@ TEST_F(CModelColorTest, CustomPalettesAreTintedIntoTheBuffersCopyAndDecodedAgain
     build.textures = package;
     build.table = table;
     build.textureFlags = MDL_TEX_CUSTOM_CLUT;
-    BuiltModel model(test::ChainSpec(1), build);
+    BuiltModel model(formats::ChainSpec(1), build);
     CModel& m = model.model;
     ASSERT_NE(m.mpCluts, nullptr);
     m.SetClutFromAlpha(0, 255);

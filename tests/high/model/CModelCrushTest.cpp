@@ -13,12 +13,12 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlSpec;
 
 // One part of one strip material of `vertices` vertices, (v, 2v, 3v) each.
 MdlSpec Strip(uint16_t vertices, const char* tag = "MOD ") {
-  MdlSpec spec = test::ChainSpec(1, tag);
+  MdlSpec spec = formats::ChainSpec(1, tag);
   spec.parts[0].materials[0].vertices = vertices;
   return spec;
 }

@@ -15,12 +15,12 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestView.h"
-#include "tests/support/TexturePackageWriter.h"
+#include "formats/TexturePackageWriter.h"
 
 namespace {
 
 using test::BuiltModel;
-using test::MdlSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 using test::VisitTags;
 
@@ -46,21 +46,21 @@ class CModelDrawTest : public ::testing::Test {
   }
   // Two parts, the second's material textured from one solid texture.
   static MdlSpec TwoParts() {
-    MdlSpec spec = test::ChainSpec(1);
+    MdlSpec spec = formats::ChainSpec(1);
     spec.parts.resize(2);
     spec.parts[1].materials[0].texture = 0;
     return spec;
   }
   static ModelBuild Textured() {
     ModelBuild build;
-    build.textures = test::SolidTexturePackage(1, 0x80808080);
+    build.textures = formats::SolidTexturePackage(1, 0x80808080);
     return build;
   }
   test::TestView view;
 };
 
 TEST_F(CModelDrawTest, StagePartsAreCulledOneByOneAndLinkedOnTheirOwn) {
-  MdlSpec spec = test::ChainSpec(1, "SCM ");
+  MdlSpec spec = formats::ChainSpec(1, "SCM ");
   spec.parts.resize(3);
   spec.parts[1].sphere[0] = 10000.0f;  // far to the side
   spec.parts[2].sphere[0] = 10000.0f;
@@ -99,7 +99,7 @@ TEST_F(CModelDrawTest, StagePartsAreCulledOneByOneAndLinkedOnTheirOwn) {
 }
 
 TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(4);
   spec.parts[1].flags = 0x20000;  // its own light colour
   spec.parts[2].flags = 0x20;     // no lights
@@ -146,7 +146,7 @@ TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
 }
 
 TEST_F(CModelDrawTest, TheRootDepthChoosesTheLevelUnlessTheModelFixesIt) {
-  BuiltModel model(test::ChainSpec(1), Engine());
+  BuiltModel model(formats::ChainSpec(1), Engine());
   CModel& m = model.model;
   FMATRIX at;
   Vu0UnitMatrix(&at);
@@ -167,7 +167,7 @@ TEST_F(CModelDrawTest, TheRootDepthChoosesTheLevelUnlessTheModelFixesIt) {
 }
 
 TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(2);
   spec.parts[0].flags = 1;  // semi-transparent: linked last unless drawn through the screen texture
   BuiltModel model(spec, Engine());
@@ -190,7 +190,7 @@ TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
 }
 
 TEST_F(CModelDrawTest, TheProgramTagOfEachBufferCallsThePartsProgramOfItsLastDraw) {
-  BuiltModel model(test::ChainSpec(1), Engine());
+  BuiltModel model(formats::ChainSpec(1), Engine());
   CModel& m = model.model;
   const auto called = [&](int b) { return ReadU32LE(m.GetPart(0)->buffer[b].programTag + 4); };
   m.BeginStx(0);

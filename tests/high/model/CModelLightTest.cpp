@@ -40,7 +40,7 @@ class CModelLightTest : public ::testing::Test {
 };
 
 TEST_F(CModelLightTest, WithoutLightsAModelIsLitByItsAmbientAlone) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   model.model.SearchLights(&manager, 2);
   const FMATRIX* block = model.model.mLight[Buffer()];
   for (int i = 0; i < 3; ++i) {
@@ -54,7 +54,7 @@ TEST_F(CModelLightTest, WithoutLightsAModelIsLitByItsAmbientAlone) {
 }
 
 TEST_F(CModelLightTest, TheLightingBlockDimsUnitsAndTransposesTheStrongestThree) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   SLightEntry entries[4] = {};
   entries[0] = SLightEntry{{0.0f, 2.0f, 0.0f, 0.125f}, {128.0f, 64.0f, 32.0f, 0.5f}, 1.0f};  // dimmed by 1 - 4 x 0.125
   entries[1] = SLightEntry{{3.0f, 0.0f, 4.0f, 0.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, 0.5f};
@@ -90,9 +90,9 @@ TEST_F(CModelLightTest, FlatLightingIsSetInTheBlocksOfBothBuffers) {
   const FVECTOR flat{128.0f, 128.0f, 128.0f, 0.0f};
   for (uint8_t current : {0, 1}) {
     gGraphEnv.bufferIndex = current;
-    BuiltModel model(test::ChainSpec(1));
+    BuiltModel model(formats::ChainSpec(1));
     model.model.SetAmbientLight(&flat);
-    test::MdlSpec spec = test::ChainSpec(2, "SCM ");
+    formats::MdlSpec spec = formats::ChainSpec(2, "SCM ");
     spec.parts.resize(2);
     spec.partTable = {0, 1};
     BuiltModel stage(spec);
@@ -114,8 +114,8 @@ TEST_F(CModelLightTest, FlatLightingIsSetInTheBlocksOfBothBuffers) {
 }
 
 TEST_F(CModelLightTest, ALightAnchorsReferenceJointStandsInForTheModel) {
-  BuiltModel model(test::ChainSpec(1));
-  BuiltModel anchor(test::ChainSpec(2));
+  BuiltModel model(formats::ChainSpec(1));
+  BuiltModel anchor(formats::ChainSpec(2));
   anchor.model.mRefJoint = 1;  // at (0, 1, 0)
   TestLight light(1, FVECTOR{0.0f, 1.0f, 0.0f, 1.0f}, 200);
   light.block.attenuation = 0.5f;  // full at the anchor's joint, half at the model's root
@@ -129,7 +129,7 @@ TEST_F(CModelLightTest, ALightAnchorsReferenceJointStandsInForTheModel) {
 }
 
 TEST_F(CModelLightTest, StagePartsKeepDefaultsAndTakeLightsInTheirJointsSpace) {
-  test::MdlSpec spec = test::ChainSpec(2, "SCM ");
+  formats::MdlSpec spec = formats::ChainSpec(2, "SCM ");
   spec.joints[1].rotation[1] = 1.5707964f;  // joint 1 turned a quarter about y
   spec.parts.resize(2);
   spec.partTable = {0, 1};

@@ -16,8 +16,8 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 
 class CModelPartTest : public ::testing::Test {
@@ -65,9 +65,9 @@ TEST_F(CModelPartTest, TheTwinOfTheOtherKindDoesNothingAndIsReported) {
       [](CModel& m) { m.ScrollPartUvScmF(0, 0.1f, 0.1f); },    [](CModel& m) { m.HidePartScm(0); },
   };
   ModelBuild build;
-  build.textures = test::SolidTexturePackage(1, 0x80808080);
-  BuiltModel mod(test::ChainSpec(1, "MOD "), build);
-  BuiltModel scm(test::ChainSpec(1, "SCM "), build);
+  build.textures = formats::SolidTexturePackage(1, 0x80808080);
+  BuiltModel mod(formats::ChainSpec(1, "MOD "), build);
+  BuiltModel scm(formats::ChainSpec(1, "SCM "), build);
   for (const auto& [model, ops, count] : {std::tuple{&mod.model, scmOps, std::size(scmOps)}, std::tuple{&scm.model, modOps, std::size(modOps)}}) {
     for (size_t i = 0; i < count; ++i) {
       const std::vector<uint8_t> before = PartBytes(*model);
@@ -81,7 +81,7 @@ TEST_F(CModelPartTest, TheTwinOfTheOtherKindDoesNothingAndIsReported) {
 
 // Three parts: additive, opaque with a default alpha of 90, and alpha blending that tests above 16.
 MdlSpec ThreeBlendsSpec() {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(3);
   spec.parts[0].flags = 2;
   spec.parts[1].alpha = 90;
@@ -181,12 +181,12 @@ TEST_F(CModelPartTest, EveryResetLeavesThePartsAsTheFileHasThem) {
 }
 
 TEST_F(CModelPartTest, TextureOffsetsWrapAtOneTextureWidthAndScaleByTheTimeRate) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}, MdlMaterialSpec{}};
   spec.parts[0].materials[1].texture = 1;
   spec.parts[0].materials[2].texture = 1;  // a second material of key 1
   ModelBuild build;
-  build.textures = test::SolidTexturePackage(2, 0x80808080);
+  build.textures = formats::SolidTexturePackage(2, 0x80808080);
   BuiltModel model(spec, build);
   CModel& m = model.model;
   const SMdlMaterial* mats = m.GetPart(0)->materials;

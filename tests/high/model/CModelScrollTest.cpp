@@ -17,14 +17,14 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 
 // A model whose part i follows scroll entry i (of `entries`), each part with materials of
 // textures 0 and 1.
 MdlSpec ScrollSpec(int entries, int parts = 1) {
-  MdlSpec spec = test::ChainSpec(2);
+  MdlSpec spec = formats::ChainSpec(2);
   spec.scrollEntries = static_cast<uint8_t>(entries);
   spec.parts.resize(static_cast<size_t>(parts));
   for (int i = 0; i < parts; ++i) {
@@ -52,7 +52,7 @@ class Scrolled {
  private:
   static ModelBuild Textures() {
     ModelBuild build;
-    build.textures = test::SolidTexturePackage(2, 0x80808080);
+    build.textures = formats::SolidTexturePackage(2, 0x80808080);
     return build;
   }
   std::string text_;

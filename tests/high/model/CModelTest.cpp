@@ -23,15 +23,15 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestBones.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
-using test::MdlPartSpec;
-using test::MdlSpec;
+using formats::MdlMaterialSpec;
+using formats::MdlPartSpec;
+using formats::MdlSpec;
 using test::ModelBuild;
 
 bool Near(const FMATRIX& a, const FMATRIX& b, float tolerance = 1e-5f) {
@@ -43,29 +43,29 @@ bool Near(const FMATRIX& a, const FMATRIX& b, float tolerance = 1e-5f) {
 
 // Two pictures: 16 x 16 32-bit with two levels, and 16 x 16 8-bit with a 256-colour table.
 std::vector<uint8_t> TexturePackage() {
-  test::Tim2Spec direct;
+  formats::Tim2Spec direct;
   direct.width = 16;
   direct.height = 16;
   direct.levels = 2;
   direct.levelSizes[0] = 16 * 16 * 4;
   direct.levelSizes[1] = 8 * 8 * 4;
-  direct.image = test::SolidPixels32(1, 16 * 16 + 8 * 8, 0x80404040);
-  test::Tim2Spec indexed;
+  direct.image = formats::SolidPixels32(1, 16 * 16 + 8 * 8, 0x80404040);
+  formats::Tim2Spec indexed;
   indexed.width = 16;
   indexed.height = 16;
   indexed.imageType = 5;
   indexed.clutType = 3;
   indexed.clutColours = 256;
   indexed.image.assign(16 * 16, 7);
-  indexed.clut = test::SolidPixels32(16, 16, 0x80102030);
-  test::PtxSpec package;
-  package.pictures = {test::WriteTim2(direct), test::WriteTim2(indexed)};
-  return test::WritePtx(package);
+  indexed.clut = formats::SolidPixels32(16, 16, 0x80102030);
+  formats::PtxSpec package;
+  package.pictures = {formats::WriteTim2(direct), formats::WriteTim2(indexed)};
+  return formats::WritePtx(package);
 }
 
 // Two joints, two parts: materials of 49 and 3 vertices, and one of 5.
 MdlSpec TwoParts(const char* tag) {
-  MdlSpec spec = test::ChainSpec(2, tag);
+  MdlSpec spec = formats::ChainSpec(2, tag);
   spec.parts.resize(2);
   spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}};
   spec.parts[0].materials[0].vertices = 49;
@@ -147,7 +147,7 @@ TEST_F(CModelTest, MaterialsAreCutIntoBatchesOf48Or60Vertices) {
     EXPECT_EQ(ChainBatches(mod.model, b), (Batches{{0, 48, 0}, {48, 1, 0}, {0, 3, 0}, {0, 5, 0}})) << b;
   }
   // SCM batches after the first continue the strip while at least 4 vertices remain.
-  MdlSpec scm = test::ChainSpec(1, "SCM ");
+  MdlSpec scm = formats::ChainSpec(1, "SCM ");
   scm.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}};
   scm.parts[0].materials[0].vertices = 61;
   scm.parts[0].materials[1].vertices = 64;
@@ -156,7 +156,7 @@ TEST_F(CModelTest, MaterialsAreCutIntoBatchesOf48Or60Vertices) {
 }
 
 TEST_F(CModelTest, SemiTransparentPartsAreLinkedAfterTheOpaqueOnes) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(3);
   spec.parts[0].flags = 1;
   for (int i = 0; i < 3; ++i) spec.parts[i].materials[0].vertices = static_cast<uint16_t>(10 + i);
@@ -176,7 +176,7 @@ TEST_F(CModelTest, SemiTransparentPartsAreLinkedAfterTheOpaqueOnes) {
 // Each buffer's chain follows the parts as they stand at its own link, whatever the other buffer's
 // link or a break-apart of a part wrote before.
 TEST_F(CModelTest, EachBuffersChainIsLinkedFromThePartsAsTheyStand) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(2);
   for (int i = 0; i < 2; ++i) spec.parts[i].materials[0].vertices = static_cast<uint16_t>(10 + i);
   ModelBuild build;
@@ -215,7 +215,7 @@ TEST_F(CModelTest, EachBuffersChainIsLinkedFromThePartsAsTheyStand) {
 }
 
 TEST_F(CModelTest, JointMatricesFollowTheOrderTable) {
-  MdlSpec spec = test::ChainSpec(3);
+  MdlSpec spec = formats::ChainSpec(3);
   spec.joints[0] = {{1.0f, 2.0f, 3.0f}, {0.3f, 0.0f, 0.0f}};
   spec.joints[1] = {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.7f}};
   spec.order = {0, 2, 1};
@@ -252,7 +252,7 @@ TEST_F(CModelTest, JointMatricesFollowTheOrderTable) {
 }
 
 TEST_F(CModelTest, AHiddenModelWithAShadowStillGetsItsSkinningMatrices) {
-  BuiltModel model(test::ChainSpec(2));
+  BuiltModel model(formats::ChainSpec(2));
   CModel& m = model.model;
   const int buffer = gGraphEnv.bufferIndex & 1;
   const FMATRIX moved = test::Translated(0.0f, 5.0f, 0.0f);
@@ -295,7 +295,7 @@ TEST_F(CModelTest, RegisterWordsFollowTheBlendMode) {
       {"opaque without fog", 0x10000, 0x5080B, 0x2A, 0x1C},
       {"additive without fog", 2 | 0x10000, 0x5000D, 0x48, 0x5C},
   };
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.clear();
   for (const Case& c : cases) {
     MdlPartSpec part;
@@ -342,7 +342,7 @@ TEST_F(CModelTest, PartRecordsAndProgramsComeFromThePartFlags) {
       {"SCM program 2, per-part light colour", "SCM ", 0x80000 | 0x20000, base | MDL_PART_SCM_PROGRAM2 | MDL_PART_LIGHT_COLOR, 2},
   };
   for (const Case& c : cases) {
-    MdlSpec spec = test::ChainSpec(1, c.tag);
+    MdlSpec spec = formats::ChainSpec(1, c.tag);
     spec.parts[0].flags = c.fileFlags;
     spec.parts[0].lightWords[0] = 0xAB;
     spec.parts[0].sphere[3] = 7.0f;
@@ -358,14 +358,14 @@ TEST_F(CModelTest, PartRecordsAndProgramsComeFromThePartFlags) {
     EXPECT_EQ(part.lightColor.x, (c.fileFlags & 0x20000) ? 128.0f : 0.0f) << c.name;
     EXPECT_EQ((model.model.mFlags & MDL_FLAG_VIEW_DEPENDENT) != 0, (c.fileFlags & 0x600) != 0) << c.name;
   }
-  MdlSpec scroll = test::ChainSpec(1);
+  MdlSpec scroll = formats::ChainSpec(1);
   scroll.parts[0].flags = 3u << 24;
   BuiltModel model(scroll);
   EXPECT_EQ(model.model.GetPart(0)->scrollEntry, 2);
 }
 
 TEST_F(CModelTest, TheInstanceReadsTheFilesStreamsAndHeader) {
-  MdlSpec spec = test::ChainSpec(2, "SCM ");
+  MdlSpec spec = formats::ChainSpec(2, "SCM ");
   spec.partTable = {1, 0};
   spec.referenceJoint = 1;
   spec.headerWord = 0x1234;
@@ -375,7 +375,7 @@ TEST_F(CModelTest, TheInstanceReadsTheFilesStreamsAndHeader) {
   spec.parts[0].materials[0].scmSizeField = 96;
   spec.parts[0].materials[0].normals = false;
   spec.parts[0].materials[2].vertices = 7;
-  test::MdlBytes file = test::WriteModel(spec);
+  formats::MdlBytes file = formats::WriteModel(spec);
   file.bytes[file.parts[0]] = 2;
   ASSERT_TRUE(MdlRelocScm(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
   CModel instance;
@@ -466,7 +466,7 @@ TEST_F(CModelTest, CustomPalettesWithOwnTexturesAreAborted) {
 
 TEST_F(CModelTest, OwnTexturesThatDoNotFitTheTextureAreaAreRefused) {
   gVram.SetReserveBlocks(254);  // 64 blocks left: the package needs 128
-  test::MdlBytes file = test::WriteModel(TwoParts("MOD "));
+  formats::MdlBytes file = formats::WriteModel(TwoParts("MOD "));
   ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
   const std::vector<uint8_t> package = TexturePackage();
   CModel model;
@@ -477,7 +477,7 @@ TEST_F(CModelTest, OwnTexturesThatDoNotFitTheTextureAreaAreRefused) {
 }
 
 TEST_F(CModelTest, ModelsThatCannotBeBuiltAreReported) {
-  test::MdlBytes file = test::WriteModel(test::ChainSpec(1, "SCM "));
+  formats::MdlBytes file = formats::WriteModel(formats::ChainSpec(1, "SCM "));
   CModel model;
   model.SetData(file.bytes.data(), nullptr, 0, 0);
   std::vector<FVECTOR> work(1024);
@@ -499,7 +499,7 @@ TEST_F(CModelTest, ModelsThatCannotBeBuiltAreReported) {
 }
 
 TEST_F(CModelTest, ShowingAndHidingParts) {
-  MdlSpec spec = test::ChainSpec(1);
+  MdlSpec spec = formats::ChainSpec(1);
   spec.parts.resize(3);
   BuiltModel model(spec);
   CModel& m = model.model;
@@ -531,7 +531,7 @@ TEST_F(CModelTest, ShowingAndHidingParts) {
     EXPECT_TRUE(m.IsPartVisible(1)) << "the SCM form on a MOD instance does nothing";
     EXPECT_EQ(recorder.Count(), 2u);
   }
-  BuiltModel stage(test::ChainSpec(1, "SCM "));
+  BuiltModel stage(formats::ChainSpec(1, "SCM "));
   stage.model.HideAllPartsScm();
   EXPECT_FALSE(stage.model.mFlags & MDL_FLAG_DRAWN);
   stage.model.ShowPartScm(0);
@@ -553,7 +553,7 @@ TEST_F(CModelTest, VertexColoursAreWrittenIntoTheFile) {
 }
 
 TEST_F(CModelTest, SmallOperations) {
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   CModel& m = model.model;
   m.SetShadingConstants(3.9f, -2.5f);
   EXPECT_EQ(m.mShadingConst[0], 3u);

@@ -20,9 +20,9 @@ namespace {
 
 using test::BuiltModel;
 using test::BuiltShadow;
-using test::MdlSpec;
-using test::ShwPartSpec;
-using test::ShwSpec;
+using formats::MdlSpec;
+using formats::ShwPartSpec;
+using formats::ShwSpec;
 
 class CShadowModelTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ class CShadowModelTest : public ::testing::Test {
 };
 
 TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) {
-  BuiltModel model(test::ChainSpec(2));
+  BuiltModel model(formats::ChainSpec(2));
   ShwSpec spec;
   spec.parts = {ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 1, 0}, {}}, ShwPartSpec{{{0, 1, 2}}, {1, 1, 1}, {}}};
   BuiltShadow shadow(model.model, spec);
@@ -48,7 +48,7 @@ TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) 
   EXPECT_EQ(shadow.shadow.mpParts[1].triangleCount, 1u);
   EXPECT_EQ(shadow.shadow.mFixedLengthOn, 0);
 
-  BuiltModel small(test::ChainSpec(1));
+  BuiltModel small(formats::ChainSpec(1));
   AssertRecorder asserts;
   BuiltShadow refused(small.model, spec);
   EXPECT_FALSE(refused.built) << "joint 1 is beyond a one-joint skeleton";
@@ -56,7 +56,7 @@ TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) 
 }
 
 TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFixedOffset) {
-  BuiltModel model(test::ChainSpec(2));
+  BuiltModel model(formats::ChainSpec(2));
   model.model.mRefJoint = 1;  // at (0, 1, 0)
   BuiltShadow shadow(model.model, ShwSpec{});
   CLightMgr manager;
@@ -85,9 +85,9 @@ TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFix
 }
 
 TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJoint) {
-  BuiltModel model(test::ChainSpec(3));
+  BuiltModel model(formats::ChainSpec(3));
   model.model.mRefJoint = 2;
-  MdlSpec anchorSpec = test::ChainSpec(2);
+  MdlSpec anchorSpec = formats::ChainSpec(2);
   anchorSpec.joints[0].translation[0] = 5.0f;
   anchorSpec.referenceJoint = 1;  // at (5, 1, 0)
   BuiltModel anchor(anchorSpec);
@@ -101,7 +101,7 @@ TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJ
   EXPECT_EQ(point.z, 50.0f);
 
   // With enough joints the anchor's joint of the model's number stands in.
-  BuiltModel wide(test::ChainSpec(3));
+  BuiltModel wide(formats::ChainSpec(3));
   ASSERT_TRUE(model.model.SetLightAnchor(&wide.model));
   shadow.shadow.UpdateLight(&manager);
   EXPECT_EQ(point.x, 200.0f);
@@ -110,7 +110,7 @@ TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJ
 
 TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {
   test::TestView view(FVECTOR{0.0f, 50.0f, -100.0f, 1.0f});
-  BuiltModel model(test::ChainSpec(1));
+  BuiltModel model(formats::ChainSpec(1));
   ShwSpec spec;
   spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{0.0f, 10.0f, 0.0f}, {1.0f, 10.0f, 0.0f}, {0.0f, 10.0f, 1.0f}}}};
   BuiltShadow shadow(model.model, spec);

@@ -8,14 +8,14 @@
 
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
 
-using test::MdlBytes;
-using test::MdlSpec;
-using test::WriteModel;
+using formats::MdlBytes;
+using formats::MdlSpec;
+using formats::WriteModel;
 
 bool Bind(const std::string& tag, void* file, uint32_t size) {
   if (tag == "EFM ") return MdlRelocEfm(file, size);
@@ -57,7 +57,7 @@ TEST(MdlFileTest, AFileIsBoundOnce) {
     std::vector<uint8_t> copy = file.bytes;
     EXPECT_EQ(MdlBoundSize(copy.data()), 0u) << tag;
   }
-  MdlBytes shadow = test::WriteShadow(test::ShwSpec{});
+  MdlBytes shadow = formats::WriteShadow(formats::ShwSpec{});
   ASSERT_TRUE(MdlRelocShw(shadow.bytes.data(), static_cast<uint32_t>(shadow.bytes.size())));
   EXPECT_FALSE(MdlRelocShw(shadow.bytes.data(), static_cast<uint32_t>(shadow.bytes.size())));
 }
@@ -79,9 +79,9 @@ TEST(MdlFileTest, JointTablesAndShadowJoints) {
   EXPECT_EQ(tables.order[0], 2);
   EXPECT_EQ(tables.parents[2], 0);
 
-  test::ShwSpec shadowSpec;
+  formats::ShwSpec shadowSpec;
   shadowSpec.parts = {{{{0, 1, 2}}, {0, 4, 1}}, {{}, {2}}};
-  MdlBytes shadow = test::WriteShadow(shadowSpec);
+  MdlBytes shadow = formats::WriteShadow(shadowSpec);
   ASSERT_TRUE(MdlRelocShw(shadow.bytes.data(), static_cast<uint32_t>(shadow.bytes.size())));
   EXPECT_EQ(MdlShwJointLimit(shadow.bytes.data()), 5);
 }
@@ -161,7 +161,7 @@ TEST(MdlFileTest, DamagedFilesAreRefused) {
 TEST(MdlFileTest, DamagedShadowsAreRefused) {
   struct Case {
     const char* name;
-    test::ShwSpec spec;
+    formats::ShwSpec spec;
     std::function<void(MdlBytes&)> damage;
   };
   const Case cases[] = {
@@ -175,7 +175,7 @@ TEST(MdlFileTest, DamagedShadowsAreRefused) {
       {"joint indices in the header", {}, [](MdlBytes& f) { WriteU32LE(&f.bytes[f.parts[0] + 0x1C], 0x1D); }},
   };
   for (const Case& c : cases) {
-    MdlBytes file = test::WriteShadow(c.spec);
+    MdlBytes file = formats::WriteShadow(c.spec);
     c.damage(file);
     const test::ExactBytes bytes(file.bytes);
     AssertRecorder recorder;

@@ -48,7 +48,7 @@ class MdlOtTest : public ::testing::Test {
   CModel& NewModel(const char* tag = "MOD ") {
     ModelBuild build;
     build.engineMemory = true;
-    models.push_back(std::make_unique<BuiltModel>(test::ChainSpec(1, tag), build));
+    models.push_back(std::make_unique<BuiltModel>(formats::ChainSpec(1, tag), build));
     return models.back()->model;
   }
 

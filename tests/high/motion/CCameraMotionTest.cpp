@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraMotionWriter.h"
+#include "formats/CameraMotionWriter.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/PlayStep.h"
 
 namespace {
 
-using test::CameraMotionSpec;
-using test::FloatChannel;
+using formats::CameraMotionSpec;
+using formats::FloatChannel;
 
 void Bind(CCameraMotion& motion, const std::vector<uint8_t>& data) {
   motion.SetData(data.data(), static_cast<uint32_t>(data.size()));
@@ -32,7 +32,7 @@ TEST(CCameraMotionTest, PresentChannelsTakeTheEntriesInChannelOrder) {
   spec.start = 3.0f;
   for (int i = 0; i < CAMERA_MOTION_CHANNELS; ++i) spec.bases[i] = 100.0f + i;
   spec.channels = {FloatChannel({{0, 11.0f}}), FloatChannel({{0, 22.0f}, {10, 32.0f}}), FloatChannel({{0, 90.0f}})};
-  const std::vector<uint8_t> data = test::WriteCameraMotion(spec);
+  const std::vector<uint8_t> data = formats::WriteCameraMotion(spec);
   CCameraMotion motion;
   Bind(motion, data);
   EXPECT_EQ(motion.mState, CAMERA_MOTION_PLAY);
@@ -68,7 +68,7 @@ TEST(CCameraMotionTest, SteppingHoldsOrWraps) {
     spec.loopEnd = 40.0f;
     spec.present = 1;
     spec.channels = {FloatChannel({{0, 0.0f}, {100, 100.0f}})};
-    const std::vector<uint8_t> data = test::WriteCameraMotion(spec);
+    const std::vector<uint8_t> data = formats::WriteCameraMotion(spec);
     CCameraMotion motion;
     Bind(motion, data);
     motion.SetFrame(c.from);
@@ -95,7 +95,7 @@ TEST(CCameraMotionTest, DamagedDataIsRefused) {
   CameraMotionSpec spec;
   spec.present = 0x3;
   spec.channels = {FloatChannel({{0, 1.0f}}), FloatChannel({{0, 2.0f}, {5, 3.0f}})};
-  const std::vector<uint8_t> good = test::WriteCameraMotion(spec);
+  const std::vector<uint8_t> good = formats::WriteCameraMotion(spec);
   CameraMotionSpec missing = spec;
   missing.present = 0x7;  // three channels present, two in the table
   struct Case {
@@ -105,7 +105,7 @@ TEST(CCameraMotionTest, DamagedDataIsRefused) {
   const Case cases[] = {
       {"cut in a channel", std::vector<uint8_t>(good.begin(), good.end() - 6)},
       {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 60)},
-      {"a present channel missing from the table", test::WriteCameraMotion(missing)},
+      {"a present channel missing from the table", formats::WriteCameraMotion(missing)},
   };
   for (const Case& c : cases) {
     CCameraMotion motion;

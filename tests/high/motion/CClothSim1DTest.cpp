@@ -9,7 +9,7 @@
 
 #include "game/core/GameMemory.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/VectorChecks.h"
@@ -210,7 +210,7 @@ TEST_F(CClothSim1DTest, StraightLineMode) {
 TEST_F(CClothSim1DTest, BoneCapsulesPushPointsOut) {
   test::TestBones<2> bones;
   bones.worlds[1].m[3][0] = 12.0f;  // a capsule along y at x = 12, radius 5
-  const std::vector<uint8_t> shapes = test::ShapeRecord(4, {0, -100, 0, 1, 0, 100, 0, 1, 5});
+  const std::vector<uint8_t> shapes = formats::ShapeRecord(4, {0, -100, 0, 1, 0, 100, 0, 1, 5});
   struct Case {
     const char* name;
     std::vector<uint8_t> entries;

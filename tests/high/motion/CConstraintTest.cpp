@@ -28,7 +28,7 @@ class CountingConstraint final : public CConstraint {
 // Two bones of a MOD instance under a motion player; bone 1 one unit above bone 0.
 class CConstraintTest : public ::testing::Test {
  protected:
-  CConstraintTest() : mModel(test::ChainSpec(2)) {
+  CConstraintTest() : mModel(formats::ChainSpec(2)) {
     mMotion.SetModel(&mModel.model, mPointers);
     mConstraint.Init();
   }

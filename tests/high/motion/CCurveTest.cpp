@@ -8,7 +8,7 @@
 
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST_F(CCurveTest, TheBasisWeights) {
 }
 
 TEST_F(CCurveTest, ATwoPointCurveRunsFromTheFirstPointThroughTheMiddleToTheLast) {
-  const test::ExactBytes item(test::WriteCurve({{0, 0, 0}, {10, 20, -4}}, std::nullopt, 77));
+  const test::ExactBytes item(formats::WriteCurve({{0, 0, 0}, {10, 20, -4}}, std::nullopt, 77));
   const CCurve* curve = gCurveMgr.Entry(item.data(), item.size(), 3);
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(curve->GetSegmentCount(), 1);
@@ -57,7 +57,7 @@ TEST_F(CCurveTest, ATwoPointCurveRunsFromTheFirstPointThroughTheMiddleToTheLast)
 }
 
 TEST_F(CCurveTest, InnerPointsAreApproachedButNotPassed) {
-  const std::vector<uint8_t> item = test::WriteCurve({{0, 0, 0}, {10, 10, 0}, {20, 0, 0}});
+  const std::vector<uint8_t> item = formats::WriteCurve({{0, 0, 0}, {10, 10, 0}, {20, 0, 0}});
   const CCurve* curve = gCurveMgr.Entry(item.data(), static_cast<uint32_t>(item.size()), 1);
   const FVECTOR middle = At(curve, 0.5f);
   EXPECT_NEAR(middle.x, 10.0f, 1e-4f);
@@ -66,10 +66,10 @@ TEST_F(CCurveTest, InnerPointsAreApproachedButNotPassed) {
 }
 
 TEST_F(CCurveTest, TheRegistryHoldsTenCurvesAndChecksItsFullnessFirst) {
-  const std::vector<uint8_t> item = test::WriteCurve({{0, 0, 0}, {1, 0, 0}});
+  const std::vector<uint8_t> item = formats::WriteCurve({{0, 0, 0}, {1, 0, 0}});
   const auto size = static_cast<uint32_t>(item.size());
   const CCurve* first = gCurveMgr.Entry(item.data(), size, 0);
-  const std::vector<uint8_t> other = test::WriteCurve({{5, 0, 0}, {6, 0, 0}});
+  const std::vector<uint8_t> other = formats::WriteCurve({{5, 0, 0}, {6, 0, 0}});
   EXPECT_EQ(gCurveMgr.Entry(other.data(), size, 0), first) << "a known id keeps its record";
   EXPECT_EQ(gCurveMgr.Find(0), first);
   for (int16_t id = 1; id < CURVE_MGR_SIZE; ++id) ASSERT_NE(gCurveMgr.Entry(item.data(), size, id), nullptr);
@@ -83,21 +83,21 @@ TEST_F(CCurveTest, TheRegistryHoldsTenCurvesAndChecksItsFullnessFirst) {
 
 TEST_F(CCurveTest, ItemsWithoutPointsOrShorterThanTheirPointsAreRefused) {
   AssertRecorder asserts;
-  const test::ExactBytes none(test::WriteCurve({}));
+  const test::ExactBytes none(formats::WriteCurve({}));
   EXPECT_EQ(gCurveMgr.Entry(none.data(), none.size(), 1), nullptr);
-  const std::vector<uint8_t> three = test::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  const std::vector<uint8_t> three = formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   const test::ExactBytes truncated(std::vector<uint8_t>(three.begin(), three.end() - 1));
   EXPECT_EQ(gCurveMgr.Entry(truncated.data(), truncated.size(), 1), nullptr);
   const test::ExactBytes header(std::vector<uint8_t>(three.begin(), three.begin() + 7));
   EXPECT_EQ(gCurveMgr.Entry(header.data(), header.size(), 1), nullptr);
-  const test::ExactBytes huge(test::WriteCurve({{0, 0, 0}}, 0xFFFFFFFFu));
+  const test::ExactBytes huge(formats::WriteCurve({{0, 0, 0}}, 0xFFFFFFFFu));
   EXPECT_EQ(gCurveMgr.Entry(huge.data(), huge.size(), 1), nullptr);
   EXPECT_EQ(asserts.Count(), 4u);
   EXPECT_EQ(gCurveMgr.GetCount(), 0);
 
   // One point is reported and kept: the curve stays on it.
   asserts.Clear();
-  const test::ExactBytes one(test::WriteCurve({{3, 4, 5}}));
+  const test::ExactBytes one(formats::WriteCurve({{3, 4, 5}}));
   const CCurve* point = gCurveMgr.Entry(one.data(), one.size(), 2);
   ASSERT_NE(point, nullptr);
   ASSERT_EQ(asserts.Count(), 1u);

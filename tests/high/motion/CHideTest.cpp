@@ -9,19 +9,19 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/PlayStep.h"
 
 namespace {
 
-using test::HideSpec;
-using test::SwitchChannel;
-using test::WriteHide;
+using formats::HideSpec;
+using formats::SwitchChannel;
+using formats::WriteHide;
 
-test::MdlSpec Parts(int count, const char* tag = "MOD ") {
-  test::MdlSpec spec;
+formats::MdlSpec Parts(int count, const char* tag = "MOD ") {
+  formats::MdlSpec spec;
   spec.tag = tag;
-  spec.parts.assign(count, test::MdlPartSpec{});
+  spec.parts.assign(count, formats::MdlPartSpec{});
   return spec;
 }
 

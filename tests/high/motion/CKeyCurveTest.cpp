@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "tests/support/ExactBytes.h"
-#include "tests/support/KeyChannelWriter.h"
+#include "formats/KeyChannelWriter.h"
 
 namespace {
 
-using test::ChannelSpec;
-using test::FloatChannel;
-using test::KeySpec;
-using test::WriteChannelBlock;
+using formats::ChannelSpec;
+using formats::FloatChannel;
+using formats::KeySpec;
+using formats::WriteChannelBlock;
 
 // A block of the given channels behind an 8-byte header.
 std::vector<uint8_t> Block(const std::vector<ChannelSpec>& channels) { return WriteChannelBlock(std::vector<uint8_t>(8, 0), channels); }

@@ -12,16 +12,16 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/PlayStep.h"
 #include "tests/support/VectorChecks.h"
 
 namespace {
 
-using test::FloatChannel;
+using formats::FloatChannel;
 using test::Identity;
-using test::MotionSpec;
-using test::WriteMotion;
+using formats::MotionSpec;
+using formats::WriteMotion;
 
 bool SameMatrix(const FMATRIX& a, const FMATRIX& b) {
   for (int i = 0; i < 16; ++i) {
@@ -41,15 +41,15 @@ class CMotionTest : public ::testing::Test {
     mMotion.SetModel(&mModel.model, mBonePointers);
   }
 
-  static test::MdlSpec Spec() {
-    test::MdlSpec spec = test::ChainSpec(3);
+  static formats::MdlSpec Spec() {
+    formats::MdlSpec spec = formats::ChainSpec(3);
     spec.partTable = {0, 1, 0};
     spec.joints[2].rotation[2] = 0.5f;
     return spec;
   }
 
   // A motion of the given channels for bones 0, 1 and 2.
-  std::vector<uint8_t> Motion(std::vector<uint16_t> flags, std::vector<test::ChannelSpec> channels, float end = 10.0f) {
+  std::vector<uint8_t> Motion(std::vector<uint16_t> flags, std::vector<formats::ChannelSpec> channels, float end = 10.0f) {
     MotionSpec spec;
     spec.end = end;
     spec.loopEnd = end;

@@ -11,7 +11,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ScreenEffectEnv.h"
-#include "tests/support/ScreenEffectSetWriter.h"
+#include "formats/ScreenEffectSetWriter.h"
 
 namespace {
 
@@ -358,20 +358,20 @@ TEST_F(ScrEfcGeneratorTest, EveryKindHasItsDefaults) {
 
 // ---- Set data ----
 
-test::ScreenEffectEntry DepthEntry(float start, int32_t power, uint8_t group = 0) {
-  return {SCREFC_DEPTH_FIELD, test::RecordBytes(SScrEfcDepthFieldRecord{start, start + 100.0f, 0x80808080, power, group, {}})};
+formats::ScreenEffectEntry DepthEntry(float start, int32_t power, uint8_t group = 0) {
+  return {SCREFC_DEPTH_FIELD, formats::RecordBytes(SScrEfcDepthFieldRecord{start, start + 100.0f, 0x80808080, power, group, {}})};
 }
 
-test::ScreenEffectEntry NoiseEntry(int32_t wait) {
+formats::ScreenEffectEntry NoiseEntry(int32_t wait) {
   SScrEfcRandomNoiseRecord record{};
   record.ScaleX = 50;
   record.ScaleY = 50;
   record.Wait = wait;
-  return {SCREFC_RANDOM_NOISE, test::RecordBytes(record)};
+  return {SCREFC_RANDOM_NOISE, formats::RecordBytes(record)};
 }
 
 TEST_F(ScrEfcGeneratorTest, SetsAreAppliedFromSetData) {
-  std::vector<uint8_t> data = test::WriteScreenEffectSets({
+  std::vector<uint8_t> data = formats::WriteScreenEffectSets({
       {1, {DepthEntry(500.0f, 0, 1), NoiseEntry(3)}},
       {1, {DepthEntry(700.0f, 2)}},
   });
@@ -408,7 +408,7 @@ TEST_F(ScrEfcGeneratorTest, SetsAreAppliedFromSetData) {
 }
 
 TEST_F(ScrEfcGeneratorTest, TheNextSetEndsTheEffectsOfTheLastWhereverTheirSlotsLie) {
-  std::vector<uint8_t> data = test::WriteScreenEffectSets({
+  std::vector<uint8_t> data = formats::WriteScreenEffectSets({
       {1, {NoiseEntry(1)}},
       {1, {DepthEntry(700.0f, 2)}},
   });
@@ -429,16 +429,16 @@ TEST_F(ScrEfcGeneratorTest, BadSetDataIsRefused) {
   AssertRecorder reports;
   EXPECT_FALSE(generator.SetData(nullptr, 0));
   // Set 0 of version 0.
-  std::vector<uint8_t> old = test::WriteScreenEffectSets({{0, {DepthEntry(500.0f, 1)}}});
+  std::vector<uint8_t> old = formats::WriteScreenEffectSets({{0, {DepthEntry(500.0f, 1)}}});
   EXPECT_FALSE(generator.SetData(old.data(), static_cast<uint32_t>(old.size())));
   EXPECT_FALSE(generator.HasData());
   EXPECT_EQ(generator.GetDataVersion(), 255);
   EXPECT_EQ(generator.SetEffectSet(0), -1);
   // Set 0 absent.
-  std::vector<uint8_t> none = test::WriteScreenEffectSets({{1, {}, true}, {1, {DepthEntry(500.0f, 1)}}});
+  std::vector<uint8_t> none = formats::WriteScreenEffectSets({{1, {}, true}, {1, {DepthEntry(500.0f, 1)}}});
   EXPECT_FALSE(generator.SetData(none.data(), static_cast<uint32_t>(none.size())));
 
-  std::vector<uint8_t> data = test::WriteScreenEffectSets({
+  std::vector<uint8_t> data = formats::WriteScreenEffectSets({
       {1, {DepthEntry(500.0f, 1)}},
       {1, {{SCREFC_DEPTH_FIELD, {}}}},
       {1, {}, true},
@@ -459,8 +459,8 @@ TEST_F(ScrEfcGeneratorTest, BadSetDataIsRefused) {
   EXPECT_EQ(generator.GetCurrentSetEntryCount(), 1);
 
   // More than twenty entries.
-  std::vector<test::ScreenEffectEntry> many(21, DepthEntry(500.0f, 1));
-  std::vector<uint8_t> big = test::WriteScreenEffectSets({{1, many}});
+  std::vector<formats::ScreenEffectEntry> many(21, DepthEntry(500.0f, 1));
+  std::vector<uint8_t> big = formats::WriteScreenEffectSets({{1, many}});
   ASSERT_TRUE(generator.SetData(big.data(), static_cast<uint32_t>(big.size())));
   reports.Clear();
   EXPECT_EQ(generator.GetSetEntryCount(0), -1);
@@ -472,7 +472,7 @@ TEST_F(ScrEfcGeneratorTest, BadSetDataIsRefused) {
 }
 
 TEST_F(ScrEfcGeneratorTest, SetDataCutAtAnyOffsetIsRefusedWithoutReadingPastIt) {
-  const std::vector<uint8_t> full = test::WriteScreenEffectSets({
+  const std::vector<uint8_t> full = formats::WriteScreenEffectSets({
       {1, {DepthEntry(500.0f, 2), NoiseEntry(1)}},
       {1, {DepthEntry(800.0f, 3)}},
   });

@@ -11,7 +11,8 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -48,13 +49,13 @@ class CFontTest : public ::testing::Test {
     HighInitStatics();
   }
 
-  void Install(const std::vector<test::DataFile>& files) { test::WriteDataFiles(install_, files); }
+  void Install(const std::vector<formats::DataFile>& files) { test::WriteDataFiles(install_, files); }
   void InstallDefaultFonts() {
-    test::TableFontSpec table;
+    formats::TableFontSpec table;
     table.characters = {{'A', kTableA}, {'B', kTableB}, {'?', kTableQuestion}, {0x3A9, kTableOmega}};
     table.solidGlyphs = {kTableA, kTableQuestion};
-    Install({{260, "fontj.bin", test::WriteSjisFont({kGlyphA, kGlyph889F})},
-             {261, "fonte.bin", test::WriteTableFont(table)},
+    Install({{260, "fontj.bin", formats::WriteSjisFont({kGlyphA, kGlyph889F})},
+             {261, "fonte.bin", formats::WriteTableFont(table)},
              {263, "fontx.bin", std::vector<uint8_t>(64, 1)}});
   }
   // Calls LoadFont once a frame (the loader served in between) until it returns true.
@@ -231,9 +232,9 @@ TEST_F(CFontTest, UtfEightCharactersFindTheirGlyphsThroughTheTable) {
 }
 
 TEST_F(CFontTest, AFontWithoutAQuestionMarkDrawsGlyphZeroForAbsentCharacters) {
-  test::TableFontSpec table;
+  formats::TableFontSpec table;
   table.characters = {{'A', kTableA}};
-  Install({{261, "fonte.bin", test::WriteTableFont(table)}});
+  Install({{261, "fonte.bin", formats::WriteTableFont(table)}});
   ASSERT_TRUE(Load(2));
   EXPECT_EQ(gFont.FindGlyph('Z'), 0);
   EXPECT_EQ(gFont.FindGlyph('A'), kTableA);
@@ -251,11 +252,11 @@ TEST_F(CFontTest, OneBitRowsBecomeValueThreePixels) {
 }
 
 TEST_F(CFontTest, GlyphTableFontsAreHalfWidthByKind) {
-  test::FoxFontSpec fox;
+  formats::FoxFontSpec fox;
   fox.glyphSize = 28;
   fox.codes = {'A', 0x414};
   fox.solidGlyphs = {0, 1};
-  const std::vector<uint8_t> file = test::WriteFoxFont(fox);
+  const std::vector<uint8_t> file = formats::WriteFoxFont(fox);
   Install({{10000, "fontc.fox", file}, {10002, "fontr.fox", file}});
   struct Case {
     int kind;
@@ -289,16 +290,16 @@ TEST_F(CFontTest, PrintfDrawsAtMostTwoHundredFiftyFiveCharacters) {
 }
 
 TEST_F(CFontTest, MissingOrDamagedFontsAreReportedOnceAndNeverHoldTheCaller) {
-  test::TableFontSpec table;
-  test::TableFontSpec cutTable = table;
+  formats::TableFontSpec table;
+  formats::TableFontSpec cutTable = table;
   cutTable.size = 23855;
-  test::TableFontSpec noHeader = table;
+  formats::TableFontSpec noHeader = table;
   noHeader.size = 1000;
-  test::FoxFontSpec fox;
+  formats::FoxFontSpec fox;
   fox.codes = {'A', 'B'};
-  test::FoxFontSpec foxCount = fox;
+  formats::FoxFontSpec foxCount = fox;
   foxCount.countField = 5000;
-  test::FoxFontSpec foxBitmaps = fox;
+  formats::FoxFontSpec foxBitmaps = fox;
   foxBitmaps.bitmapOffsetField = 0x7FFFFF00;
   struct Case {
     const char* name;
@@ -308,17 +309,17 @@ TEST_F(CFontTest, MissingOrDamagedFontsAreReportedOnceAndNeverHoldTheCaller) {
   };
   const Case cases[] = {
       {"no font file", 1, 0, {}},
-      {"Shift-JIS font shorter than its description", 1, 260, test::WriteSjisFont({}, 3, 789599)},
-      {"glyphs past the end", 2, 261, test::WriteTableFont(cutTable)},
-      {"character table past the end", 2, 261, test::WriteTableFont(noHeader)},
-      {"code table past the end", 8, 10001, test::WriteFoxFont(foxCount)},
-      {"bitmaps past the end", 8, 10001, test::WriteFoxFont(foxBitmaps)},
+      {"Shift-JIS font shorter than its description", 1, 260, formats::WriteSjisFont({}, 3, 789599)},
+      {"glyphs past the end", 2, 261, formats::WriteTableFont(cutTable)},
+      {"character table past the end", 2, 261, formats::WriteTableFont(noHeader)},
+      {"code table past the end", 8, 10001, formats::WriteFoxFont(foxCount)},
+      {"bitmaps past the end", 8, 10001, formats::WriteFoxFont(foxBitmaps)},
   };
   for (const Case& c : cases) {
     HighInitStatics();
     WinDebugLogClear();
     WinFileTableReset();
-    Install(c.file != 0 ? std::vector<test::DataFile>{{c.file, "font.bin", c.bytes}} : std::vector<test::DataFile>{});
+    Install(c.file != 0 ? std::vector<formats::DataFile>{{c.file, "font.bin", c.bytes}} : std::vector<formats::DataFile>{});
     AssertRecorder reports;
     EXPECT_TRUE(Load(c.kind)) << c.name;
     EXPECT_FALSE(gFont.IsReady()) << c.name;

@@ -10,7 +10,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class CMessageMgrTest : public ::testing::Test {
 };
 
 TEST_F(CMessageMgrTest, RegistrationJoinsTheQuotedSegmentsInPlace) {
-  FileText file(test::WriteMessageFile({{1, {"Hello,", " world"}}, {2, {}}, {300, {"<FC 1 2 3>red; $"}}}));
+  FileText file(formats::WriteMessageFile({{1, {"Hello,", " world"}}, {2, {}}, {300, {"<FC 1 2 3>red; $"}}}));
   ASSERT_TRUE(gMessageMgr.Entry(file.data(), file.size()));
   EXPECT_STREQ(gMessageMgr.Find(1), "Hello, world");
   EXPECT_STREQ(gMessageMgr.Find(2), "");
@@ -60,7 +60,7 @@ TEST_F(CMessageMgrTest, RegistrationJoinsTheQuotedSegmentsInPlace) {
 }
 
 TEST_F(CMessageMgrTest, ASecondRegistrationKeepsTheConvertedTextsAndTheirNumbers) {
-  FileText first(test::WriteMessageFile({{1, {"one"}}, {2, {"two"}}}));
+  FileText first(formats::WriteMessageFile({{1, {"one"}}, {2, {"two"}}}));
   ASSERT_TRUE(gMessageMgr.Entry(first.data(), first.size()));
   const char* one = gMessageMgr.Find(1);
   const std::string converted = first.str();
@@ -69,7 +69,7 @@ TEST_F(CMessageMgrTest, ASecondRegistrationKeepsTheConvertedTextsAndTheirNumbers
   EXPECT_EQ(gMessageMgr.Find(1), one) << "a number registered already keeps its first text";
   EXPECT_STREQ(gMessageMgr.Find(2), "two");
 
-  FileText other(test::WriteMessageFile({{2, {"deux"}}, {3, {"trois"}}}));
+  FileText other(formats::WriteMessageFile({{2, {"deux"}}, {3, {"trois"}}}));
   ASSERT_TRUE(gMessageMgr.Entry(other.data(), other.size()));
   EXPECT_STREQ(gMessageMgr.Find(2), "two");
   EXPECT_STREQ(gMessageMgr.Find(3), "trois");
@@ -130,7 +130,7 @@ TEST_F(CMessageMgrTest, TheRegisteredMarkIsNeverWrittenPastTheText) {
 
 TEST_F(CMessageMgrTest, AFullTableRefusesTheNextMessage) {
   ASSERT_TRUE(gMessageMgr.Create(2, nullptr, 0));
-  FileText file(test::WriteMessageFile({{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}));
+  FileText file(formats::WriteMessageFile({{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}));
   AssertRecorder reports;
   EXPECT_FALSE(gMessageMgr.Entry(file.data(), file.size()));
   EXPECT_EQ(reports.Count(), 1u);

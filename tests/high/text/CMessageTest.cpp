@@ -14,13 +14,14 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ScriptedPad.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestLanguage.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 #include "win32/WinAfs.h"
 #include "win32/WinGlyph.h"
 
@@ -44,15 +45,15 @@ class CMessageTest : public ::testing::Test {
   }
 
   // Registers the messages (the file text must outlive them) and an icon texture.
-  void Register(const std::vector<test::MessageItem>& items) {
-    test::Tim2Spec icons;
+  void Register(const std::vector<formats::MessageItem>& items) {
+    formats::Tim2Spec icons;
     icons.width = 128;
     icons.height = 128;
-    icons.image = test::SolidPixels32(128, 128, 0x80808080u);
-    iconFile_ = test::WriteTim2(icons);
+    icons.image = formats::SolidPixels32(128, 128, 0x80808080u);
+    iconFile_ = formats::WriteTim2(icons);
     ASSERT_TRUE(gMessageMgr.Init(iconFile_.data(), static_cast<uint32_t>(iconFile_.size())));
     ASSERT_NE(gMessageMgr.GetIconTexture(), nullptr);
-    text_ = test::WriteMessageFile(items);
+    text_ = formats::WriteMessageFile(items);
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
   // The system font, with every glyph of the Shift-JIS font solid.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/NameTableWriter.h"
+#include "formats/NameTableWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST_F(CListOpeTest, TheHostServiceReadsNothingSoLoadedTablesAreEmpty) {
 }
 
 TEST_F(CListOpeTest, BuildsNumbersAndNamesFromAFile) {
-  const std::vector<uint8_t> file = WriteNameTable({"ptcl_a.bin", "ptcl_b.bin", "ptcl_c.bin"}, 16);
+  const std::vector<uint8_t> file = formats::WriteNameTable({"ptcl_a.bin", "ptcl_b.bin", "ptcl_c.bin"}, 16);
   ASSERT_TRUE(gListOpe.Build(5, file.data(), static_cast<int>(file.size())));
   EXPECT_EQ(gListOpe.GetCount(5), 3);
   char name[LIST_NAME_SIZE] = "untouched";
@@ -54,11 +54,11 @@ TEST_F(CListOpeTest, RefusesCountsAndNamesThatDoNotFit) {
     int table;
     std::vector<uint8_t> file;
   } cases[] = {
-      {"count beyond the file's slots", 0, WriteNameTable({"a", "b"}, 32, 3)},
-      {"count beyond the raw capacity", 1, WriteNameTable(std::vector<std::string>(9, "m"), 32)},
-      {"name without its terminator", 9, WriteNameTable({"demo", std::string(16, 'x')}, 16)},
+      {"count beyond the file's slots", 0, formats::WriteNameTable({"a", "b"}, 32, 3)},
+      {"count beyond the raw capacity", 1, formats::WriteNameTable(std::vector<std::string>(9, "m"), 32)},
+      {"name without its terminator", 9, formats::WriteNameTable({"demo", std::string(16, 'x')}, 16)},
       {"no count at all", 2, {7}},
-      {"the table that is never loaded", 10, WriteNameTable({"a"}, 32)},
+      {"the table that is never loaded", 10, formats::WriteNameTable({"a"}, 32)},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = c.file;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -23,7 +23,7 @@ class CLoadTest : public ::testing::Test {
   void SetUp() override {
     gCalls.clear();
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 4; ++i) {
       pack.AddEntry(100 + i);
     }
@@ -49,8 +49,8 @@ TEST_F(CLoadTest, ServesReadsAndCallsInOrderOnePerFrame) {
   EXPECT_TRUE(gLoad.IsBusy());
   AfsUpdate();  // the read completes within its frame
   EXPECT_EQ(result, LOAD_RESULT_DONE);
-  EXPECT_EQ(buffers_[0][0], PackWriter::PatternByte(2, 0));
-  EXPECT_EQ(buffers_[0][101], PackWriter::PatternByte(2, 101));
+  EXPECT_EQ(buffers_[0][0], formats::PackWriter::PatternByte(2, 0));
+  EXPECT_EQ(buffers_[0][101], formats::PackWriter::PatternByte(2, 101));
   EXPECT_EQ(gCalls, "");  // the call after it waits for the next frame
   AfsUpdate();
   EXPECT_EQ(gCalls, "7;");

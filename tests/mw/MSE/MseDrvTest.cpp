@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 
 namespace {
 
@@ -25,16 +25,16 @@ class MseDrvTest : public testing::Test {
     gEntries.clear();
     MseBuildParams(params_, nullptr, 0);
   }
-  void Register(int bank, const std::vector<fixtures::Entry>& entries) {
-    table_ = fixtures::SequenceTable(entries);
+  void Register(int bank, const std::vector<formats::sound::Entry>& entries) {
+    table_ = formats::sound::SequenceTable(entries);
     ASSERT_EQ(MseDrvSetTsb(bank, table_.data(), table_.size()), 0);
   }
   int params_[MSE_PARAM_COUNT];
   std::vector<uint8_t> table_;
 };
 
-fixtures::Entry KeyOn(int number, int next) {
-  fixtures::Entry e;
+formats::sound::Entry KeyOn(int number, int next) {
+  formats::sound::Entry e;
   e.note = static_cast<uint8_t>(number);
   e.next = static_cast<int16_t>(next);
   return e;
@@ -64,7 +64,7 @@ TEST_F(MseDrvTest, ChainsEndAtMinusOneAtThemselvesAndAtTheTableSize) {
 }
 
 TEST_F(MseDrvTest, RepeatFadesOutOverItsCount) {
-  fixtures::Entry repeat = KeyOn(0, -1);
+  formats::sound::Entry repeat = KeyOn(0, -1);
   repeat.kind = 6;
   repeat.byte10 = 0x13;   // slot 3
   repeat.word24 = 2;      // every 2 frames
@@ -80,7 +80,7 @@ TEST_F(MseDrvTest, RepeatFadesOutOverItsCount) {
   EXPECT_EQ(gVolumes, (std::vector<int>{100, 80, 40, 0}));   // offsets 0, -20, -60, -100
 
   // Kind 7 on the same slot stops it.
-  fixtures::Entry stop = KeyOn(1, -1);
+  formats::sound::Entry stop = KeyOn(1, -1);
   stop.kind = 7;
   stop.byte10 = 3;
   Register(4, {repeat, stop});
@@ -105,7 +105,7 @@ TEST_F(MseDrvTest, ARepeatEndsOnceItsVolumeOffsetLeavesTheVolumeRange) {
       {"rising by 20 up to +120", -20, {100, 120, 140, 160, 180, 200, 220}},
   };
   for (const Case& c : cases) {
-    fixtures::Entry repeat = KeyOn(0, -1);
+    formats::sound::Entry repeat = KeyOn(0, -1);
     repeat.kind = 6;
     repeat.byte10 = 5;      // slot 5
     repeat.word24 = 1;      // every frame
@@ -155,7 +155,7 @@ TEST_F(MseDrvTest, StatusQueryAndStopRequestsAreValidated) {
   EXPECT_EQ(MseDrvQueryStatus(&r), -1);
   MseDrvStopBank(7);
   EXPECT_EQ(MseDrvQueueCount(), 1);
-  fixtures::Entry refused = KeyOn(0, -1);
+  formats::sound::Entry refused = KeyOn(0, -1);
   refused.kind = 3;
   refused.flags = 0x40;
   Register(2, {refused});
@@ -164,7 +164,7 @@ TEST_F(MseDrvTest, StatusQueryAndStopRequestsAreValidated) {
 }
 
 TEST_F(MseDrvTest, MapLaysBankAreasOutAndRefusesOverflow) {
-  const std::vector<uint8_t> map = fixtures::MemoryMap({
+  const std::vector<uint8_t> map = formats::sound::MemoryMap({
       {0x1000, 0x2000, 0, 0x800},
       {0x100000, 0x100000, 0x100},
   });
@@ -188,7 +188,7 @@ TEST_F(MseDrvTest, MapLaysBankAreasOutAndRefusesOverflow) {
 }
 
 TEST_F(MseDrvTest, RegistrationRefusesTablesAndHeadersThatDoNotFit) {
-  std::vector<uint8_t> table = fixtures::SequenceTable({KeyOn(0, -1), KeyOn(1, -1)});
+  std::vector<uint8_t> table = formats::sound::SequenceTable({KeyOn(0, -1), KeyOn(1, -1)});
   EXPECT_EQ(MseDrvSetTsb(1, table.data(), table.size()), 0);
   EXPECT_NE(MseDrvGetEntry(1, 1), nullptr);
   EXPECT_EQ(MseDrvGetEntry(1, 2), nullptr);
@@ -196,7 +196,7 @@ TEST_F(MseDrvTest, RegistrationRefusesTablesAndHeadersThatDoNotFit) {
   EXPECT_EQ(MseDrvGetEntry(1, 0), nullptr);
   EXPECT_EQ(MseDrvSetTsb(16, table.data(), table.size()), -1);
 
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank({std::vector<uint8_t>(32, 0)}, 8000);
+  const formats::sound::SimpleBank bank = formats::sound::MakeSimpleBank({std::vector<uint8_t>(32, 0)}, 8000);
   std::vector<uint8_t> header = bank.header;
   EXPECT_EQ(MseDrvSetPhd(1, header.data(), header.size()), 0);
   EXPECT_EQ(MseDrvGetPhd(1), header.data());

@@ -11,7 +11,8 @@
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseDrv.h"
 #include "tests/support/SoundCapture.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/PackageWriter.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "win32/WinSound.h"
 
@@ -207,7 +208,7 @@ TEST_F(MseGrmTest, OutputModeRandomRowsAndIdleCheck) {
 }
 
 TEST(MseVoiceJitterTest, RangesStayInside) {
-  std::vector<uint8_t> table = fixtures::SequenceTable({fixtures::Entry{}});
+  std::vector<uint8_t> table = formats::sound::SequenceTable({formats::sound::Entry{}});
   uint8_t* entry = table.data() + 16;
   entry[24] = 100;   // pitch range
   entry[26] = 10;    // volume range
@@ -238,11 +239,11 @@ class MseGrmLoadTest : public MseGrmTest {
 };
 
 TEST_F(MseGrmLoadTest, LoadBankBuildsPlayableBuffersAndRefusesOversizedParts) {
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank(
-      {fixtures::AdpcmEncode(fixtures::Sine(1000.0, 22050, 22050, 8000.0))}, 22050);
-  std::vector<fixtures::Entry> entries(5);
-  const std::vector<uint8_t> table = fixtures::SequenceTable(entries);
-  const std::vector<uint8_t> package = fixtures::Package({table, bank.header, bank.data});
+  const formats::sound::SimpleBank bank = formats::sound::MakeSimpleBank(
+      {formats::sound::AdpcmEncode(formats::sound::Sine(1000.0, 22050, 22050, 8000.0))}, 22050);
+  std::vector<formats::sound::Entry> entries(5);
+  const std::vector<uint8_t> table = formats::sound::SequenceTable(entries);
+  const std::vector<uint8_t> package = formats::WritePackage({table, bank.header, bank.data});
   const MseBankFile file{package.data(), static_cast<uint32_t>(package.size()), false};
   ASSERT_TRUE(gMseGrm.LoadBank(0, &file));
   EXPECT_EQ(WinSeGetBankCount(0), 1);
@@ -254,13 +255,13 @@ TEST_F(MseGrmLoadTest, LoadBankBuildsPlayableBuffersAndRefusesOversizedParts) {
   EXPECT_EQ(gMseGrm.CheckVtransStatus(1), 0);
 
   // A table bigger than the bank's buffer is not copied.
-  const std::vector<uint8_t> big = fixtures::SequenceTable(std::vector<fixtures::Entry>(200));
-  const std::vector<uint8_t> tooBig = fixtures::Package({big, bank.header, bank.data});
+  const std::vector<uint8_t> big = formats::sound::SequenceTable(std::vector<formats::sound::Entry>(200));
+  const std::vector<uint8_t> tooBig = formats::WritePackage({big, bank.header, bank.data});
   const MseBankFile bigFile{tooBig.data(), static_cast<uint32_t>(tooBig.size()), false};
   EXPECT_FALSE(gMseGrm.LoadBank(0, &bigFile));
   // Sample data shorter than the header says.
   const std::vector<uint8_t> shortData(bank.data.begin(), bank.data.end() - 32);
-  const std::vector<uint8_t> cut = fixtures::Package({table, bank.header, shortData});
+  const std::vector<uint8_t> cut = formats::WritePackage({table, bank.header, shortData});
   const MseBankFile cutFile{cut.data(), static_cast<uint32_t>(cut.size() - 0), false};
   EXPECT_FALSE(gMseGrm.LoadBank(0, &cutFile));
   EXPECT_FALSE(gMseGrm.LoadBank(3, &file));   // no buffers

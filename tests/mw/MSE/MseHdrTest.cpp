@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/SoundWriter.h"
 
 namespace {
 
-using fixtures::Program;
-using fixtures::Sample;
-using fixtures::Split;
-using fixtures::Vag;
+using formats::sound::Program;
+using formats::sound::Sample;
+using formats::sound::Split;
+using formats::sound::Vag;
 
 // Program 3: notes 0..59 on sample 0, 60..127 on sample 1.
 std::vector<uint8_t> TwoSplitHeader() {
@@ -41,7 +41,7 @@ std::vector<uint8_t> TwoSplitHeader() {
   s1.baseNote = 62;
   s1.value1 = 7;
   s1.value2 = 9;
-  return fixtures::BankHeader({p}, {s0, s1}, {{0, 32, 11025}, {32, 64, 22050}}, 96);
+  return formats::sound::BankHeader({p}, {s0, s1}, {{0, 32, 11025}, {32, 64, 22050}}, 96);
 }
 
 TEST(MseHdrTest, FindsTheSplitOfANoteAndComputesKeyOnParams) {
@@ -113,7 +113,7 @@ TEST(MseHdrTest, CombineMergesAndRenumbers) {
   p0.splits = {s};
   Sample smp;
   smp.vagIndex = 0;
-  const std::vector<uint8_t> b = fixtures::BankHeader({p0}, {smp}, {{16, 48, 8000}}, 64);
+  const std::vector<uint8_t> b = formats::sound::BankHeader({p0}, {smp}, {{16, 48, 8000}}, 64);
   std::vector<uint8_t> out(4096);
   const void* inputs[] = {a.data(), b.data()};
   const int total = MseHdrCombine(out.data(), out.size(), inputs, 2);

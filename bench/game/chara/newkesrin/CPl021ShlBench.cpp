@@ -22,8 +22,8 @@
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace {
 
@@ -72,10 +72,10 @@ int CountLive() {
 }
 
 std::vector<uint8_t> OneJointModel() {
-  test::MdlSpec spec;
-  spec.joints.assign(1, test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(1, formats::MdlJointSpec{});
   spec.partTable = {0};
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 void BM_Pl021ShellsFrame(benchmark::State& state) {
@@ -88,11 +88,11 @@ void BM_Pl021ShellsFrame(benchmark::State& state) {
   gLoadCtrl.Init();
 
   // The character's main package with the blade (items 23, 24) and the sword (item 25).
-  std::vector<std::optional<test::PackageBytes>> items(26);
+  std::vector<std::optional<formats::PackageBytes>> items(26);
   items[23] = OneJointModel();
-  items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
+  items[24] = formats::WriteShadow(formats::ShwSpec{}).bytes;
   items[25] = OneJointModel();
-  const test::PackageBytes package = test::WriteDataPackage(items);
+  const formats::PackageBytes package = formats::WriteDataPackage(items);
   SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 3);
   void* memory = record != nullptr ? MemAlloc(&record->memory, static_cast<unsigned>(package.size()), 0) : nullptr;
   if (memory == nullptr) {

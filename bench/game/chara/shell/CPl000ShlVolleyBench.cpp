@@ -20,7 +20,7 @@
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/FakePlayer.h"
 
 namespace {
@@ -53,12 +53,12 @@ void BM_Pl000VolleysFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  test::EffectRecord brief;
+  formats::EffectRecord brief;
   brief.Life(30);
   gEffectMgr.Register(brief.bytes.data(), 532, kBriefChild);
-  test::ValueEntry briefEntry;
+  formats::ValueEntry briefEntry;
   briefEntry.no = static_cast<uint16_t>(kBriefChild);
-  std::vector<uint8_t> briefValue = test::WriteValue({briefEntry});
+  std::vector<uint8_t> briefValue = formats::WriteValue({briefEntry});
   for (int no : {441, 484, 515, 906, 916}) {
     gValueMgr.Register(briefValue.data(), static_cast<uint32_t>(briefValue.size()), static_cast<int16_t>(no));
   }

@@ -26,7 +26,7 @@
 #include "high/work/CWorkTrans.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TestView.h"
@@ -49,25 +49,25 @@ struct SimpleRoom {
     mediator.mNoShadow = 1;
     gAppli.mpGameContext = &mediator;
     stage.InitScenery();
-    test::GridSpec spec;
+    formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -2500.0f;
     spec.min[1] = -500.0f;
     spec.count[0] = spec.count[2] = 10;
     // A floor of 250-unit tiles over the whole grid.
     for (int x = -2500; x < 2500; x += 250) {
       for (int z = -2500; z < 2500; z += 250) {
-        for (const test::PolySpec& poly : test::FloorQuad(static_cast<float>(x), static_cast<float>(z),
+        for (const formats::PolySpec& poly : formats::FloorQuad(static_cast<float>(x), static_cast<float>(z),
                                                           static_cast<float>(x + 250), static_cast<float>(z + 250), 0.0f)) {
           spec.polygons.push_back(poly);
         }
       }
     }
-    grid = test::WriteCollisionGrid(spec);
+    grid = formats::WriteCollisionGrid(spec);
     bound = stage.BindScenery(grid.data(), static_cast<uint32_t>(grid.size()));
     player = std::make_unique<test::FakePlayer>(0);
     player->mPos = FVECTOR{0.0f, 0.0f, 600.0f, 1.0f};
     mediator.mpPlayer[PL_MAIN] = player.get();
-    package = std::make_unique<test::LoadedEnemyFile>(test::PackageOfItems(test::SimpleEnemyGroupItems()), 0);
+    package = std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
     gMtRandom.SetSeed(1);
   }
   ~SimpleRoom() {

@@ -28,12 +28,12 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -42,49 +42,49 @@ constexpr int kEnemies = 30;
 constexpr int kSwarms = 4;
 
 std::vector<uint8_t> Motion(int bones) {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = 30.0f;
   spec.loopEnd = 30.0f;
   spec.loop = true;
   spec.boneFlags.assign(bones, 0);
   spec.boneFlags[0] = 0x40;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
-  return test::WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 std::vector<uint8_t> Model(int joints, int parts, const char* tag = "MOD ") {
-  test::MdlSpec spec;
+  formats::MdlSpec spec;
   spec.tag = tag;
-  spec.joints.assign(joints, test::MdlJointSpec{});
+  spec.joints.assign(joints, formats::MdlJointSpec{});
   for (int j = 1; j < joints; ++j) spec.joints[j].translation[1] = 8.0f;
-  spec.parts.assign(parts, test::MdlPartSpec{});
+  spec.parts.assign(parts, formats::MdlPartSpec{});
   spec.partTable.assign(joints, 0);
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 std::vector<uint8_t> Package() {
-  std::vector<std::optional<test::PackageBytes>> items(23, test::PackageBytes{0, 0, 0, 0});
-  items[0] = test::PackageBytes(16, 0);
+  std::vector<std::optional<formats::PackageBytes>> items(23, formats::PackageBytes{0, 0, 0, 0});
+  items[0] = formats::PackageBytes(16, 0);
   items[1] = Model(30, 5);
   items[2] = Model(25, 5);
   items[3] = Model(10, 2);
-  items[4] = test::PackageBytes(16, 0);
+  items[4] = formats::PackageBytes(16, 0);
   items[5] = Model(31, 30, "SCM ");
   for (int b = 0; b < 4; ++b) {
-    items[7 + b] = test::WriteDataPackage({Motion(30)});
-    items[11 + b] = test::WriteDataPackage({Motion(25)});
+    items[7 + b] = formats::WriteDataPackage({Motion(30)});
+    items[11 + b] = formats::WriteDataPackage({Motion(25)});
   }
-  test::CharTableSpec table;
+  formats::CharTableSpec table;
   constexpr int kEntries[4] = {14, 19, 7, 12};
   for (int g = 0; g < 4; ++g) {
-    table.groups.push_back(std::vector<test::CharProgram>(
-        kEntries[g], test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0)));
+    table.groups.push_back(std::vector<formats::CharProgram>(
+        kEntries[g], formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0)));
   }
-  table.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
-  items[16] = test::WriteCharTable(table);
-  items[17] = test::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  items[18] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 60.0f});
-  std::vector<uint8_t> package = test::WriteDataPackage(items);
+  table.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  items[16] = formats::WriteCharTable(table);
+  items[17] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[18] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 60.0f});
+  std::vector<uint8_t> package = formats::WriteDataPackage(items);
   const uint32_t size = static_cast<uint32_t>(package.size());
   for (uint32_t m = 1; m <= 3; ++m) {
     uint32_t itemSize = 0;
@@ -97,19 +97,19 @@ std::vector<uint8_t> Package() {
 
 // A floor of 250-unit tiles over a 5000-unit square.
 std::vector<uint8_t> Floor() {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -2500.0f;
   spec.min[1] = -500.0f;
   spec.count[0] = spec.count[2] = 10;
   for (int x = -2500; x < 2500; x += 250) {
     for (int z = -2500; z < 2500; z += 250) {
-      for (const test::PolySpec& poly : test::FloorQuad(static_cast<float>(x), static_cast<float>(z),
+      for (const formats::PolySpec& poly : formats::FloorQuad(static_cast<float>(x), static_cast<float>(z),
                                                         static_cast<float>(x + 250), static_cast<float>(z + 250), 0.0f)) {
         spec.polygons.push_back(poly);
       }
     }
   }
-  return test::WriteCollisionGrid(spec);
+  return formats::WriteCollisionGrid(spec);
 }
 
 void RunRoom(benchmark::State& state, int swarms) {

@@ -22,11 +22,11 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -36,47 +36,47 @@ using namespace bench;
 constexpr int kArchers = 30;
 
 std::vector<uint8_t> Motion() {
-  test::MotionSpec spec;
+  formats::MotionSpec spec;
   spec.end = 30.0f;
   spec.loopEnd = 30.0f;
   spec.loop = true;
   spec.boneFlags.assign(EM013_BONES, 0);
   spec.boneFlags[0] = 0x40;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
-  return test::WriteMotion(spec);
+  spec.channels = {formats::FloatChannel({{0, 0.0f}, {15, 5.0f}, {30, 0.0f}})};
+  return formats::WriteMotion(spec);
 }
 
 std::vector<uint8_t> Model(int joints, int parts) {
-  test::MdlSpec spec;
-  spec.joints.assign(joints, test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(joints, formats::MdlJointSpec{});
   for (int j = 1; j < joints; ++j) spec.joints[j].translation[1] = 8.0f;
-  spec.parts.assign(parts, test::MdlPartSpec{});
-  return test::WriteModel(spec).bytes;
+  spec.parts.assign(parts, formats::MdlPartSpec{});
+  return formats::WriteModel(spec).bytes;
 }
 
 // Items as the archer reads them; every table entry plays the looping motion on all five layers,
 // the bow entries raise the nock, fire and draw signals.
 std::vector<uint8_t> Package() {
-  test::CharTableSpec table;
-  const test::CharProgram plain = test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
-  test::CharProgram bow;
+  formats::CharTableSpec table;
+  const formats::CharProgram plain = formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  formats::CharProgram bow;
   bow.Motion(0, 0).End(2, 0).Triggers(0, {1, 1, 1, 0, 0}).End(8, 0).Triggers(0, {1, 2, 0, 0, 0}).End(
       CHARTBL_FRAME_OWN, 0);
-  table.groups = {std::vector<test::CharProgram>(20, plain), std::vector<test::CharProgram>(32, plain), {plain},
+  table.groups = {std::vector<formats::CharProgram>(20, plain), std::vector<formats::CharProgram>(32, plain), {plain},
                   {bow, plain, bow}};
-  test::MotionSet set;
-  for (uint8_t layer = 0; layer < EM013_LAYERS; ++layer) set.entries.push_back(test::MtSetEntry{layer, 1, 1, 0});
+  formats::MotionSet set;
+  for (uint8_t layer = 0; layer < EM013_LAYERS; ++layer) set.entries.push_back(formats::MtSetEntry{layer, 1, 1, 0});
   table.motionSets = {{set}};
-  std::vector<std::optional<test::PackageBytes>> items(EM013_ITEMS, test::PackageBytes{0, 0, 0, 0});
-  items[EM013_ITEM_TEXTURES] = test::PackageBytes(16, 0);
+  std::vector<std::optional<formats::PackageBytes>> items(EM013_ITEMS, formats::PackageBytes{0, 0, 0, 0});
+  items[EM013_ITEM_TEXTURES] = formats::PackageBytes(16, 0);
   items[EM013_ITEM_MODEL] = Model(EM013_BONES, 40);
   items[EM013_ITEM_MODEL_B] = Model(EM013_BONES_B, 2);
-  items[EM013_ITEM_TABLE] = test::WriteCharTable(table);
-  for (int b = 0; b < EM013_MOTION_BANKS; ++b) items[EM013_ITEM_MOTIONS + b] = test::WriteDataPackage({Motion()});
+  items[EM013_ITEM_TABLE] = formats::WriteCharTable(table);
+  for (int b = 0; b < EM013_MOTION_BANKS; ++b) items[EM013_ITEM_MOTIONS + b] = formats::WriteDataPackage({Motion()});
   items[EM013_ITEM_ARROW] = Model(1, 1);
-  items[EM013_ITEM_COLLISION] = test::PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
-  items[EM013_ITEM_SHAPES] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
-  std::vector<uint8_t> package = test::WriteDataPackage(items);
+  items[EM013_ITEM_COLLISION] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
+  items[EM013_ITEM_SHAPES] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  std::vector<uint8_t> package = formats::WriteDataPackage(items);
   for (int item : {EM013_ITEM_MODEL, EM013_ITEM_MODEL_B, EM013_ITEM_ARROW}) {
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(package.data(), static_cast<uint32_t>(package.size()), item, &size)) {
@@ -87,11 +87,11 @@ std::vector<uint8_t> Package() {
 }
 
 std::vector<uint8_t> Floor() {
-  test::GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = -5000.0f;
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 5000;
-  for (const test::PolySpec& poly : test::FloorQuad(-5000, -5000, 5000, 5000, 0.0f)) grid.polygons.push_back(poly);
-  return test::WriteCollisionGrid(grid);
+  for (const formats::PolySpec& poly : formats::FloorQuad(-5000, -5000, 5000, 5000, 0.0f)) grid.polygons.push_back(poly);
+  return formats::WriteCollisionGrid(grid);
 }
 
 void BM_ArchersFrame(benchmark::State& state) {

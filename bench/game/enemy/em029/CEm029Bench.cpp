@@ -22,7 +22,7 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/Em029Package.h"
 #include "tests/support/TestView.h"
 
@@ -37,7 +37,7 @@ void BM_Em029BossFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  std::vector<uint8_t> generator = test::WriteGenerator(test::GeneratorSpec{});
+  std::vector<uint8_t> generator = formats::WriteGenerator(formats::GeneratorSpec{});
   for (int no : {402, 353, 413}) {
     gGeneratorMgr.Register(generator.data(), static_cast<uint32_t>(generator.size()), static_cast<int16_t>(no));
   }

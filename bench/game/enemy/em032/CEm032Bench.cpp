@@ -25,7 +25,7 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/TestView.h"
 
@@ -55,14 +55,14 @@ void BM_Em032Frame(benchmark::State& state) {
     return;
   }
   // The rubble's particle effect and the chains' generator, looping for as long as they are kept.
-  static test::EffectRecord rubbleEffect;
-  rubbleEffect = test::EffectRecord();
+  static formats::EffectRecord rubbleEffect;
+  rubbleEffect = formats::EffectRecord();
   rubbleEffect.Loop(true);
   gEffectMgr.Register(rubbleEffect.bytes.data(), 532, 472);
-  test::GeneratorSpec generator;
+  formats::GeneratorSpec generator;
   generator.life = 1 << 30;
   static std::vector<uint8_t> chainEffect;
-  chainEffect = test::WriteGenerator(generator);
+  chainEffect = formats::WriteGenerator(generator);
   gGeneratorMgr.Register(chainEffect.data(), static_cast<uint32_t>(chainEffect.size()), 118);
   CCollisionGame collisionGame;
   CGameMediator mediator;

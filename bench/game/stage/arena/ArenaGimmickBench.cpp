@@ -17,7 +17,7 @@
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffectMgr.h"
 #include "tests/support/ArenaSetModels.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -46,8 +46,8 @@ void BM_ArenaGimmickFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  static test::EffectRecord mirror;
-  mirror = test::EffectRecord();
+  static formats::EffectRecord mirror;
+  mirror = formats::EffectRecord();
   mirror.Loop(true);
   gEffectMgr.Register(mirror.bytes.data(), 532, 736);
 

@@ -37,14 +37,14 @@ constexpr int kParticles = 40;
 Bytes Motions(const std::vector<float>& lengths, int bones) {
   std::vector<std::optional<Bytes>> motions;
   for (float frames : lengths) {
-    test::MotionSpec spec;
+    formats::MotionSpec spec;
     spec.end = frames;
     spec.loopEnd = frames;
     spec.loop = true;
     spec.boneFlags.assign(static_cast<size_t>(bones), 0);
-    motions.emplace_back(test::WriteMotion(spec));
+    motions.emplace_back(formats::WriteMotion(spec));
   }
-  return test::WriteDataPackage(motions);
+  return formats::WriteDataPackage(motions);
 }
 
 // 0 the lungs (6 joints), 1 the heart (9), 2 the crawler (16), 3 the needle.
@@ -57,7 +57,7 @@ Bytes OrganModels() {
   items[20] = bench::StageModel(NAUSIKA_BONE_NUM);
   items[21] = Motions({30.0f, 100.0f, 30.0f, 30.0f, 400.0f, 60.0f}, NAUSIKA_BONE_NUM);
   items[30] = bench::StageModel(1, "SCM ");
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 constexpr int kCrawler = 1200;

@@ -30,8 +30,8 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
 
 namespace {
 
@@ -42,12 +42,12 @@ using Bytes = std::vector<uint8_t>;
 
 // A model of `joints` joints in a chain and `parts` quads.
 Bytes Model(int joints, int parts) {
-  test::MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (int j = 1; j < joints; ++j) spec.joints[static_cast<size_t>(j)].translation[0] = 10.0f;
-  spec.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
   for (int p = 0; p < parts; ++p) {
-    test::MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
+    formats::MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
     const float x = static_cast<float>(p * 12 - 100);
     mat.vertices = 4;
     mat.positionList = {{x, 0.0f, 0.0f}, {x + 8.0f, 0.0f, 0.0f}, {x, 8.0f, 0.0f}, {x + 8.0f, 8.0f, 0.0f}};
@@ -55,7 +55,7 @@ Bytes Model(int joints, int parts) {
     mat.skinList.assign(4, {0, 0, 0, 0});
     spec.parts[static_cast<size_t>(p)].sphere[3] = 2000.0f;
   }
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 Bytes Package(const std::vector<Bytes>& items) {
@@ -74,10 +74,10 @@ Bytes Package(const std::vector<Bytes>& items) {
 // The head-up display file with every model the four screens read (their own textures).
 Bytes HudFile() {
   std::vector<Bytes> chunks(58);
-  test::MotionSpec motion;
+  formats::MotionSpec motion;
   motion.end = 40.0f;
   motion.loop = true;
-  std::vector<Bytes> motions(8, test::WriteMotion(motion));
+  std::vector<Bytes> motions(8, formats::WriteMotion(motion));
   chunks[1] = Model(2, 6);
   chunks[3] = Model(3, 4);
   chunks[4] = Model(2, 11);

@@ -19,7 +19,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/MapScreenTables.h"
+#include "formats/MapScreenTables.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -56,7 +56,7 @@ void Install(const TempInstall& install) {
     tables += std::to_string(logical) + " fixed 0:" + std::to_string(data) + "\n";
     ++data;
   }
-  tables += test::MapScreenTables(3, 30, 20, 10) + "[map-menu]\n2 3\n[map-links]\n";
+  tables += formats::MapScreenTables(3, 30, 20, 10) + "[map-menu]\n2 3\n[map-links]\n";
   for (int link = 0; link < MAP_LINK_NUM; ++link) tables += "3 " + std::to_string(link) + " 0 63 30 31\n";
   tables += "[map-markers]\n";
   for (int marker = 0; marker < MAP_MARKER_NUM; ++marker) tables += "3 " + std::to_string(marker) + " " + std::to_string(marker) + "\n";

@@ -25,14 +25,15 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CameraAreaWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/CameraAreaWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/TempInstall.h"
@@ -46,46 +47,38 @@ constexpr int kTavreMain = 0;
 constexpr int kKesrinMain = 6;
 constexpr int kKesrinSwordMotions = 52 + 31;
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = test::MOTION_TX;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return test::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // A main package: the base model (24 joints, `parts` parts), motion bank 0 (rig motions: 0 ends
 // after 10 frames, 1 loops, 2 ends after 4), the character table (entry n of every bank plays
 // rig motion n % 3) and the three data entries of the sizes given (every float its own offset).
 std::vector<uint8_t> MainPackage(uint32_t entry9, uint32_t entry10, uint32_t entry11, int parts) {
-  test::MdlSpec model;
-  model.joints.assign(24, test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(24, formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
-  std::vector<std::optional<test::PackageBytes>> items(16);
-  items[1] = test::WriteModel(model).bytes;
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
-  items[5] = test::WriteCharTable(fake::PlayerTables::Spec(34, 56));
+  model.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
+  std::vector<std::optional<formats::PackageBytes>> items(16);
+  items[1] = formats::WriteModel(model).bytes;
+  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  items[5] = formats::WriteCharTable(fake::PlayerTables::Spec(34, 56));
   items[9] = fake::OffsetFloats(entry9);
   items[10] = fake::OffsetFloats(entry10);
   items[11] = fake::OffsetFloats(entry11);
   items[14] = std::vector<uint8_t>(16, 0);  // ends item 11 where it was written
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 class KesrinRoomTest : public ::testing::Test {
  protected:
   void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size) {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kTavreMain) {
         pack.AddEntry(MainPackage(CPlTavre::kEntry9Size, CPlTavre::kEntry10Size, CPlTavre::kEntry11Size, 7));
       } else if (i == kKesrinMain) {
         pack.AddEntry(MainPackage(16, 16, kesrinEntry11, 13));
       } else if (i == kKesrinSwordMotions) {
-        pack.AddEntry(fixtures::Package({Motion(10.0f, false)}));
+        pack.AddEntry(formats::WritePackage({Motion(10.0f, false)}));
       } else {
         pack.AddEntry(100);
       }
@@ -235,11 +228,11 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
 TEST_F(KesrinRoomTest, ACameraCutHoldsTheSecondPlayersStickReferenceForTheDoubleAndThePartner) {
   Mount();
   // Area 0 around the start, area 1 everywhere: walking out of area 0 cuts to area 1.
-  test::CameraAreaSpec start;
+  formats::CameraAreaSpec start;
   start.volumes = {{400.0f, 100.0f, 600.0f, 300.0f}};
-  test::CameraAreaSpec everywhere;
+  formats::CameraAreaSpec everywhere;
   everywhere.volumes = {{-5000.0f, -5000.0f, 5000.0f, 5000.0f}};
-  const std::vector<uint8_t> areas = test::WriteCameraAreas({start, everywhere});
+  const std::vector<uint8_t> areas = formats::WriteCameraAreas({start, everywhere});
   CView view;
   view.Init(0);
   CView::SetCurrent(&view);

@@ -20,12 +20,12 @@
 #include "low/LittleEndian.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -41,11 +41,11 @@ std::vector<uint8_t> Floats(uint32_t size) {
 }
 
 std::vector<uint8_t> Model(int joints, int parts) {
-  test::MdlSpec model;
-  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
-  return test::WriteModel(model).bytes;
+  model.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
+  return formats::WriteModel(model).bytes;
 }
 
 // "ClothNum n" and sets 0..n-1, set s on costume bone 10 + s.
@@ -58,22 +58,22 @@ std::string ClothSets(int n) {
 // The main package: the base model (24 joints, 13 parts), the data entries, and the costume
 // model of `costumeJoints` joints (entry 12) with the cloth text (entry 13).
 std::vector<uint8_t> MainPackage(const std::string& cloth, int costumeJoints = 30) {
-  std::vector<std::optional<test::PackageBytes>> items(15);
+  std::vector<std::optional<formats::PackageBytes>> items(15);
   items[1] = Model(24, 13);
   items[9] = Floats(16);
   items[10] = Floats(16);
   items[11] = Floats(CPlKesrin::kEntry11Size);
   items[12] = Model(costumeJoints, 1);
-  items[13] = test::TextBytes(cloth);
+  items[13] = formats::TextBytes(cloth);
   items[14] = std::vector<uint8_t>(16, 0);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 class KesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(main);

@@ -42,9 +42,9 @@ class KesrinTest : public ::testing::Test {
   }
   // The tables, motion 31/6 raising event 1 from its frame 3.
   void BindTables() {
-    test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+    formats::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
     spec.groups[31][6] =
-        test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+        formats::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
     tables_.Bind(kesrin_.get(), spec);
     kesrin_->mMotionBank[31] = tables_.rig.motionBank;
   }
@@ -203,9 +203,9 @@ TEST_F(KesrinTest, TheCombosAndSheathesPlayTheirSwordMotionsAndEffects) {
 
 TEST_F(KesrinTest, TheDiveAngleIsRoundedToTheNearestUnit) {
   // 13 degrees are 2366.58 units: the dive leaves at 2367.
-  test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+  formats::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
   spec.groups[31][44] =
-      test::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+      formats::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   tables_.Bind(kesrin_.get(), spec);
   kesrin_->mMotionBank[31] = tables_.rig.motionBank;
   WriteF32LE(&entry11_[0x554], 13.0f);

@@ -116,9 +116,9 @@ TEST_F(BladeTest, ABladeWithoutItsModelOrShadowIsRemovedOnTheNextFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gLoadCtrl.Init();
-    std::vector<std::optional<test::PackageBytes>> items(26);
+    std::vector<std::optional<formats::PackageBytes>> items(26);
     if (c.model) items[23] = test::JointModel(1);
-    if (c.shadow) items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
+    if (c.shadow) items[24] = formats::WriteShadow(formats::ShwSpec{}).bytes;
     LoadPackage(items);
     CPl021Shl00* blade = Throw();
     EXPECT_EQ(blade->mStep[0], CPl021Shl00::STEP_REMOVE);

@@ -47,7 +47,7 @@ TEST_F(SwordTest, CreationRefusesAModelAskingForMoreThanOneBoneWorkOrAShortHeade
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gLoadCtrl.Init();
-    std::vector<std::optional<test::PackageBytes>> items(26);
+    std::vector<std::optional<formats::PackageBytes>> items(26);
     items[25] = c.item;
     LoadPackage(items);
     AssertRecorder asserts;

@@ -132,14 +132,14 @@ class NewKesrinTest : public ::testing::Test {
     gEfcPubRemoval.Clear();
   }
 
-  void BindTables(const std::map<std::pair<int, int>, test::CharProgram>& programs = {}) {
-    test::CharTableSpec spec = PlayerTables::Spec(34, 56);
+  void BindTables(const std::map<std::pair<int, int>, formats::CharProgram>& programs = {}) {
+    formats::CharTableSpec spec = PlayerTables::Spec(34, 56);
     for (const auto& [key, program] : programs) spec.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
     tables_.Bind(kesrin_.get(), spec);
   }
   // A motion of rig motion 0 (10 frames) whose event byte becomes `event` from frame `from`.
-  static test::CharProgram EventAt(int from, uint8_t event) {
-    return test::CharProgram().Motion(0, 0).End(static_cast<int16_t>(from), 0).Triggers(0, {0, 0, event, 0, 0}).End(OWN, 1);
+  static formats::CharProgram EventAt(int from, uint8_t event) {
+    return formats::CharProgram().Motion(0, 0).End(static_cast<int16_t>(from), 0).Triggers(0, {0, 0, event, 0, 0}).End(OWN, 1);
   }
   // Weapons 11, 12, 13 in slots 0..2 (recording works).
   void Equip() {

@@ -30,12 +30,13 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
@@ -50,23 +51,15 @@ enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_R2 = 7 };
 constexpr int kMainFile = 8;  // the first main file of character type 3
 constexpr float kFloor = 100.0f;
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = test::MOTION_TX;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return test::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // A model of `joints` joints (each 1 above the last) with one part.
 std::vector<uint8_t> JointModel(int joints) {
-  test::MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < spec.joints.size(); ++i) spec.joints[i].translation[1] = 1.0f;
   spec.partTable = {0};
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 // Entry 11 with every float its own offset, but for the shells' values: the ring stands still
@@ -103,19 +96,19 @@ std::vector<SAttackStatus> StatusRows() {
 // 1 on frames 2 to 4), the three data entries and the shells' models (blade 23 with its shadow 24,
 // sword 25).
 std::vector<uint8_t> MainPackage() {
-  test::MdlSpec model;
-  model.joints.assign(24, test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(24, formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(11, test::MdlPartSpec{});
-  std::vector<std::optional<test::PackageBytes>> items(26);
-  items[1] = test::WriteModel(model).bytes;
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
-  test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
+  model.parts.assign(11, formats::MdlPartSpec{});
+  std::vector<std::optional<formats::PackageBytes>> items(26);
+  items[1] = formats::WriteModel(model).bytes;
+  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  formats::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
   for (int n = 3; n <= 5; ++n) {
     table.groups[3][static_cast<size_t>(n)] =
-        test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
+        formats::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
-  table.groups[5][12] = test::CharProgram()
+  table.groups[5][12] = formats::CharProgram()
                              .Motion(0, 0)
                              .End(2, 0)
                              .Triggers(0, {0, 0, 0x41, 0, 0})
@@ -124,7 +117,7 @@ std::vector<uint8_t> MainPackage() {
                              .End(fake::OWN, 1);
   // The rising slashes of the blade (5/7) and of the extra bank (7/7) raise event 1 on frame 2.
   for (const auto& [bank, number] : {std::pair{5, 7}, std::pair{7, 7}}) {
-    table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] = test::CharProgram()
+    table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] = formats::CharProgram()
                                                                                .Motion(0, 0)
                                                                                .End(2, 0)
                                                                                .Triggers(0, {0, 0, 0x41, 0, 0})
@@ -132,23 +125,23 @@ std::vector<uint8_t> MainPackage() {
                                                                                .Triggers(0, {0, 0, 0x40, 0, 0})
                                                                                .End(fake::OWN, 1);
   }
-  items[5] = test::WriteCharTable(table);
+  items[5] = formats::WriteCharTable(table);
   items[9] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry9Size);
   items[10] = fake::KesrinOffsetFloats(0x40);
   items[11] = Entry11();
   items[23] = JointModel(1);
-  items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
+  items[24] = formats::WriteShadow(formats::ShwSpec{}).bytes;
   items[25] = JointModel(1);
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The weapon file of weapon `id` of character type 3 with a rig model as its item 1 and shadows as items 2 and 3, as if
 // it had been loaded.
 void InstallWeaponModel(int id) {
-  std::vector<std::optional<test::PackageBytes>> items(4);
-  items[1] = test::WriteModel(test::RigSpec()).bytes;
-  items[2] = items[3] = test::WriteShadow(test::ShwSpec{}).bytes;
-  const test::PackageBytes pack = test::WriteDataPackage(items);
+  std::vector<std::optional<formats::PackageBytes>> items(4);
+  items[1] = formats::WriteModel(test::RigSpec()).bytes;
+  items[2] = items[3] = formats::WriteShadow(formats::ShwSpec{}).bytes;
+  const formats::PackageBytes pack = formats::WriteDataPackage(items);
   SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 3 * PLWP_ID_NUM + id);
   ASSERT_NE(record, nullptr);
   void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
@@ -176,7 +169,7 @@ SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint32_
 class NewKesrinRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(MainPackage());

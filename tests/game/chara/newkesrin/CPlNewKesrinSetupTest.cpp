@@ -16,11 +16,11 @@
 #include "low/LittleEndian.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -31,23 +31,23 @@ constexpr int kMainFile = 8;  // the first main file of character type 3
 
 // A model of `joints` joints, each 2 above the last.
 std::vector<uint8_t> Model(int joints) {
-  test::MdlSpec model;
-  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The main package with entries 9, 10 and 11 of the given sizes; with a cloth text, the costume
 // model (entry 12) and that text as entry 13.
 std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, const std::string& cloth = "",
                                  bool withModel = false, int costumeJoints = 30) {
-  std::vector<std::optional<test::PackageBytes>> items(23);
+  std::vector<std::optional<formats::PackageBytes>> items(23);
   if (withModel) {
     // The base model: 24 joints, eleven parts.
-    test::MdlSpec model;
-    model.joints.assign(24, test::MdlJointSpec{});
-    model.parts.assign(11, test::MdlPartSpec{});
-    items[1] = test::WriteModel(model).bytes;
+    formats::MdlSpec model;
+    model.joints.assign(24, formats::MdlJointSpec{});
+    model.parts.assign(11, formats::MdlPartSpec{});
+    items[1] = formats::WriteModel(model).bytes;
   }
   items[22] = std::vector<uint8_t>{1};
   items[9] = fake::KesrinOffsetFloats(size9);
@@ -55,16 +55,16 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
   items[11] = fake::KesrinOffsetFloats(size11);
   if (!cloth.empty()) {
     items[12] = Model(costumeJoints);
-    items[13] = test::TextBytes(cloth);
+    items[13] = formats::TextBytes(cloth);
   }
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 class NewKesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(main);

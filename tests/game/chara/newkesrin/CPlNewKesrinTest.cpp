@@ -449,7 +449,7 @@ TEST_F(NewKesrinTest, RingAngleStepsGoThroughThirtyTwoBitsAndWrapOnTheCircle) {
 
 TEST_F(NewKesrinTest, TheRangedCutRepeatsOnlyForIdTenAndOnlyAsOftenAsItsLimit) {
   // Bank 3 motion 14: event 1 from frame 2 (the cut), event 2 from frame 5 (the window opens).
-  test::CharProgram cut = test::CharProgram()
+  formats::CharProgram cut = formats::CharProgram()
                               .Motion(0, 0)
                               .End(2, 0)
                               .Triggers(0, {0, 0, 0x41, 0, 0})
@@ -493,7 +493,7 @@ TEST_F(NewKesrinTest, AGlowOnlyInItsFrameWindowAndClearedEveryFrame) {
 
 TEST_F(NewKesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) {
   // Bank 7 motion 10: events 1, 2, 3 and 4 on one frame each.
-  test::CharProgram volley = test::CharProgram().Motion(0, 0);
+  formats::CharProgram volley = formats::CharProgram().Motion(0, 0);
   for (uint8_t event = 1; event <= 4; ++event) {
     volley.End(static_cast<int16_t>(2 * event - 1), 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
     volley.End(static_cast<int16_t>(2 * event), 0).Triggers(0, {0, 0, 0x40, 0, 0});
@@ -701,7 +701,7 @@ TEST_F(NewKesrinTest, TheCutLandsAtTheTargetInsideItsWindowsOtherwiseStraightAhe
 
 TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
   WriteF32LE(&entries_[2][0x188], 2.0f);
-  test::CharProgram cut = test::CharProgram()
+  formats::CharProgram cut = formats::CharProgram()
                               .Motion(0, 0)
                               .End(2, 0)
                               .Triggers(0, {0, 0, 0x41, 0, 0})
@@ -919,16 +919,16 @@ namespace {
 // The extra-sword combo steps on a 100-frame motion: the glow is lit exactly on the frames of its
 // window.
 TEST_F(NewKesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
-  test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
+  test::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
-  test::CharTableSpec spec;
+  formats::CharTableSpec spec;
   spec.mode = 0;
   spec.groups.resize(34);
   for (auto& group : spec.groups) {
-    for (int n = 0; n < 12; ++n) group.push_back(test::CharProgram().Motion(0, 0).End(OWN, 1));
+    for (int n = 0; n < 12; ++n) group.push_back(formats::CharProgram().Motion(0, 0).End(OWN, 1));
   }
-  spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
-  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  spec.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  const std::vector<uint8_t> table = formats::WriteCharTable(spec);
   kesrin_->mMotionBank[0] = rig.motionBank;
   for (int layer = 0; layer < 2; ++layer) {
     ASSERT_TRUE(kesrin_->mMainTbl[0][layer].Init(table.data(), static_cast<uint32_t>(table.size()), layer, 0,
@@ -972,25 +972,25 @@ namespace {
 // Bank 7 and 8 motions 10, 11 and 20 on a 100-frame motion with events 1 to 4 on frames 26 to 32
 // (one frame each), so a loop restarted from frame 24 sees them again.
 TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
-  test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
+  test::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
-  test::CharProgram volley = test::CharProgram().Motion(0, 0);
+  formats::CharProgram volley = formats::CharProgram().Motion(0, 0);
   for (uint8_t event = 1; event <= 4; ++event) {
     volley.End(static_cast<int16_t>(24 + 2 * event), 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
     volley.End(static_cast<int16_t>(25 + 2 * event), 0).Triggers(0, {0, 0, 0x40, 0, 0});
   }
   volley.End(OWN, 1);
-  test::CharTableSpec spec;
+  formats::CharTableSpec spec;
   spec.mode = 0;
   spec.groups.resize(34);
   for (auto& group : spec.groups) {
-    for (int n = 0; n < 21; ++n) group.push_back(test::CharProgram().Motion(0, 0).End(OWN, 1));
+    for (int n = 0; n < 21; ++n) group.push_back(formats::CharProgram().Motion(0, 0).End(OWN, 1));
   }
   for (int bank : {7, 8}) {
     for (int n : {10, 11, 20}) spec.groups[static_cast<size_t>(bank)][static_cast<size_t>(n)] = volley;
   }
-  spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
-  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  spec.motionSets = {{formats::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  const std::vector<uint8_t> table = formats::WriteCharTable(spec);
   kesrin_->mMotionBank[0] = rig.motionBank;
   for (int layer = 0; layer < 2; ++layer) {
     ASSERT_TRUE(kesrin_->mMainTbl[0][layer].Init(table.data(), static_cast<uint32_t>(table.size()), layer, 0,

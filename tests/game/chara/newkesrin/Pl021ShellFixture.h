@@ -17,8 +17,8 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameMemory.h"
 #include "tests/game/chara/shell/ShellFixture.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/ModelWriter.h"
 
 namespace test {
 
@@ -58,11 +58,11 @@ class KesrinOwner : public FakePlayer, public IPl021ShellOwner {
 
 // A model of `joints` joints (each 1 above the last) with one part.
 inline std::vector<uint8_t> JointModel(int joints) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+  formats::MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < spec.joints.size(); ++i) spec.joints[i].translation[1] = 1.0f;
   spec.partTable = {0};
-  return WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 class Pl021ShellTest : public ShellTest {
@@ -87,8 +87,8 @@ class Pl021ShellTest : public ShellTest {
   }
   // The owner's main package with these items (22 textures, 23 blade model, 24 its shadow, 25
   // the sword model).
-  void LoadPackage(std::vector<std::optional<PackageBytes>> items) {
-    const PackageBytes bytes = WriteDataPackage(items);
+  void LoadPackage(std::vector<std::optional<formats::PackageBytes>> items) {
+    const formats::PackageBytes bytes = formats::WriteDataPackage(items);
     SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 3);
     ASSERT_NE(record, nullptr);
     void* memory = MemAlloc(&record->memory, static_cast<unsigned>(bytes.size()), 0);
@@ -101,9 +101,9 @@ class Pl021ShellTest : public ShellTest {
   }
   // The usual package: a blade with its shadow and a sword of one joint.
   void LoadShellModels() {
-    std::vector<std::optional<PackageBytes>> items(26);
+    std::vector<std::optional<formats::PackageBytes>> items(26);
     items[23] = JointModel(1);
-    items[24] = WriteShadow(ShwSpec{}).bytes;
+    items[24] = formats::WriteShadow(formats::ShwSpec{}).bytes;
     items[25] = JointModel(1);
     LoadPackage(items);
   }

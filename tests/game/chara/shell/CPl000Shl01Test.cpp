@@ -8,7 +8,7 @@
 
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "high/effect/CEffectBase.h"
 
 namespace {
@@ -201,13 +201,13 @@ TEST_F(ShellTest, ABlastsHitEarnsItsStyleKeyWhileTheShotgunCountersAllow) {
 // on the wall or the floor, on the path of one pellet (which runs from the muzzle to a ring point
 // 2000 ahead, 500 to 1000 off the centre line), and never beyond the wall.
 TEST_F(ShellTest, ABlastAtAWallSparksWhereEachPelletMetTheScenery) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
-  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
-  spec.polygons.push_back(test::PolySpec{{0, -400, 600}, {0, 1400, 600}, {1000, -400, 600}, 0, 0});
-  spec.polygons.push_back(test::PolySpec{{0, 1400, 600}, {1000, 1400, 600}, {1000, -400, 600}, 0, 0});
-  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+  spec.polygons = formats::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons.push_back(formats::PolySpec{{0, -400, 600}, {0, 1400, 600}, {1000, -400, 600}, 0, 0});
+  spec.polygons.push_back(formats::PolySpec{{0, 1400, 600}, {1000, 1400, 600}, {1000, -400, 600}, 0, 0});
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
   FVECTOR end{500, 100, 900, 1};
   CPl000Shl01::Create(owner.get(), &kStart, &end, 0, 2);
   Frames(2);

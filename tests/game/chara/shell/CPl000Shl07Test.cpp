@@ -22,7 +22,7 @@ class RocketTest : public test::ShellTest {
     gLoadCtrl.Init();
     Register(EFFECT_KIND_VALUE, {543, 544});
     // The launcher's file (weapon 9 of character type 0) with the rig model as its item 4.
-    std::vector<uint8_t> bytes = test::WriteModel(test::RigSpec()).bytes;
+    std::vector<uint8_t> bytes = formats::WriteModel(test::RigSpec()).bytes;
     std::vector<uint8_t> pack(32, 0);
     std::memcpy(pack.data(), "PAC", 4);
     WriteU32LE(&pack[4], 5);

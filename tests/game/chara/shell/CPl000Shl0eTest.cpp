@@ -25,8 +25,8 @@ class OrbTest : public test::ShellTest {
   }
 
   static constexpr int16_t kLastingChild = 902;
-  test::EffectRecord lasting = test::EffectRecord().Life(1000);
-  std::vector<uint8_t> lastingValue = test::WriteValue({Entry(kLastingChild)});
+  formats::EffectRecord lasting = formats::EffectRecord().Life(1000);
+  std::vector<uint8_t> lastingValue = formats::WriteValue({Entry(kLastingChild)});
 };
 
 TEST_F(OrbTest, AnOrbHoversAtItsPointBesideItsPlayerUntilItsFlagIsRaised) {

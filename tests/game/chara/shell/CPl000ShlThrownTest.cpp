@@ -15,7 +15,7 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/TestEnemy.h"
 
@@ -77,7 +77,7 @@ class ThrownTest : public test::ShellTest {
   }
   // A fixture copy of the weapon file of weapon 0 with the rig model as its item 1.
   void InstallSwordModel() {
-    std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
+    std::vector<uint8_t> model = formats::WriteModel(test::RigSpec()).bytes;
     std::vector<uint8_t> pack(16, 0);
     std::memcpy(pack.data(), "PAC", 4);
     WriteU32LE(&pack[4], 2);
@@ -262,15 +262,15 @@ TEST_F(ThrownTest, TheSwordSpinsWhileFlyingAndComesBackOnAContact) {
 // A scenery grid over x and z 0..1000 with a level floor at 0 and a wall at z 600 facing -z, the
 // wall's polygons carrying the given flags.
 std::vector<uint8_t> FloorAndWall(uint16_t wallFlags = 0) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
-  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons = formats::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
   spec.polygons.push_back(
-      test::PolySpec{{0.0f, -400.0f, 600.0f}, {0.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
+      formats::PolySpec{{0.0f, -400.0f, 600.0f}, {0.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
   spec.polygons.push_back(
-      test::PolySpec{{0.0f, 1400.0f, 600.0f}, {1000.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
-  return test::WriteCollisionGrid(spec);
+      formats::PolySpec{{0.0f, 1400.0f, 600.0f}, {1000.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
+  return formats::WriteCollisionGrid(spec);
 }
 
 // Thrown straight at a wall, the sword's own volumes meet it in the collision frame and the

@@ -71,14 +71,14 @@ class TavreTest : public ::testing::Test {
   }
 
   // Binds the tables with the programs given by (bank, number).
-  void BindTables(const std::map<std::pair<int, int>, test::CharProgram>& programs = {}) {
-    test::CharTableSpec spec = PlayerTables::Spec(34, 64);
+  void BindTables(const std::map<std::pair<int, int>, formats::CharProgram>& programs = {}) {
+    formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
     for (const auto& [key, program] : programs) spec.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
     tables_.Bind(tavre_.get(), spec);
   }
   // A motion of rig motion 0 (10 frames) whose event byte becomes `event` from frame `from`.
-  static test::CharProgram EventAt(int from, uint8_t event) {
-    return test::CharProgram().Motion(0, 0).End(static_cast<int16_t>(from), 0).Triggers(0, {0, 0, event, 0, 0}).End(OWN, 1);
+  static formats::CharProgram EventAt(int from, uint8_t event) {
+    return formats::CharProgram().Motion(0, 0).End(static_cast<int16_t>(from), 0).Triggers(0, {0, 0, event, 0, 0}).End(OWN, 1);
   }
   // Equips weapon ids in slots (recording works), with the melee and gun slot.
   void Equip(std::initializer_list<int> ids, int gunSlot = 2) {

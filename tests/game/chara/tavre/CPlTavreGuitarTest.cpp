@@ -388,7 +388,7 @@ std::vector<int> RaisedEnds() {
 
 TEST_F(TavreGuitarTest, EachMoveAsksTheEffectItStartedToEndTheSplitCopyItsOwn) {
   // Motions that end: the rush's 6/16 and the dive's 6/25 (otherwise loops) after 10 frames.
-  const test::CharProgram tenFrames = test::CharProgram().Motion(0, 0).End(OWN, 1);
+  const formats::CharProgram tenFrames = formats::CharProgram().Motion(0, 0).End(OWN, 1);
   BindTables({{{6, 16}, tenFrames}, {{6, 25}, tenFrames}});
   Set(0x608, 0.0f);  // the hold combo's window is lost at once
   Set(0x408, 2.0f);  // a short dash
@@ -522,8 +522,8 @@ TEST_F(TavreGuitarTest, TheHoldCombosLoopStandsFromItsFirstRestart) {
 TEST_F(TavreGuitarTest, TheChargeWavesRestartAndTheFrameAfterItStandStill) {
   // The loop motion 16/22 restarts from its frame 51: one of 80 frames.
   PlayerTables longTables(80.0f);
-  test::CharTableSpec spec = PlayerTables::Spec(34, 64);
-  spec.groups[16][22] = test::CharProgram().Motion(0, 3).End(OWN, 1);
+  formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
+  spec.groups[16][22] = formats::CharProgram().Motion(0, 3).End(OWN, 1);
   longTables.Bind(tavre_.get(), spec);
   Set(0x4e0, 1000.0f);  // still held
   Attack(94);

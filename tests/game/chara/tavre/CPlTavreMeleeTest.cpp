@@ -44,8 +44,8 @@ class ThrowingSword : public fake::RecordingWeapon {
 };
 
 // A motion of rig motion 0 (10 frames) with event `first` from frame a and `second` from frame b.
-test::CharProgram TwoEvents(int a, uint8_t first, int b, uint8_t second) {
-  return test::CharProgram()
+formats::CharProgram TwoEvents(int a, uint8_t first, int b, uint8_t second) {
+  return formats::CharProgram()
       .Motion(0, 0)
       .End(static_cast<int16_t>(a), 0)
       .Triggers(0, {0, 0, first, 0, 0})
@@ -55,7 +55,7 @@ test::CharProgram TwoEvents(int a, uint8_t first, int b, uint8_t second) {
 }
 
 // Rig motion 0: a 10-frame motion that ends (the rig's loop never reports an end).
-test::CharProgram Ending() { return test::CharProgram().Motion(0, 0).End(fake::OWN, 1); }
+formats::CharProgram Ending() { return formats::CharProgram().Motion(0, 0).End(fake::OWN, 1); }
 
 uint16_t Motion(int bank, int number) { return static_cast<uint16_t>(bank * 256 + number); }
 
@@ -189,7 +189,7 @@ TEST_F(TavreMeleeTest, TheSpinHoldTurnsTheSwordFortyDegreesAFrameFromItsFirstEve
 
 TEST_F(TavreMeleeTest, ASpinReleasedEarlyMovesToFrame23ThenSpinsRoundAndSnapsBackToItsStartYaw) {
   // 13/18 on the 40-frame rig motion; 13/20 ends after 10 frames.
-  BindTables({{{13, 18}, test::CharProgram().Motion(0, 3).End(fake::OWN, 1)}, {{13, 20}, Ending()}});
+  BindTables({{{13, 18}, formats::CharProgram().Motion(0, 3).End(fake::OWN, 1)}, {{13, 20}, Ending()}});
   Equip({0, 1, 5, 6, -1});
   SetF(0x618, -30.0f);     // degrees a frame, toward smaller yaws
   SetF(0x638, 100000.0f);  // the loop never restarts
@@ -407,7 +407,7 @@ TEST_F(TavreMeleeTest, TheSplitCopysHoldComboRaisesBitTwentySevenInTheMainWord) 
 TEST_F(TavreMeleeTest, AChargeReleasedAtTheThresholdIsChargedAndAfterALoopFull) {
   // Id 111: the hold point on event 1 of 7/4, the charge motion 7/25 (a 10-frame loop) armed by
   // its event 1.
-  BindTables({{{7, 4}, fake::TavreTest::EventAt(2, 0x41)}, {{7, 25}, test::CharProgram()
+  BindTables({{{7, 4}, fake::TavreTest::EventAt(2, 0x41)}, {{7, 25}, formats::CharProgram()
                                                                        .Motion(0, 1)
                                                                        .End(1, 0)
                                                                        .Triggers(0, {0, 0, 0x41, 0, 0})

@@ -79,7 +79,7 @@ TEST_F(TavreRifleTest, ATargetOutsideTheToleranceIsIgnoredAndTheShotGoesStraight
 
 TEST_F(TavreRifleTest, TheStyleShotsFireOnEveryEventWithTheirBulletTypes) {
   // 21/0 and 21/1: events on frames 2 and 5 of the 10-frame motion (0x40: none).
-  const test::CharProgram twoEvents = test::CharProgram()
+  const formats::CharProgram twoEvents = formats::CharProgram()
                                           .Motion(0, 0)
                                           .End(2, 0)
                                           .Triggers(0, {0, 0, 0x41, 0, 0})

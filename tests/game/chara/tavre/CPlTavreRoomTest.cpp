@@ -49,13 +49,14 @@
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
@@ -81,26 +82,18 @@ std::string AttackStatusRows() {
 }
 
 // A motion of the 24 bones that stays in place.
-std::vector<uint8_t> Motion(float end, bool loop) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = test::MOTION_TX;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return test::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // Programs of the character table that a test gives for some (bank, number) entries, and
 // status parameters it sets.
-using Programs = std::map<std::pair<int, int>, test::CharProgram>;
+using Programs = std::map<std::pair<int, int>, formats::CharProgram>;
 using StatusValues = std::vector<std::pair<int, float>>;
 
 // A program of rig motion `motion` whose event byte is e on frame f only, for each (f, e) in
 // order, and trigger 4 set from frame `trigger4` on (0: never).
-test::CharProgram EventMotion(uint8_t motion, std::initializer_list<std::pair<int16_t, uint8_t>> events,
+formats::CharProgram EventMotion(uint8_t motion, std::initializer_list<std::pair<int16_t, uint8_t>> events,
                               int16_t trigger4 = 0) {
-  test::CharProgram program;
+  formats::CharProgram program;
   program.Motion(0, motion);
   for (const auto& [frame, event] : events) {
     program.End(frame, 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
@@ -110,7 +103,7 @@ test::CharProgram EventMotion(uint8_t motion, std::initializer_list<std::pair<in
   return program.End(fake::OWN, 1);
 }
 // The long rig motion (3: 200 frames).
-test::CharProgram LongMotion(int16_t trigger4 = 0) { return EventMotion(3, {}, trigger4); }
+formats::CharProgram LongMotion(int16_t trigger4 = 0) { return EventMotion(3, {}, trigger4); }
 
 // The main package of character type 0: the base model (24 joints, each 2 above the last),
 // motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4, 3 after 200), the character
@@ -120,33 +113,33 @@ test::CharProgram LongMotion(int16_t trigger4 = 0) { return EventMotion(3, {}, t
 // on the feet (bone 0), which the floor and the bodies it stands on push up.
 std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false, const Programs& programs = {},
                                  const StatusValues& status = {}) {
-  test::MdlSpec model;
-  model.joints.assign(24, test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(24, formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(7, test::MdlPartSpec{});
-  std::vector<std::optional<test::PackageBytes>> items(16);
-  items[1] = test::WriteModel(model).bytes;
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false), Motion(200.0f, false)});
+  model.parts.assign(7, formats::MdlPartSpec{});
+  std::vector<std::optional<formats::PackageBytes>> items(16);
+  items[1] = formats::WriteModel(model).bytes;
+  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false), Motion(200.0f, false)});
   // The Sword combo's motions (3/3 to 3/5) open window slot 0 as they start.
-  test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
+  formats::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
   for (int n = 3; n <= 5; ++n) {
     table.groups[3][static_cast<size_t>(n)] =
-        test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
+        formats::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
   // The Sword throw (13/0), the rank-3 taunt (2/1) and the hook throw (22/0): event 1 from frame 3.
   for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}, std::pair{22, 0}}) {
     table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
-        test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+        formats::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   }
   if (body) {
     for (size_t n = 0; n < table.groups[0].size(); ++n) {
-      table.groups[0][n] = test::CharProgram().Motion(0, static_cast<uint8_t>(n % 3)).Volumes(1, -1, {0}).End(fake::OWN, 1);
+      table.groups[0][n] = formats::CharProgram().Motion(0, static_cast<uint8_t>(n % 3)).Volumes(1, -1, {0}).End(fake::OWN, 1);
     }
     items[6] = std::vector<uint8_t>{COLLISION_ENTRY_PUSH, 0, 0, 0};
-    items[7] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 40.0f, 0.0f, 1.0f, 40.0f});
+    items[7] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 40.0f, 0.0f, 1.0f, 40.0f});
   }
   for (const auto& [key, program] : programs) table.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
-  items[5] = test::WriteCharTable(table);
+  items[5] = formats::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
   for (const auto& [n, value] : status) WriteF32LE(&(*items[9])[static_cast<size_t>(n) * 4], value);
   // Entry 9 holds the status parameters too: the gun stance turns 20 degrees a frame (parameter 48).
@@ -164,7 +157,7 @@ std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false, c
   WriteF32LE(&params[0x2d8], 7.0f);
   WriteF32LE(&params[0x228], 7.0f);  // the rank-3 taunt's points: no promotion
   items[11] = params;
-  return test::WriteDataPackage(items);
+  return formats::WriteDataPackage(items);
 }
 
 // The gun bullets in the character's shell list, oldest first.
@@ -190,7 +183,7 @@ class TavreRoomTest : public ::testing::Test {
   void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows(), bool body = false) {
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(MainPackage(lockInterval, body, programs_, status_));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
@@ -545,7 +538,7 @@ struct WorksEnd {
 
 // The weapon file of weapon 0 with a rig model as its item 1, as if it had been loaded.
 void InstallSwordModel() {
-  std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
+  std::vector<uint8_t> model = formats::WriteModel(test::RigSpec()).bytes;
   std::vector<uint8_t> pack(16, 0);
   std::memcpy(pack.data(), "PAC", 4);
   WriteU32LE(&pack[4], 2);
@@ -953,13 +946,13 @@ TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAn
   laser.tip.m[3][2] = tavre_->mPos.z;
   tavre_->mpWeapon[2] = &laser;
   // The shots' effects: lasting fixture effects (kept for the process, as the managers keep them).
-  static test::EffectRecord lasting = test::EffectRecord().Life(1000);
-  static test::ValueEntry child = [] {
-    test::ValueEntry entry;
+  static formats::EffectRecord lasting = formats::EffectRecord().Life(1000);
+  static formats::ValueEntry child = [] {
+    formats::ValueEntry entry;
     entry.no = 902;
     return entry;
   }();
-  static std::vector<uint8_t> value = test::WriteValue({child});
+  static std::vector<uint8_t> value = formats::WriteValue({child});
   gEffectMgr.Register(lasting.bytes.data(), 532, 902);
   gEffectMgr.Register(lasting.bytes.data(), 532, 1375);
   for (int no : {211, 512, 515, 906, 916}) {

@@ -21,13 +21,13 @@
 #include "low/KernelCConfigData.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestBones.h"
@@ -42,10 +42,10 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
   items[16] = {1};
   if (withModel) {
     // The base model: 24 joints, seven parts.
-    test::MdlSpec model;
-    model.joints.assign(24, test::MdlJointSpec{});
-    model.parts.assign(7, test::MdlPartSpec{});
-    items[1] = test::WriteModel(model).bytes;
+    formats::MdlSpec model;
+    model.joints.assign(24, formats::MdlJointSpec{});
+    model.parts.assign(7, formats::MdlPartSpec{});
+    items[1] = formats::WriteModel(model).bytes;
   }
   items[9] = fake::OffsetFloats(size9);
   items[10] = fake::OffsetFloats(size10);
@@ -67,32 +67,32 @@ constexpr int kSwordFormFile = 11;
 
 // A model of `joints` joints, each 2 above the last.
 std::vector<uint8_t> Model(int joints) {
-  test::MdlSpec model;
-  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  return test::WriteModel(model).bytes;
+  return formats::WriteModel(model).bytes;
 }
 
 // The Sword's form file: the form model, the alternative part (model 2, cloth 3) with
 // `altJoints` joints and the main part (model 4, cloth 5) of 18 joints.
 std::vector<uint8_t> SwordForm(int altJoints,
                                const std::string& mainCloth = "ClothNum 1\nClothNo 0 Bone 12 X Bone 13 X End\n") {
-  std::vector<std::optional<test::PackageBytes>> items(9);
+  std::vector<std::optional<formats::PackageBytes>> items(9);
   items[1] = Model(24);
   items[2] = Model(altJoints);
-  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
+  items[3] = formats::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
   items[4] = Model(18);
-  items[5] = test::TextBytes(mainCloth);
-  return test::WriteDataPackage(items);
+  items[5] = formats::TextBytes(mainCloth);
+  return formats::WriteDataPackage(items);
 }
 
 // The costume form's file: the form model and one part (model 2, cloth 3) of 20 joints.
 std::vector<uint8_t> CostumeForm() {
-  std::vector<std::optional<test::PackageBytes>> items(4);
+  std::vector<std::optional<formats::PackageBytes>> items(4);
   items[1] = Model(24);
   items[2] = Model(20);
-  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
-  return test::WriteDataPackage(items);
+  items[3] = formats::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
+  return formats::WriteDataPackage(items);
 }
 
 class TavreSetupTest : public ::testing::Test {
@@ -101,7 +101,7 @@ class TavreSetupTest : public ::testing::Test {
   // 11 + kind).
   void Mount(const std::vector<uint8_t>& main, const std::vector<uint8_t>& formFile = {}, int formKind = 0) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(main);
     for (int i = 1; i < 200; ++i) {
       if (i == kSwordFormFile + formKind && !formFile.empty()) {

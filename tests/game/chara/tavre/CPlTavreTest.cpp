@@ -480,8 +480,8 @@ TEST_F(TavreTest, AChainsFirstShotOutOfAChainedAttackTakesTheGunsPoseOnTheWholeB
 
 TEST_F(TavreTest, AGunChainsLastShotHoldsTheTargetForThirtyInTheAutomaticMode) {
   // Every Gun shot motion lasts 40 frames, so a shot reaches its end frame.
-  std::map<std::pair<int, int>, test::CharProgram> programs;
-  for (int n = 0; n < 64; ++n) programs[{8, n}] = test::CharProgram().Motion(0, 3).End(fake::OWN, 1);
+  std::map<std::pair<int, int>, formats::CharProgram> programs;
+  for (int n = 0; n < 64; ++n) programs[{8, n}] = formats::CharProgram().Motion(0, 3).End(fake::OWN, 1);
   BindTables(programs);
   Equip({0, 1, 5, 6, -1});
   for (const uint8_t automatic : {0, 1}) {

@@ -19,12 +19,13 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/PackageWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/PackWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -35,37 +36,29 @@ constexpr int kVexaMainFile = 7;  // the game pack's file of the type-2 main pac
 constexpr float kFloor = 100.0f;
 
 std::vector<uint8_t> Model(int joints) {
-  test::MdlSpec model;
-  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  formats::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(7, test::MdlPartSpec{});
-  return test::WriteModel(model).bytes;
+  model.parts.assign(7, formats::MdlPartSpec{});
+  return formats::WriteModel(model).bytes;
 }
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = test::MOTION_TX;
-  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return test::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // The main package of character type 2: base model, bank-0 motions (rig motion n % 3 for entry
 // n of every bank), the character table, entries 9-11, the costume model (20 joints) and its
 // cloth text.
 std::vector<uint8_t> MainPackage(const std::string& cloth) {
-  std::vector<std::optional<test::PackageBytes>> items(16);
+  std::vector<std::optional<formats::PackageBytes>> items(16);
   items[1] = Model(24);
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
-  items[5] = test::WriteCharTable(fake::PlayerTables::Spec(34, 64));
+  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  items[5] = formats::WriteCharTable(fake::PlayerTables::Spec(34, 64));
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
   items[11] = fake::OffsetFloats(CPlTavre::kEntry11Size);
   items[12] = Model(20);
-  items[13] = test::TextBytes(cloth);
-  return test::WriteDataPackage(items);
+  items[13] = formats::TextBytes(cloth);
+  return formats::WriteDataPackage(items);
 }
 
 const std::string kOneClothSet = "ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n";
@@ -75,7 +68,7 @@ const std::string kTwoClothSets =
 class VexaTest : public ::testing::Test {
  protected:
   void Mount(const std::string& cloth = kOneClothSet) {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kVexaMainFile) {
         pack.AddEntry(MainPackage(cloth));
@@ -100,7 +93,7 @@ class VexaTest : public ::testing::Test {
     SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_MOTION, type);
     EXPECT_NE(record, nullptr);
     if (record == nullptr) return nullptr;
-    const std::vector<uint8_t> file = fixtures::Package({Motion(10.0f, false)});
+    const std::vector<uint8_t> file = formats::WritePackage({Motion(10.0f, false)});
     void* memory = MemAlloc(&record->memory, static_cast<unsigned>(file.size()), 0);
     EXPECT_NE(memory, nullptr);
     if (memory == nullptr) return nullptr;

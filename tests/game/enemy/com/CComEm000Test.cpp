@@ -17,7 +17,7 @@
 #include "high/work/CWorkRate.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -604,8 +604,8 @@ class ComEm000RoomTest : public ::testing::Test {
     gRoomComs = &coms;
     classes.create[0] = &CreateControlled;
     room.enemySets.mpSource = &source;
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(0, 0, 0, 0, 0, 99), test::SetWaitCount(0, 0), test::SetEnd()});
+    formats::EnemySetWriter writer;
+    writer.Add({formats::SetSpawn(0, 0, 0, 0, 0, 99), formats::SetWaitCount(0, 0), formats::SetEnd()});
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   }

@@ -15,7 +15,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -389,8 +389,8 @@ class BossSource : public CEnemySource {
 
 test::EnemyPackageSpec LongMotionPackage() {
   test::EnemyPackageSpec spec;
-  spec.motions = {test::EnemyMotion(spec.joints, 200.0f)};
-  spec.table.motionSets = {{test::BothLayers(0)}};
+  spec.motions = {formats::EnemyMotion(spec.joints, 200.0f)};
+  spec.table.motionSets = {{formats::BothLayers(0)}};
   return spec;
 }
 
@@ -479,8 +479,8 @@ TEST_F(Em008LifeTest, SetSpawnedBossWatchesAttacksWithAPermitAndFlinchesFromAHit
   gBossPackage = &longPackage;
   gBossMotions = kLongMotionTables;
   room.enemySets.mpSource = &source;
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(26, 0, 0, 0, 0, 99), test::SetWaitCount(0, 0), test::SetEnd()});
+  formats::EnemySetWriter writer;
+  writer.Add({formats::SetSpawn(26, 0, 0, 0, 0, 99), formats::SetWaitCount(0, 0), formats::SetEnd()});
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   room.player->mPos = FVECTOR{100.0f, 0.0f, 250.0f, 1.0f};

@@ -21,10 +21,10 @@
 #include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
@@ -36,13 +36,13 @@ struct SimpleEnemyRoomTest : ::testing::Test {
     room.mediator.mNoShadow = 1;
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
     // A floor at 0 under the room.
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[2] = -1500.0f;
     grid.min[1] = -500.0f;
     grid.count[0] = 6;
     grid.count[2] = 7;
-    grid.polygons = test::FloorQuad(-1400.0f, -1400.0f, 1400.0f, 1900.0f, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    grid.polygons = formats::FloorQuad(-1400.0f, -1400.0f, 1400.0f, 1900.0f, 0.0f);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   std::vector<CEm000*> Live() {
@@ -58,7 +58,7 @@ struct SimpleEnemyRoomTest : ::testing::Test {
 
   test::EnemyWorld world;
   fake::Room room;
-  test::LoadedEnemyGroups groups{{{0, test::PackageOfItems(test::SimpleEnemyGroupItems())}}, &room};
+  test::LoadedEnemyGroups groups{{{0, formats::PackageOfItems(formats::SimpleEnemyGroupItems())}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(20.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
@@ -68,8 +68,8 @@ TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewards
   ASSERT_EQ(room.enemySets.mpSource, CEnemySource::Game()) << "the game's factory and loader";
   ASSERT_TRUE(
       test::StartSetScript(room, block,
-                           {test::SetSpawn(0, -800, 0, 0), test::SetSpawn(4, -400, 0, 0), test::SetSpawn(8, 0, 0, 0),
-                            test::SetSpawn(12, 400, 0, 0), test::SetSpawn(16, 800, 0, 0), test::SetEnd()}));
+                           {formats::SetSpawn(0, -800, 0, 0), formats::SetSpawn(4, -400, 0, 0), formats::SetSpawn(8, 0, 0, 0),
+                            formats::SetSpawn(12, 400, 0, 0), formats::SetSpawn(16, 800, 0, 0), formats::SetEnd()}));
 
   for (int i = 0; i < 5; ++i) Frame();
   std::vector<CEm000*> live = Live();
@@ -125,19 +125,19 @@ TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewards
 // Each entry switches the body sphere on (the second layer's table holds the collision), as a
 // motion's start lets the volumes go.
 std::vector<uint8_t> SwellGroupPackage() {
-  std::vector<test::ItemBytes> items = test::SimpleEnemyGroupItems();
-  items[35] = test::WriteDataPackage({test::EnemyMotion(23, 10.0f), test::EnemyMotion(23, 140.0f)});
-  test::CharTableSpec table;
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyGroupItems();
+  items[35] = formats::WriteDataPackage({formats::EnemyMotion(23, 10.0f), formats::EnemyMotion(23, 140.0f)});
+  formats::CharTableSpec table;
   table.shareSamePrograms = true;
   const auto once = [](uint8_t motion) {
-    return test::CharProgram().Motion(0, motion).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+    return formats::CharProgram().Motion(0, motion).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   };
-  std::vector<test::CharProgram> entries(EM_SIMPLE_MOTION_A, once(0));
+  std::vector<formats::CharProgram> entries(EM_SIMPLE_MOTION_A, once(0));
   entries[52] = once(1);
   table.groups = {entries};
-  table.motionSets = {{test::BothLayers(0), test::BothLayers(1)}};
-  items[38] = test::WriteCharTable(table);
-  return test::PackageOfItems(items);
+  table.motionSets = {{formats::BothLayers(0), formats::BothLayers(1)}};
+  items[38] = formats::WriteCharTable(table);
+  return formats::PackageOfItems(items);
 }
 
 // Joint 22's own scale on x, y and z: its world matrix's axes against its parent's.

@@ -24,6 +24,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
@@ -32,18 +33,11 @@ namespace {
 
 // A simple enemy that writes down its rewards and reactions.
 template <class Base>
-class Recording : public Base {
+class Recording : public test::RecordingEnemy<Base> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load, int groups4 = 0) {
     return static_cast<Recording*>(Base::template CreateClass<Recording>(record, load->data, load, groups4));
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    Base::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 bool Visible(CDraw& draw, int part) { return draw.GetModel()->IsPartVisible(part); }
@@ -134,7 +128,7 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
       EXPECT_EQ(enemy->mScale.x, 1.0f);
       EXPECT_EQ(enemy->mScale.y, c.scaleY);
       EXPECT_EQ(enemy->mScale.z, c.scaleZ);
-      for (int part = 0; part < test::SIMPLE_ENEMY_BODY_PARTS; ++part) {
+      for (int part = 0; part < formats::SIMPLE_ENEMY_BODY_PARTS; ++part) {
         EXPECT_EQ(Visible(enemy->mDrawBody, part), part != c.hidden[0] && part != c.hidden[1]) << "part " << part;
       }
       const SEmColour* colours[2] = {&enemy->mColour[0], &enemy->mColour[c.secondRecord]};
@@ -181,13 +175,13 @@ TEST_F(SimpleEnemyTest, TheBodyVolumesGrowWithTheBodysHeight) {
 TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolumesToTheTable) {
   // A list of a body sphere and an attack sphere: the set-up puts the body there at once; the
   // attack waits until the character table switches it on with its attack status.
-  std::vector<test::ItemBytes> items = test::SimpleEnemyItems(0);
-  items[39] = test::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0, COLLISION_ENTRY_ATTACK, 3, 1, 0};
-  test::ItemBytes shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
-  const test::ItemBytes strike = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(0);
+  items[39] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0, COLLISION_ENTRY_ATTACK, 3, 1, 0};
+  formats::ItemBytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  const formats::ItemBytes strike = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
   shapes.insert(shapes.end(), strike.begin(), strike.end());
   items[40] = shapes;
-  test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+  test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
   AssertRecorder asserts;
   CEm000* enemy = Make(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -263,9 +257,9 @@ TEST_F(SimpleEnemyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<test::ItemBytes> items = test::SimpleEnemyItems(c.kind);
-    items[c.item] = test::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(c.kind);
+    items[c.item] = formats::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     CEm000* enemy = Make(c.kind, c.id, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -333,10 +327,10 @@ TEST_F(SimpleEnemyTest, TheHeadTurnsItsFaceToThePlayersHeadAndKeepsItsTopUp) {
 
 TEST_F(SimpleEnemyTest, TheCapeRunsAtTheEnemysSpeed) {
   // The cape of class 0's first variants hangs on its first bone; at half speed it steps by half.
-  std::vector<test::ItemBytes> items = test::SimpleEnemyItems(0);
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(0);
   const std::string cloth = "ClothNum 1\nClothNo 0\nBone 1 Y\nEnd\n";
-  items[2] = test::ItemBytes(cloth.begin(), cloth.end());
-  test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+  items[2] = formats::ItemBytes(cloth.begin(), cloth.end());
+  test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
   test::EnemyWorld::SetRate(0.5f);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -518,14 +512,14 @@ TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFr
   ASSERT_EQ(enemy->mHead.sub, 1);
   // A ceiling just above the lowered start of the first flight step.
   const float y = launched.y - 30.0f + 1.0f;
-  test::GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
-  for (test::PolySpec poly : test::FloorQuad(-1000, -1000, 1000, 1000, y)) {
+  for (formats::PolySpec poly : formats::FloorQuad(-1000, -1000, 1000, 1000, y)) {
     std::swap(poly.b, poly.c);  // facing down
     grid.polygons.push_back(poly);
   }
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   world.Frames(1);  // the wait
   enemy->reactions.clear();
   world.Frames(1);  // the first flight frame hits
@@ -544,7 +538,7 @@ TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFr
 TEST_F(SimpleEnemyTest, ASingleItemRecordServesEveryItem) {
   // Every item is the one file, whole: here a model, which the set-up also meets as its texture
   // package and motion data; the draw refuses it as textures and the enemy removes itself.
-  test::LoadedEnemyFile single(test::ChainModel(23, test::SIMPLE_ENEMY_BODY_PARTS), 1);
+  test::LoadedEnemyFile single(formats::ChainModel(23, formats::SIMPLE_ENEMY_BODY_PARTS), 1);
   AssertRecorder asserts;
   CEm000* enemy = Make(0, 2, single.get());
   ASSERT_NE(enemy, nullptr);
@@ -560,15 +554,15 @@ TEST_F(SimpleEnemyTest, ASingleItemRecordServesEveryItem) {
 
 TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
   // A count that lies (far more items than the table holds), then offsets past the end.
-  std::vector<uint8_t> lying = test::PackageOfItems(test::SimpleEnemyItems(0));
+  std::vector<uint8_t> lying = formats::PackageOfItems(formats::SimpleEnemyItems(0));
   lying[4] = 0xFF;
   lying[5] = 0xFF;
-  std::vector<uint8_t> past = test::PackageOfItems(test::SimpleEnemyItems(0));
+  std::vector<uint8_t> past = formats::PackageOfItems(formats::SimpleEnemyItems(0));
   for (int item = 0; item < 42; ++item) {
     const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
     if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;  // far beyond the bytes
   }
-  std::vector<uint8_t> cut = test::PackageOfItems(test::SimpleEnemyItems(0));
+  std::vector<uint8_t> cut = formats::PackageOfItems(formats::SimpleEnemyItems(0));
   cut.resize(cut.size() / 3);
   for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
     test::LoadedEnemyFile loaded(*file, 0);

@@ -20,10 +20,10 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/LoadedGauge.h"
@@ -32,10 +32,10 @@ namespace {
 
 std::vector<std::pair<int, std::vector<uint8_t>>> RoomGroups() {
   return {
-      {CFactoryEnemy::GetLoadGroup(20), test::PackageOfItems(test::SpawnerGroupItems())},
-      {CFactoryEnemy::GetLoadGroup(24), test::PackageOfItems(test::Standing(test::BodyEnemyItems(6), 39))},
-      {CFactoryEnemy::GetLoadGroup(25), test::PackageOfItems(test::Standing(test::BodyEnemyItems(7), 39))},
-      {CFactoryEnemy::GetLoadGroup(26), test::PackageOfItems(test::Standing(test::BossItems(), 22))},
+      {CFactoryEnemy::GetLoadGroup(20), formats::PackageOfItems(test::SpawnerGroupItems())},
+      {CFactoryEnemy::GetLoadGroup(24), formats::PackageOfItems(test::Standing(test::BodyEnemyItems(6), 39))},
+      {CFactoryEnemy::GetLoadGroup(25), formats::PackageOfItems(test::Standing(test::BodyEnemyItems(7), 39))},
+      {CFactoryEnemy::GetLoadGroup(26), formats::PackageOfItems(test::Standing(test::BossItems(), 22))},
   };
 }
 
@@ -46,11 +46,11 @@ struct SpawnerRoomTest : ::testing::Test {
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();
     room.player->mPos = FVECTOR{0.0f, 0.0f, -2000.0f, 1.0f};
     world.RegisterEffects({{3, 439}, {3, 105}, {3, 132}, {3, 838}});
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -8000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 16000;
-    grid.polygons = test::FloorQuad(-8000, -8000, 8000, 8000, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    grid.polygons = formats::FloorQuad(-8000, -8000, 8000, 8000, 0.0f);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   template <class T>
@@ -81,10 +81,10 @@ struct SpawnerRoomTest : ::testing::Test {
 TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndTheBossDiesWithItsGauge) {
   ASSERT_TRUE(groups.Ready());
   ASSERT_EQ(room.enemySets.mpSource, CEnemySource::Game()) << "the game's factory and loader";
-  test::EnemySetWriter writer;
+  formats::EnemySetWriter writer;
   // The boss's record asks for its gauge (32-bit 1 at 44).
-  writer.Add({test::SetSpawn(20, 0, 100, 300), test::SetSpawn(24, 400, 100, 300), test::SetSpawn(25, -400, 100, 300),
-              test::SetCmd(1, {26, 0, 0, 1200, 0, 0, 0, 1, 0, 0}), test::SetEnd()});
+  writer.Add({formats::SetSpawn(20, 0, 100, 300), formats::SetSpawn(24, 400, 100, 300), formats::SetSpawn(25, -400, 100, 300),
+              formats::SetCmd(1, {26, 0, 0, 1200, 0, 0, 0, 1, 0, 0}), formats::SetEnd()});
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   ASSERT_TRUE(room.enemySets.StartSet(0, 0));

@@ -13,26 +13,20 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/SoundCapture.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 
 namespace {
 
-class Recording : public CEm005 {
+class Recording : public test::RecordingEnemy<CEm005> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6 + 4);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm005::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 // The records the factory was asked for, and a rig enemy made for each while it has a package.
@@ -79,13 +73,13 @@ struct SpawnerTest : ::testing::Test {
   }
   // A floor `above` over the shell's height, under the whole room.
   void FloorAbove(const CEm005Shl01* shell, float above) {
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 40000;
-    for (const test::PolySpec& poly : test::FloorQuad(-20000, -20000, 20000, 20000, shell->mPos.y + above)) {
+    for (const formats::PolySpec& poly : formats::FloorQuad(-20000, -20000, 20000, 20000, shell->mPos.y + above)) {
       grid.polygons.push_back(poly);
     }
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
   CEm005Shl01* LaunchedToStep4(Recording* enemy, int type = 1000) {
     enemy->SetMotionA(type);
@@ -504,13 +498,13 @@ TEST_F(SpawnerTest, AShellWithNoGroundBelowEndsBelowTheRoom) {
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   // The room's grid reaches 500 below the spawner, its only floor far off to one side.
-  test::GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[2] = -2000.0f;
   grid.min[1] = -500.0f;
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
   grid.count[0] = grid.count[2] = 4;
-  grid.polygons = test::FloorQuad(1500, 1500, 2000, 2000, -400.0f);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  grid.polygons = formats::FloorQuad(1500, 1500, 2000, 2000, -400.0f);
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   CEm005Shl01* shell = LaunchedToStep4(enemy);
   ASSERT_NE(shell, nullptr);
   ASSERT_EQ(shell->mStep, 4);

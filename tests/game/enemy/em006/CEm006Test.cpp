@@ -12,24 +12,18 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 
 namespace {
 
 // Enemy 24 writing down its rewards and reactions.
-class Recording : public CEm006 {
+class Recording : public test::RecordingEnemy<CEm006> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm006::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 struct Em006BodyTest : ::testing::Test {
@@ -171,9 +165,9 @@ TEST_F(Em006BodyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithARe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<test::ItemBytes> items = test::BodyEnemyItems(6);
-    items[c.item] = test::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    std::vector<formats::ItemBytes> items = test::BodyEnemyItems(6);
+    items[c.item] = formats::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     CEm006* enemy = Make(24, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -251,7 +245,7 @@ TEST_F(Em006BodyTest, GroupFadeTakesTheWholeBodyAndSecondModel128Then64ThenHides
   EXPECT_TRUE(second->IsPartVisible(1));
   world.Frames(1);
   EXPECT_EQ(enemy->mPartFadeOn[0], 0);
-  for (int part = 0; part < test::SIMPLE_ENEMY_BODY_PARTS; ++part) EXPECT_FALSE(body->IsPartVisible(part)) << part;
+  for (int part = 0; part < formats::SIMPLE_ENEMY_BODY_PARTS; ++part) EXPECT_FALSE(body->IsPartVisible(part)) << part;
   EXPECT_FALSE(second->IsPartVisible(0));
   EXPECT_FALSE(second->IsPartVisible(1));
   enemy->RequestKill();
@@ -320,12 +314,12 @@ TEST_F(Em006BodyTest, LevelShotBurstsOnItsHit) {
 
 TEST_F(Em006BodyTest, ALevelShotBurstsOnAWall) {
   // A wall across its way 300 ahead (both faces), in the room's scenery.
-  test::GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
-  const test::Corner a{400, -500, -500}, b{400, 500, -500}, c{400, 500, 500}, d{400, -500, 500};
+  const formats::Corner a{400, -500, -500}, b{400, 500, -500}, c{400, 500, 500}, d{400, -500, 500};
   grid.polygons = {{a, b, c}, {a, c, d}, {a, c, b}, {a, d, c}};
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   test::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
@@ -365,15 +359,15 @@ TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
   for (int kind = 5; kind <= 7; ++kind) {
     SCOPED_TRACE(kind);
     const int id = kind == 5 ? 20 : kind == 6 ? 24 : 25;
-    std::vector<uint8_t> lying = test::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> lying = formats::PackageOfItems(test::BodyEnemyItems(kind));
     lying[4] = 0xFF;
     lying[5] = 0xFF;
-    std::vector<uint8_t> past = test::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> past = formats::PackageOfItems(test::BodyEnemyItems(kind));
     for (int item = 0; item < 42; ++item) {
       const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
       if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
     }
-    std::vector<uint8_t> cut = test::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> cut = formats::PackageOfItems(test::BodyEnemyItems(kind));
     cut.resize(cut.size() / 3);
     for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
       test::LoadedEnemyFile loaded(*file, 0);

@@ -9,21 +9,15 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 
 namespace {
 
-class Recording : public CEm007 {
+class Recording : public test::RecordingEnemy<CEm007> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm007::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 struct Em007Test : ::testing::Test {

@@ -19,25 +19,19 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/LoadedGauge.h"
 #include "tests/support/TestWork.h"
 
 namespace {
 
-class Recording : public CEm008 {
+class Recording : public test::RecordingEnemy<CEm008> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm008::CreateBoss<Recording>(record, load->data, load);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm008::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 struct BossTest : ::testing::Test {
@@ -189,9 +183,9 @@ TEST_F(BossTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheBossWithAReport) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<test::ItemBytes> items = test::BossItems();
-    items[c.item] = test::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    std::vector<formats::ItemBytes> items = test::BossItems();
+    items[c.item] = formats::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     Recording* enemy = Make(package.get());
     ASSERT_NE(enemy, nullptr);
@@ -237,11 +231,11 @@ TEST_F(BossTest, MotionTypesPickTablePairsOrPoseTheBone9Model) {
 }
 
 TEST_F(BossTest, FarOutsideTheGridItLeavesBeforeItsAiThinks) {
-  test::GridSpec grid;
+  formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 2000;
-  for (const test::PolySpec& poly : test::FloorQuad(-1000, -1000, 1000, 1000, 0.0f)) grid.polygons.push_back(poly);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  for (const formats::PolySpec& poly : formats::FloorQuad(-1000, -1000, 1000, 1000, 0.0f)) grid.polygons.push_back(poly);
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   test::BossPackage package;
   SEnemyCreateData r = test::EnemyRecord(26, 5000.0f, 0.0f, 0.0f);
   Recording* enemy = Recording::Make(&r, package.get());
@@ -475,15 +469,15 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
 
 TEST_F(BossTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
   AssertRecorder asserts;
-  std::vector<uint8_t> lying = test::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> lying = formats::PackageOfItems(test::BossItems());
   lying[4] = 0xFF;
   lying[5] = 0xFF;
-  std::vector<uint8_t> past = test::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> past = formats::PackageOfItems(test::BossItems());
   for (int item = 0; item < 25; ++item) {
     const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
     if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
   }
-  std::vector<uint8_t> cut = test::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> cut = formats::PackageOfItems(test::BossItems());
   cut.resize(cut.size() / 3);
   for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
     test::LoadedEnemyFile loaded(*file, 0);

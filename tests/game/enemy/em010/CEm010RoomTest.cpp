@@ -13,11 +13,11 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -27,17 +27,17 @@ namespace {
 // frame 5.
 test::Em010PackageSpec RoomSpec() {
   test::Em010PackageSpec spec;
-  spec.mutate = [](std::vector<std::optional<test::PackageBytes>>& items) {
-    items[EM010_ITEM_COLLISION] = test::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  spec.mutate = [](std::vector<std::optional<formats::PackageBytes>>& items) {
+    items[EM010_ITEM_COLLISION] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
     items[EM010_ITEM_SHAPES] = test::Sphere(100.0f);
   };
   constexpr int kEntries[4] = {14, 19, 7, 12};
   for (int g = 0; g < 4; ++g) {
     for (int n = 0; n < kEntries[g]; ++n) {
-      spec.programs[{g, n}] = test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0);
+      spec.programs[{g, n}] = formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0);
     }
   }
-  spec.programs[{1, 16}] = test::CharProgram()
+  spec.programs[{1, 16}] = formats::CharProgram()
                                .Motion(0, 0)
                                .Volumes(0, -1, {0})
                                .End(2, 0)
@@ -53,11 +53,11 @@ struct Em010RoomTest : ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.player->mPos = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f};
     room.player->mDamageResult.hp = 100.0f;
-    test::GridSpec floor;
+    formats::GridSpec floor;
     floor.min[0] = floor.min[1] = floor.min[2] = -1000.0f;
     floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 1000;
-    floor.polygons = test::FloorQuad(-1000, -1000, 1000, 1000, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+    floor.polygons = formats::FloorQuad(-1000, -1000, 1000, 1000, 0.0f);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(floor)));
   }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   std::vector<CEm010*> Live() {
@@ -99,8 +99,8 @@ struct Em010RoomTest : ::testing::Test {
 TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoose) {
   ASSERT_TRUE(groups.Ready());
   ASSERT_TRUE(test::StartSetScript(room, block,
-                                   {test::SetSpawn(EM010_ENEMY_ID, -400, 0, 0), test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0),
-                                    test::SetSpawn(EM010_ENEMY_ID, 400, 0, 0), test::SetEnd()}));
+                                   {formats::SetSpawn(EM010_ENEMY_ID, -400, 0, 0), formats::SetSpawn(EM010_ENEMY_ID, 0, 0, 0),
+                                    formats::SetSpawn(EM010_ENEMY_ID, 400, 0, 0), formats::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm010*> live = Live();
   ASSERT_EQ(live.size(), 3u) << "the factory made all three from the loader's package";
@@ -170,7 +170,7 @@ TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoos
 
 TEST_F(Em010RoomTest, AHitInAPauseStopsItForItsHitStopAndItsDeathClearsTheRoom) {
   ASSERT_TRUE(groups.Ready());
-  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0), test::SetEnd()}));
+  ASSERT_TRUE(test::StartSetScript(room, block, {formats::SetSpawn(EM010_ENEMY_ID, 0, 0, 0), formats::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm010*> live = Live();
   ASSERT_EQ(live.size(), 1u);

@@ -21,7 +21,7 @@
 #include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SoundCapture.h"
@@ -56,12 +56,12 @@ struct Em010Swarm : ::testing::Test {
     return swarm;
   }
   void Floor(float y) {
-    test::GridSpec spec;
+    formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -1000.0f;
     spec.min[1] = -1000.0f;
     spec.cellSize[0] = spec.cellSize[1] = spec.cellSize[2] = 1000;
-    spec.polygons = test::FloorQuad(-1000, -1000, 1000, 1000, y);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+    spec.polygons = formats::FloorQuad(-1000, -1000, 1000, 1000, y);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
   }
   std::vector<CWork*> works;
 };
@@ -483,8 +483,8 @@ TEST_F(Em010Swarm, DamagedPackagesAreMadeOrRefusedWithTheirReport) {
     SCOPED_TRACE(round);
     Em010PackageSpec spec;
     const int item = std::array<int, 4>{1, 2, 5, 16}[round % 4];
-    spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) {
-      test::PackageBytes& data = *items[static_cast<size_t>(item)];
+    spec.mutate = [&](std::vector<std::optional<formats::PackageBytes>>& items) {
+      formats::PackageBytes& data = *items[static_cast<size_t>(item)];
       for (int k = 0; k < 8 && !data.empty(); ++k) {
         data[noise.GetU32() % data.size()] ^= static_cast<uint8_t>(1u << (noise.GetU32() % 8));
       }

@@ -14,7 +14,7 @@
 #include "high/work/CMtRandom.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
@@ -44,12 +44,12 @@ struct Em010 : ::testing::Test {
   }
   // A level floor at height 0 over the square of the half width given, in the room's scenery.
   bool Floor(int half) {
-    test::GridSpec floor;
+    formats::GridSpec floor;
     floor.min[0] = floor.min[1] = floor.min[2] = static_cast<float>(-half);
     floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = half;
-    floor.polygons = test::FloorQuad(static_cast<float>(-half), static_cast<float>(-half), static_cast<float>(half),
+    floor.polygons = formats::FloorQuad(static_cast<float>(-half), static_cast<float>(-half), static_cast<float>(half),
                                      static_cast<float>(half), 0.0f);
-    return room.SetScenery(test::WriteCollisionGrid(floor));
+    return room.SetScenery(formats::WriteCollisionGrid(floor));
   }
   // Created; null when the create refused.
   CEm010* Create(SEnemyCreateData record, Em010Package& from) {
@@ -272,11 +272,11 @@ TEST_F(Em010Group, AFollowerWhoseLeaderDiedJoinsAgainNextFrame) {
 // ---- The frame ----
 
 TEST_F(Em010, LeavingTheGridByMoreThan1000RemovesAtOnce) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[2] = -500.0f;
   spec.min[1] = -500.0f;
-  spec.polygons = test::FloorQuad(-500, -500, 500, 500, 0);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+  spec.polygons = formats::FloorQuad(-500, -500, 500, 500, 0);
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
   CEm010* inside = Spawn(Record(0, 0, 1400.0f, 0.0f));
   CEm010* outside = Spawn(Record(0, 0, 1600.0f, 0.0f));
   world.Frames(1);
@@ -459,20 +459,20 @@ TEST_F(Em010, MotionsSetSwitchesPropertiesAndGauges) {
 // on until released.
 test::Em010PackageSpec BodySpec() {
   test::Em010PackageSpec spec;
-  spec.mutate = [](std::vector<std::optional<test::PackageBytes>>& items) {
-    items[17] = test::PackageBytes{COLLISION_ENTRY_PUSH, 0, 0, 0};
+  spec.mutate = [](std::vector<std::optional<formats::PackageBytes>>& items) {
+    items[17] = formats::PackageBytes{COLLISION_ENTRY_PUSH, 0, 0, 0};
     items[18] = test::Sphere(100.0f);
-    test::CharTableSpec table;
+    formats::CharTableSpec table;
     constexpr int kEntries[4] = {14, 19, 7, 12};
     for (const int count : kEntries) {
-      std::vector<test::CharProgram> entries;
+      std::vector<formats::CharProgram> entries;
       for (int n = 0; n < count; ++n) {
-        entries.push_back(test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+        entries.push_back(formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
       }
       table.groups.push_back(entries);
     }
-    table.motionSets = {{test::BothLayers(0)}};
-    items[16] = test::WriteCharTable(table);
+    table.motionSets = {{formats::BothLayers(0)}};
+    items[16] = formats::WriteCharTable(table);
   };
   return spec;
 }
@@ -772,12 +772,12 @@ struct Em010Grab : Em010 {
 };
 
 TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
-  test::GridSpec spec;
+  formats::GridSpec spec;
   spec.min[0] = spec.min[1] = spec.min[2] = -1000.0f;
   spec.cellSize[0] = spec.cellSize[1] = spec.cellSize[2] = 1000;
-  spec.polygons = {test::PolySpec{{-500, -500, 150}, {0, 800, 150}, {500, -500, 150}, 0, 0},
-                   test::PolySpec{{-500, -500, 150}, {500, -500, 150}, {0, 800, 150}, 0, 0}};
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+  spec.polygons = {formats::PolySpec{{-500, -500, 150}, {0, 800, 150}, {500, -500, 150}, 0, 0},
+                   formats::PolySpec{{-500, -500, 150}, {500, -500, 150}, {0, 800, 150}, 0, 0}};
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
   PlacePlayer(0.0f, 0.0f, 400.0f);
   CEm010* e = Spawn();
   e->mGrabState = 0;

@@ -15,13 +15,14 @@
 #include "game/enemy/em011/CEm011Shl00.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/FlyerEnemyPackage.h"
 
 namespace {
 
 using namespace test;
+using namespace formats;
 
 FlyerEnemyPackage* gFlyerPackage = nullptr;
 ConstructEnemyPackage* gConstructPackage = nullptr;

@@ -26,6 +26,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 SEnemyCreateData Record(uint16_t appear = 2) {
   SEnemyCreateData record = EnemyRecord(EM011_ENEMY_ID, 0.0f, 0.0f, 0.0f);

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 SEnemyCreateData Record(int32_t route = 0, uint16_t appear = 0) {
   SEnemyCreateData record = EnemyRecord(EM012_ENEMY_ID, 0.0f, 0.0f, 0.0f);

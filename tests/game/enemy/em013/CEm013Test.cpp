@@ -22,10 +22,10 @@
 #include "tests/support/ArcherPackage.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/FakeEnemyBody.h"
@@ -33,6 +33,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 SEnemyCreateData Record(int32_t mode = 0, int32_t appear = 0, int32_t time = 0, float x = 0.0f) {
   SEnemyCreateData record = EnemyRecord(EM013_ENEMY_ID, x, 0.0f, 0.0f);

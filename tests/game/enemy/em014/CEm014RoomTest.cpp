@@ -14,7 +14,7 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/RoutineEnemyPackage.h"
 
@@ -56,7 +56,7 @@ struct FlyerRoomTest : ::testing::Test {
 
 TEST_F(FlyerRoomTest, AScriptedFlyerSplitsOnceStaggersAndDiesWithItsReward) {
   ASSERT_TRUE(groups.Ready());
-  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM014_ENEMY_ID, 0, 100, 0), test::SetEnd()}));
+  ASSERT_TRUE(test::StartSetScript(room, block, {formats::SetSpawn(EM014_ENEMY_ID, 0, 100, 0), formats::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm014*> live = Live();
   ASSERT_EQ(live.size(), 1u);

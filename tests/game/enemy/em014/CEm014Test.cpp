@@ -14,12 +14,12 @@
 #include "game/core/UtilityFunc.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "formats/ModelWriter.h"
+#include "formats/SoundWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/TestEnemy.h"
@@ -33,6 +33,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 SEnemyCreateData Record(int32_t variant = 0) {
   SEnemyCreateData record = test::EnemyRecord(EM014_ENEMY_ID, 0.0f, 0.0f, 0.0f);

@@ -12,7 +12,7 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/RoutineEnemyPackage.h"
 
@@ -50,7 +50,7 @@ struct GrabberRoomTest : ::testing::Test {
 
 TEST_F(GrabberRoomTest, AScriptedGrabberTakesAHitAndDiesWithItsReward) {
   ASSERT_TRUE(groups.Ready());
-  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM016_ENEMY_ID, 0, 0, 200), test::SetEnd()}));
+  ASSERT_TRUE(test::StartSetScript(room, block, {formats::SetSpawn(EM016_ENEMY_ID, 0, 0, 200), formats::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   CEm016* grabber = Only();
   ASSERT_NE(grabber, nullptr) << "the factory made it from the loader's package";

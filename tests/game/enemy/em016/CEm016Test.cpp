@@ -13,7 +13,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 SEnemyCreateData Record(int32_t variant, float z = 500.0f) {
   SEnemyCreateData record = EnemyRecord(EM016_ENEMY_ID, 0.0f, 0.0f, z);

@@ -13,7 +13,7 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/GroupEnemyPackage.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
@@ -54,13 +54,13 @@ struct GroupRoomTest : ::testing::Test {
 
 TEST_F(GroupRoomTest, AScriptedGroupGetsItsControllerSwapsOnAHitAndDissolvesWithItsLeader) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  std::vector<test::EnemySetCommand> script;
-  for (int i = 0; i < 6; ++i) script.push_back(test::SetSpawn(35, -500 + 200 * i, 0, 600));
-  script.push_back(test::SetSpawn(38, 600, 0, 0));
-  script.push_back(test::SetSpawn(39, -600, 0, -300));
-  script.push_back(test::SetSpawn(40, 0, 0, 0));
-  script.push_back(test::SetEnd());
+  formats::EnemySetWriter writer;
+  std::vector<formats::EnemySetCommand> script;
+  for (int i = 0; i < 6; ++i) script.push_back(formats::SetSpawn(35, -500 + 200 * i, 0, 600));
+  script.push_back(formats::SetSpawn(38, 600, 0, 0));
+  script.push_back(formats::SetSpawn(39, -600, 0, -300));
+  script.push_back(formats::SetSpawn(40, 0, 0, 0));
+  script.push_back(formats::SetEnd());
   writer.Add(script);
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));

@@ -20,8 +20,8 @@
 #include "tests/support/Em023Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EnemySetWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -54,8 +54,8 @@ struct Em023RoomTest : ::testing::Test {
   // The boss of a set script, through the factory, after its first frames; null when none came.
   CEm023* Spawn() {
     if (!groups.Ready()) return nullptr;
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), test::SetEnd()});
+    formats::EnemySetWriter writer;
+    writer.Add({formats::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), formats::SetEnd()});
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
     if (!room.enemySets.StartSet(0, 0)) return nullptr;
@@ -64,7 +64,7 @@ struct Em023RoomTest : ::testing::Test {
   }
   // The event script's line run by the room's event object.
   void Command(uint8_t command, int32_t parameter) {
-    test::EventScriptWriter line;
+    formats::EventScriptWriter line;
     line.Line(command, {parameter});
     std::vector<uint8_t> bytes = line.Bytes();
     room.event.ExecCommand(bytes.data());
@@ -148,7 +148,7 @@ TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndTheFinishEndsTheFall) {
 // whichever slots the count reached, and none is left on a segment that went.
 TEST_F(Em023RoomTest, ItsRemovalAfterTheFallEndsEveryValueOfTheRing) {
   // Values that outlast the fall (child 899 is the rig's value child).
-  static std::vector<uint8_t> lasting = test::WriteValue({test::ValueEntry{1, 899, 2000}});
+  static std::vector<uint8_t> lasting = formats::WriteValue({formats::ValueEntry{1, 899, 2000}});
   ASSERT_TRUE(gValueMgr.Register(lasting.data(), static_cast<uint32_t>(lasting.size()), 746));
   const auto falling = [] {
     int n = 0;

@@ -14,7 +14,7 @@
 #include "tests/support/Em025Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -44,7 +44,7 @@ struct Em025RoomTest : ::testing::Test {
 
 TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) {
   ASSERT_TRUE(groups.Ready());
-  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM025_ENEMY_ID, 0, 0, 0), test::SetEnd()}));
+  ASSERT_TRUE(test::StartSetScript(room, block, {formats::SetSpawn(EM025_ENEMY_ID, 0, 0, 0), formats::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   CEm025* boss = Boss();
   ASSERT_NE(boss, nullptr);

@@ -22,7 +22,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em025Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/LoadedEnemyGroups.h"
@@ -68,12 +68,12 @@ std::vector<int> ItemKinds() {
 struct Em025Test : ::testing::Test {
   void SetUp() override {
     // A floor grid over the arena: the fragments' bounds.
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 10000;
     grid.count[0] = grid.count[1] = grid.count[2] = 4;
-    for (const test::PolySpec& poly : test::FloorQuad(-20000, -20000, 20000, 20000, 0.0f)) grid.polygons.push_back(poly);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    for (const formats::PolySpec& poly : formats::FloorQuad(-20000, -20000, 20000, 20000, 0.0f)) grid.polygons.push_back(poly);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
     world.RegisterEffects({{2, 21}, {2, 23}, {3, 6}, {3, 126}, {3, 128}, {3, 127}, {3, 237}, {3, 89}, {3, 117}, {3, 48}, {3, 171}});

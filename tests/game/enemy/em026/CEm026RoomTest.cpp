@@ -16,10 +16,10 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/TwinBladePackage.h"
 
@@ -48,13 +48,13 @@ struct Em026RoomTest : ::testing::Test {
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 3400.0f, 1.0f};
     room.event.SetLinks(nullptr, &room.enemySets, nullptr);
     // A floor at height 0 under the arena and its ledge points.
-    test::GridSpec floor;
+    formats::GridSpec floor;
     floor.min[1] = -1000.0f;
     floor.count[0] = 10;
     floor.count[1] = 6;
     floor.count[2] = 12;
-    floor.polygons = test::FloorQuad(0, 0, 5000, 6000, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+    floor.polygons = formats::FloorQuad(0, 0, 5000, 6000, 0.0f);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(floor)));
   }
   void TearDown() override { test::EffectEnv::EndAllWorks(); }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
@@ -67,8 +67,8 @@ struct Em026RoomTest : ::testing::Test {
   // The pair of a set script, through the factory, after its set-up frames; null when none came.
   CEm027* Spawn() {
     if (!groups.Ready()) return nullptr;
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(kPairId, 2500, 0, 3000), test::SetEnd()});
+    formats::EnemySetWriter writer;
+    writer.Add({formats::SetSpawn(kPairId, 2500, 0, 3000), formats::SetEnd()});
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
     if (!room.enemySets.StartSet(0, 0)) return nullptr;
@@ -94,7 +94,7 @@ struct Em026RoomTest : ::testing::Test {
   test::EnemyWorld world;
   fake::Room room;
   test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(kPairId), test::PackageOfItems(test::TwinBladeItems(RoomSpec()))}}, &room};
+      {{CFactoryEnemy::GetLoadGroup(kPairId), formats::PackageOfItems(test::TwinBladeItems(RoomSpec()))}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(60.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };

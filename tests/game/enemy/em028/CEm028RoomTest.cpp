@@ -21,11 +21,11 @@
 #include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em028Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "win32/WinPad.h"
 
@@ -42,10 +42,10 @@ struct BossRoomTest : ::testing::Test {
   }
   // Every action plays the motion once; the lunge (35) opens its grab window at frame 1 and
   // closes it at frame 28.
-  static std::vector<test::CharProgram> Programs() {
-    std::vector<test::CharProgram> programs;
+  static std::vector<formats::CharProgram> Programs() {
+    std::vector<formats::CharProgram> programs;
     for (int n = 0; n < 39; ++n) {
-      test::CharProgram p;
+      formats::CharProgram p;
       p.Motion(0, 0);
       if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
       programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
@@ -68,10 +68,10 @@ struct BossRoomTest : ::testing::Test {
     return out;
   }
   std::vector<CEm028*> Spawn(int count) {
-    test::EnemySetWriter writer;
-    test::EnemySetScript commands;
-    for (int i = 0; i < count; ++i) commands.push_back(test::SetSpawn(EM028_ENEMY_ID, 400 * i, 100, 0));
-    commands.push_back(test::SetEnd());
+    formats::EnemySetWriter writer;
+    formats::EnemySetScript commands;
+    for (int i = 0; i < count; ++i) commands.push_back(formats::SetSpawn(EM028_ENEMY_ID, 400 * i, 100, 0));
+    commands.push_back(formats::SetEnd());
     writer.Add(commands);
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
@@ -207,10 +207,10 @@ struct HoldRoomTest : ::testing::Test {
     gFadeControl.Reset();
     gBossCameraRequest = BossCameraRequest{};
   }
-  static std::vector<test::CharProgram> Programs() {
-    std::vector<test::CharProgram> programs;
+  static std::vector<formats::CharProgram> Programs() {
+    std::vector<formats::CharProgram> programs;
     for (int n = 0; n < 39; ++n) {
-      test::CharProgram p;
+      formats::CharProgram p;
       p.Motion(0, 0);
       if (n == 35 || n == 36) p.Volumes(0, -1, {0});
       if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
@@ -239,7 +239,7 @@ struct HoldRoomTest : ::testing::Test {
 // step, as on every other way out of the hold.
 TEST_F(HoldRoomTest, AHitDuringTheHoldLeavesTheScreenUntintedAndTheCameraOutOfItsHoldStep) {
   ASSERT_TRUE(groups.Ready());
-  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM028_ENEMY_ID, 0, 100, 0), test::SetEnd()}));
+  ASSERT_TRUE(test::StartSetScript(room, block, {formats::SetSpawn(EM028_ENEMY_ID, 0, 100, 0), formats::SetEnd()}));
   Frame(3);
   CEm028* boss = nullptr;
   for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {

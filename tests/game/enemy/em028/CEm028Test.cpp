@@ -22,9 +22,9 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em028Package.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
@@ -35,6 +35,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 TEST_F(Boss, EachSkeletonMustFitItsOwnArray) {
   struct Case {
@@ -539,14 +540,14 @@ TEST_F(Boss, NearTheCameraItsModelsThinAndASelfFadeThinsWithThem) {
 
 // The aura as a model effect (draw type 5); its data outlive every effect of the test.
 void RegisterModelAura() {
-  static test::MdlBytes auraModel = [] {
-    test::MdlBytes m = test::WriteModel(test::ChainSpec(2));
+  static formats::MdlBytes auraModel = [] {
+    formats::MdlBytes m = formats::WriteModel(formats::ChainSpec(2));
     MdlRelocMod(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()));
     return m;
   }();
-  static const std::vector<uint8_t> auraTextures = test::SolidTexturePackage(1, 0x80808080u);
-  static test::EffectRecord auraRecord = [] {
-    test::EffectRecord r;
+  static const std::vector<uint8_t> auraTextures = formats::SolidTexturePackage(1, 0x80808080u);
+  static formats::EffectRecord auraRecord = [] {
+    formats::EffectRecord r;
     r.Model(5).Loop(true);
     return r;
   }();

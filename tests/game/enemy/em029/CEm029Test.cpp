@@ -512,7 +512,7 @@ struct Em029LastingValues : Em029 {
     }
     Em029::SetUp();
   }
-  std::vector<uint8_t> lasting = test::WriteValue({test::ValueEntry{1, 899, 2000}});
+  std::vector<uint8_t> lasting = formats::WriteValue({formats::ValueEntry{1, 899, 2000}});
 };
 
 TEST_F(Em029LastingValues, ItsValuesLetGoOfItsBonesWhenItGoes) {

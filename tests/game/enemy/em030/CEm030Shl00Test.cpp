@@ -22,6 +22,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 std::vector<CEm030Shl00*> Shells() {
   std::vector<CEm030Shl00*> out;

@@ -11,7 +11,7 @@
 #include "high/motion/CBone.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 using test::FixedDifficult;
 

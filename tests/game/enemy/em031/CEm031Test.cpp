@@ -1085,7 +1085,7 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   test::Em031Spec spec;
   spec.body = true;
   spec.frames[22] = 50.0f;  // the landing's motion reaches its strike (35) and its putting out (40)
-  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items(spec))}}, &room);
+  test::LoadedEnemyGroups groups({{group, formats::PackageOfItems(test::Em031Items(spec))}}, &room);
   ASSERT_TRUE(groups.Ready());
   SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
   CNonPlayer* made = CFactoryEnemy().Create(&record, groups.Package(group));

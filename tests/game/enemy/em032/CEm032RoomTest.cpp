@@ -11,7 +11,7 @@
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/em033/CEm033.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
@@ -23,13 +23,13 @@ namespace {
 struct Em032RoomTest : ::testing::Test {
   void SetUp() override {
     room.player->mPos = FVECTOR{2500.0f, -50.0f, 1800.0f, 1.0f};
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 2000;
     grid.count[0] = grid.count[2] = 4;
     grid.count[1] = 2;
-    grid.polygons = test::FloorQuad(-1000, -1000, 7000, 7000, -50.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    grid.polygons = formats::FloorQuad(-1000, -1000, 7000, 7000, -50.0f);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
 
   // The boss spawned by a set that then waits until no enemy lives; null when none was made.

@@ -28,6 +28,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 using Em032Test = Em032Fixture;
 

@@ -13,7 +13,7 @@
 #include "game/enemy/em033/CEm033.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -32,12 +32,12 @@ inline int LiveEnemyWorks() {
 struct Em032Fixture : ::testing::Test {
   void SetUp() override {
     // A floor grid over the arena.
-    GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 10000;
     grid.count[0] = grid.count[1] = grid.count[2] = 4;
-    for (const PolySpec& poly : FloorQuad(-20000, -20000, 20000, 20000, -50.0f)) grid.polygons.push_back(poly);
-    ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
+    for (const formats::PolySpec& poly : formats::FloorQuad(-20000, -20000, 20000, 20000, -50.0f)) grid.polygons.push_back(poly);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
     room.world.mpDifficult = &difficult;
     Player(2500.0f, -50.0f, 1500.0f);
   }

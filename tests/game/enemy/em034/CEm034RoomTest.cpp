@@ -12,10 +12,10 @@
 #include "game/enemy/em034/CEm034.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em034Package.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
@@ -26,7 +26,7 @@ namespace {
 test::Em034PackageSpec HandUp() {
   test::Em034PackageSpec spec;
   spec.handUp = true;
-  spec.programs[{4, 10}] = test::CharProgram()
+  spec.programs[{4, 10}] = formats::CharProgram()
                                .Motion(0, 0)
                                .Volumes(0, -1, {0})
                                .End(2, 0)
@@ -38,21 +38,21 @@ test::Em034PackageSpec HandUp() {
 struct Em034RoomTest : ::testing::Test {
   void SetUp() override {
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 2400.0f, 1.0f};
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 2000;
     grid.count[0] = grid.count[2] = 4;
     grid.count[1] = 2;
-    grid.polygons = test::FloorQuad(-1000, -1000, 7000, 7000, 0.0f);
+    grid.polygons = formats::FloorQuad(-1000, -1000, 7000, 7000, 0.0f);
     // The bookshelf tops.
     for (const SEm034Point& shelf : kEm034Shelf) {
       const int x = static_cast<int>(shelf.x);
       const int z = static_cast<int>(shelf.z);
-      for (const test::PolySpec& poly : test::FloorQuad(x - 150, z - 150, x + 150, z + 150, EM034_SHELF_Y)) {
+      for (const formats::PolySpec& poly : formats::FloorQuad(x - 150, z - 150, x + 150, z + 150, EM034_SHELF_Y)) {
         grid.polygons.push_back(poly);
       }
     }
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
 
   void Frames(int count) {
@@ -66,8 +66,8 @@ struct Em034RoomTest : ::testing::Test {
   }
 
   CEm034* Spawn() {
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(EM034_ENEMY_ID, 2500, 1, 1126), test::SetEnd()});
+    formats::EnemySetWriter writer;
+    writer.Add({formats::SetSpawn(EM034_ENEMY_ID, 2500, 1, 1126), formats::SetEnd()});
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
     if (!room.enemySets.StartSet(0, 0)) return nullptr;

@@ -12,7 +12,7 @@
 #include "high/motion/CBone.h"
 #include "tests/game/enemy/em034/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CharTableWriter.h"
+#include "formats/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/PackageFuzz.h"
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace test;
+using namespace formats;
 
 using Em034Test = Em034Fixture;
 

@@ -12,7 +12,7 @@
 #include "game/enemy/em034/CEm034.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em034Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -30,12 +30,12 @@ inline int LiveEm034Works() {
 
 struct Em034Fixture : ::testing::Test {
   void SetUp() override {
-    GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 10000;
     grid.count[0] = grid.count[1] = grid.count[2] = 4;
-    for (const PolySpec& poly : FloorQuad(-20000, -20000, 20000, 20000, 0.0f)) grid.polygons.push_back(poly);
-    ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
+    for (const formats::PolySpec& poly : formats::FloorQuad(-20000, -20000, 20000, 20000, 0.0f)) grid.polygons.push_back(poly);
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
     room.world.mpDifficult = &difficult;
     Player(2500.0f, 0.0f, 3000.0f);
   }

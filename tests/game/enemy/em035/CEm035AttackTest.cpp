@@ -12,12 +12,13 @@
 #include "game/enemy/em035/CEm035Shl01.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
 
 namespace {
 
 using namespace test;
+using namespace formats;
 
 struct Em035Attack : Em035 {
   CEm035* MakeAt(int fight, int rank = 0, FVECTOR player = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f}) {

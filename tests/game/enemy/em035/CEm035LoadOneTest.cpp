@@ -2,12 +2,13 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/em035/CEm035.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
 
 using namespace test;
+using namespace formats;
 
 TEST(Em035LoadOne, ItemsComeFromThePackageOrThePlainFile) {
   ScreenEnv env;

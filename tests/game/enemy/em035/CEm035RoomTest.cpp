@@ -15,13 +15,13 @@
 #include "high/work/CWorkMove.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/CharTableWriter.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CharTableWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em035Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/SoundCapture.h"
 
@@ -30,18 +30,18 @@ namespace {
 // Every entry of the four groups plays motion 0 once; the throw (action 105, entry 84 of group 3)
 // lets the sword go at once.
 std::vector<uint8_t> RoomTable() {
-  test::CharTableSpec table;
+  formats::CharTableSpec table;
   for (int g = 0; g < 4; ++g) {
-    std::vector<test::CharProgram> entries;
+    std::vector<formats::CharProgram> entries;
     for (int n = 0; n < 100; ++n) {
-      test::CharProgram p;
+      formats::CharProgram p;
       if (g == 3 && n == 84) p.Triggers(1, {0, 0, 0, 0, 3});
       entries.push_back(p.Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
     }
     table.groups.push_back(entries);
   }
-  table.motionSets = {{test::BothLayers(0)}};
-  return test::WriteCharTable(table);
+  table.motionSets = {{formats::BothLayers(0)}};
+  return formats::WriteCharTable(table);
 }
 
 std::vector<uint8_t> RoomPackage() {
@@ -67,7 +67,7 @@ struct SwordsmanRoomTest : ::testing::Test {
   CEm035* Spawn() {
     // Spawn at (2500, 0, 2500), fight 2, death mode 0.
     return test::SpawnByScript<CEm035>(room, block,
-                                       {test::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}), test::SetEnd()},
+                                       {formats::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}), formats::SetEnd()},
                                        [this](int count) { Frame(count); });
   }
 
@@ -136,13 +136,13 @@ TEST_F(SwordsmanRoomTest, TheBossEntersAndLeavesItsFormThrowsAndCatchesItsSwordA
 // Every entry plays motion 0 and switches the body sphere (collision 0) on for good; motion 0's
 // set carries a footstep key (type 1, layer 0, frame 1).
 std::vector<uint8_t> WalkingTable() {
-  test::CharTableSpec table;
+  formats::CharTableSpec table;
   table.shareSamePrograms = true;
-  const test::CharProgram walk =
-      test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
-  for (int g = 0; g < 4; ++g) table.groups.push_back(std::vector<test::CharProgram>(100, walk));
-  table.motionSets = {{test::BothLayers(0, {test::CharKey{'3', 0, 1, 0, 1, 0}})}};
-  return test::WriteCharTable(table);
+  const formats::CharProgram walk =
+      formats::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  for (int g = 0; g < 4; ++g) table.groups.push_back(std::vector<formats::CharProgram>(100, walk));
+  table.motionSets = {{formats::BothLayers(0, {formats::CharKey{'3', 0, 1, 0, 1, 0}})}};
+  return formats::WriteCharTable(table);
 }
 
 std::vector<uint8_t> WalkingPackage() {
@@ -153,7 +153,7 @@ std::vector<uint8_t> WalkingPackage() {
                     {EM035_ITEM_PART_C_TABLE, RoomTable()},
                     {EM035_ITEM_COLLISION, {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0}},
                     {EM035_ITEM_SHAPES,
-                     test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 100.0f, 0.0f, 1.0f, 100.0f})}};
+                     formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 100.0f, 0.0f, 1.0f, 100.0f})}};
   return test::Em035Package(spec).bytes;
 }
 
@@ -169,15 +169,15 @@ struct WalkingSwordsmanTest : SoundFirst, ::testing::Test {
     room.mediator.mNoShadow = 1;
     room.player->mPos = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f};  // outside the boss's attack cones
     room.player->mDamageResult.hp = 100000.0f;
-    test::GridSpec grid;
+    formats::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
     grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
     grid.count[0] = grid.count[2] = 4;
     grid.count[1] = 4;
-    grid.polygons = test::FloorQuad(-1000.0f, -1000.0f, 3000.0f, 3000.0f, 0.0f);
-    grid.polygons.push_back(test::PolySpec{{1000, -500, -1000}, {1000, -500, 3000}, {1000, 1500, -1000}});
-    grid.polygons.push_back(test::PolySpec{{1000, 1500, -1000}, {1000, -500, 3000}, {1000, 1500, 3000}});
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    grid.polygons = formats::FloorQuad(-1000.0f, -1000.0f, 3000.0f, 3000.0f, 0.0f);
+    grid.polygons.push_back(formats::PolySpec{{1000, -500, -1000}, {1000, -500, 3000}, {1000, 1500, -1000}});
+    grid.polygons.push_back(formats::PolySpec{{1000, 1500, -1000}, {1000, -500, 3000}, {1000, 1500, 3000}});
+    ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   }
   void TearDown() override { Frame(3); }
   void Frame(int count = 1) {
@@ -186,7 +186,7 @@ struct WalkingSwordsmanTest : SoundFirst, ::testing::Test {
   // Fight 0 at (x, 0, z) facing +z.
   CEm035* Spawn(int x, int z) {
     return test::SpawnByScript<CEm035>(room, block,
-                                       {test::SetCmd(1, {EM035_ENEMY_ID, x, 0, z, 0, 0, 0, 0, 0, 0}), test::SetEnd()},
+                                       {formats::SetCmd(1, {EM035_ENEMY_ID, x, 0, z, 0, 0, 0, 0, 0, 0}), formats::SetEnd()},
                                        [this](int count) { Frame(count); });
   }
 

@@ -12,11 +12,11 @@
 #include "game/enemy/em037/CEm037.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionWriter.h"
+#include "formats/CollisionWriter.h"
 #include "tests/support/Em037Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
+#include "formats/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -50,10 +50,10 @@ struct FinalBossRoom : ::testing::Test {
 
 TEST_F(FinalBossRoom, HitsTakeFightTwoToItsSecondHalfAndItsDeath) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  test::EnemySetScript commands;
-  commands.push_back(test::SetSpawn(EM037_ENEMY_ID, 3500, 492, 3500));
-  commands.push_back(test::SetEnd());
+  formats::EnemySetWriter writer;
+  formats::EnemySetScript commands;
+  commands.push_back(formats::SetSpawn(EM037_ENEMY_ID, 3500, 492, 3500));
+  commands.push_back(formats::SetEnd());
   writer.Add(commands);
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));

@@ -27,9 +27,9 @@
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EffectRecordWriter.h"
+#include "formats/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
@@ -105,9 +105,9 @@ class OrganRoomTest : public ::testing::Test {
     // The room's orbs and the beams keep their effects as long as they live.
     loopEffect.Loop(true);
     gEffectMgr.Register(loopEffect.bytes.data(), 532, kLoopChild);
-    test::ValueEntry entry;
+    formats::ValueEntry entry;
     entry.no = static_cast<uint16_t>(kLoopChild);
-    loopValue = test::WriteValue({entry});
+    loopValue = formats::WriteValue({entry});
     for (int no : {45, 186, 187, 188, 189, 726}) {
       gValueMgr.Register(loopValue.data(), static_cast<uint32_t>(loopValue.size()), static_cast<int16_t>(no));
     }
@@ -126,7 +126,7 @@ class OrganRoomTest : public ::testing::Test {
   }
   // Event command 55: Start (value) of every set of the number.
   void Start(int number, int value) {
-    test::EventScriptWriter line;
+    formats::EventScriptWriter line;
     line.Line(55, {number, value});
     std::vector<uint8_t> bytes = line.Bytes();
     rig.room->event.ExecCommand(bytes.data());
@@ -165,7 +165,7 @@ class OrganRoomTest : public ::testing::Test {
 
   static constexpr int16_t kLoopChild = 901;
   // Before the world: the effect works still alive when it ends read these.
-  test::EffectRecord loopEffect;
+  formats::EffectRecord loopEffect;
   std::vector<uint8_t> loopValue;
   test::EnemyWorld world;
   StageSetRig rig;
@@ -364,14 +364,14 @@ TEST_F(OrganRoomTest, ADeadCrawlerStartedAgainStaysOutOfTheLiveEnemies) {
                          OrganModels()));
     auto* crawler = Find<CStageSetNausika>(kCrawler);
     ASSERT_NE(crawler, nullptr);
-    test::EventScriptWriter mission;
+    formats::EventScriptWriter mission;
     mission.Line(3, {kRoom, 0}).Line(7, {kRoom}).Line(13, {1, -1}).Line(55, {kCrawler, 0}).Line(14)
         .Line(13, {1, -1}).Line(25).Line(44, {0}).Line(55, {again, 0}).Line(101, {40, 1}).Line(61, {1}).Line(49)
         .Line(61, {0}).Line(14)
         .Line(13, {1, -1}).Line(16, {40}).Line(44, {1}).Line(25).Line(44, {0}).Line(101, {41, 1}).Line(61, {1})
         .Line(49).Line(49).Line(61, {0}).Line(14)
         .Line(8).Line(1);
-    file = test::EventScriptWriter::File({mission.Bytes()});
+    file = formats::EventScriptWriter::File({mission.Bytes()});
     CEventMission& event = rig.room->event;
     ASSERT_TRUE(event.AttachEventFile(file.data(), static_cast<uint32_t>(file.size())));
     event.SetLinks(nullptr, &rig.room->enemySets, nullptr);

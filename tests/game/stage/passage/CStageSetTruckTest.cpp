@@ -14,7 +14,7 @@
 #include "high/collision/CCollision.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/TestEnemy.h"
 
 namespace {
@@ -257,7 +257,7 @@ TEST_F(CStageSetTruckTest, BoardingAfterTheCartRemovedItselfDoesNothing) {
   rig.room->enemySets.mpSource = &source;
   Make(Track("10", "1 0"));
   rig.Frame();
-  test::EventScriptWriter script;
+  formats::EventScriptWriter script;
   script.Line(124, {0, 50, 50, 0}).Line(125, {3, 0});
   std::vector<uint8_t> lines = script.Bytes();
   CEventMission& event = rig.room->event;

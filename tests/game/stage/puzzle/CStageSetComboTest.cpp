@@ -19,7 +19,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TempInstall.h"
@@ -94,7 +94,7 @@ class CStageSetComboTest : public ::testing::Test {
   // Only this message is registered, so the window opens only when it is the one started.
   void RegisterMessage(int number) {
     ASSERT_TRUE(gMessageMgr.Init(nullptr, 0));
-    messages = test::WriteMessageFile({{number, {"use another weapon"}}});
+    messages = formats::WriteMessageFile({{number, {"use another weapon"}}});
     ASSERT_TRUE(gMessageMgr.Entry(messages.data(), static_cast<uint32_t>(messages.size())));
   }
   void Strike(CStageSetCombo* statue, IActor* attacker, uint8_t flagged = 0, uint8_t subKind = 0) {

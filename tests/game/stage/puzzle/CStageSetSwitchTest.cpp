@@ -10,7 +10,7 @@
 #include "game/world/SAttackStatus.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
@@ -231,7 +231,7 @@ TEST_F(CStageSetSwitchTest, EventCommands50And53GiveTheFlagAndTheOnDuration) {
   CStageSetSwitch* set = Switch();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->mTimer, -1.0f);
-  test::EventScriptWriter script;
+  formats::EventScriptWriter script;
   script.Line(50, {3, kFlag}).Line(53, {3, 300}).Line(53, {9, 20});
   std::vector<uint8_t> lines = script.Bytes();
   uint8_t* line = lines.data();

@@ -18,7 +18,7 @@ using test::StageSetRig;
 // Model 0: three joints, a looping motion of 100 frames, the cloth text given.
 std::vector<uint8_t> Models(const std::string& cloth, bool withCloth = true) {
   test::SetModelEntry entry{0, test::SetModel(3), test::SetMotions({100.0f})};
-  if (withCloth) entry.items.emplace_back(3, test::TextBytes(cloth));
+  if (withCloth) entry.items.emplace_back(3, formats::TextBytes(cloth));
   return test::SetModelPackage({entry});
 }
 
@@ -78,7 +78,7 @@ TEST_F(CStageSetYureTest, ACutClothTextIsReadOnlyWithinItsItem) {
   const std::string text = "Stiffness 0.5 En";
   ASSERT_EQ(text.size(), 16u);
   entry.items.emplace_back(3, std::vector<uint8_t>(text.begin(), text.end()));
-  entry.items.emplace_back(4, test::TextBytes("d ClothNum 2 ClothNo 0 End ClothNo 1 End"));
+  entry.items.emplace_back(4, formats::TextBytes("d ClothNum 2 ClothNo 0 End ClothNo 1 End"));
   ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 fparam1 1 #", test::SetModelPackage({entry})));
   ASSERT_NE(Yure(), nullptr);
   EXPECT_EQ(Yure()->GetChainNum(), 0);

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "low/KernelCConfigData.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // Buttons of the scripted pad.
 enum : int { SQUARE = 0, TRIANGLE = 1, CROSS = 2, CIRCLE = 3, L1 = 4, SELECT = 10, START = 11 };
@@ -23,8 +23,8 @@ constexpr uint32_t kLeft = 27000;
 std::vector<Bytes> ControlChunks() {
   std::vector<Bytes> chunks;
   for (int parts : {2, 8, 7, 32, 2, 2}) {
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-    chunks.push_back(test::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
   }
   return chunks;
 }

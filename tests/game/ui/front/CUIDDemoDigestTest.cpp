@@ -9,15 +9,15 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { CROSS = 2 };
-constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
 constexpr uint32_t kRight = 9000;
 constexpr uint32_t kDown = 18000;
 constexpr uint32_t kLeft = 27000;
@@ -25,14 +25,14 @@ constexpr uint32_t kLeft = 27000;
 Bytes TheatreFile() {
   std::vector<Bytes> chunks;
   for (int parts : {1, 1, 1, 1, 2, 2}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
-Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
-class CUIDDemoDigestTest : public test::MenuFixture {
+class CUIDDemoDigestTest : public test::PadScreenFixture {
  protected:
   void SetUp() override {
     std::vector<File> files = {{5020, 9020, TheatreFile()}};
@@ -40,20 +40,7 @@ class CUIDDemoDigestTest : public test::MenuFixture {
     Install(files);
     for (int i = 0; i < SYSTEM_DATA_RESULT_ROWS * SYSTEM_DATA_RESULT_COLUMNS; ++i) gSystemData.SetU8(SYSTEM_DATA_RESULTS + i, 0xff);
     gSystemData.SetI32(SYSTEM_DATA_FLAGS, 0);
-    file_ = gLoadCtrl.LoadFileById(5020, 0, LANGUAGE_CURRENT);
-    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
-    ASSERT_EQ(file_->state, LD_STATE_LOADED);
-  }
-  void Tick() {
-    pad_.Frame();
-    Frame([] {});
-  }
-  void Press(int button, uint32_t hat = kRest) {
-    if (button >= 0) pad_.Button(button, true);
-    pad_.Hat(hat);
-    Tick();
-    pad_.Release();
-    Tick();
+    LoadScreenFile(5020);
   }
   CUIDDemoDigest* Open(int startKey, uint8_t row) {
     CUIDDemoDigest* screen = CUIDDemoDigest::Create(file_, startKey, row);
@@ -63,9 +50,6 @@ class CUIDDemoDigestTest : public test::MenuFixture {
     return screen;
   }
   void Clear(int row, int mission) { gSystemData.SetU8(SYSTEM_DATA_RESULTS + 21 * row + mission, 2); }
-
-  test::ScriptedPad pad_;
-  SLoadOne* file_ = nullptr;
 };
 
 TEST_F(CUIDDemoDigestTest, EntriesOpenByTheHighestMissionClearedInAnyRowAndTheRivalHasTwo) {

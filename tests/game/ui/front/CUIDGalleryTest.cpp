@@ -9,48 +9,35 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { CROSS = 2, L1 = 4, R1 = 5 };
-constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
 constexpr uint32_t kDown = 18000;
 
 Bytes GalleryFile() {
   std::vector<Bytes> chunks;
   for (int parts : {4, 3, 1, 3}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
-Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
-class CUIDGalleryTest : public test::MenuFixture {
+class CUIDGalleryTest : public test::PadScreenFixture {
  protected:
   void SetUp() override {
     std::vector<File> files = {{831, 9831, GalleryFile()}, {7196, 9196, PictureFile()}};
     for (int p = 0; p < 16; ++p) files.push_back({7170 + p, 9170 + p, PictureFile()});
     Install(files);
     gSystemData.SetI32(SYSTEM_DATA_FLAGS, 0);
-    file_ = gLoadCtrl.LoadFileById(831, 0, LANGUAGE_CURRENT);
-    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
-    ASSERT_EQ(file_->state, LD_STATE_LOADED);
-  }
-  void Tick() {
-    pad_.Frame();
-    Frame([] {});
-  }
-  void Press(int button, uint32_t hat = kRest) {
-    if (button >= 0) pad_.Button(button, true);
-    pad_.Hat(hat);
-    Tick();
-    pad_.Release();
-    Tick();
+    LoadScreenFile(831);
   }
   // Made at a position and run until its list takes input.
   CUIDGallery* Open(int category, int row) {
@@ -60,9 +47,6 @@ class CUIDGalleryTest : public test::MenuFixture {
     env_.TakeSounds();
     return screen;
   }
-
-  test::ScriptedPad pad_;
-  SLoadOne* file_ = nullptr;
 };
 
 TEST_F(CUIDGalleryTest, ACategoryOpensWithItsFirstPictureAndShowsTheLockedPictureForTheRest) {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "low/KernelCConfigData.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 class CUIDGameOptionsTest : public ::testing::Test {
  protected:
@@ -34,9 +34,9 @@ class CUIDGameOptionsTest : public ::testing::Test {
 
   test::ScreenEnv env_;
   test::ScriptedPad pad_;
-  test::LayoutRecord file_{{test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 2),
-                            test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 2),
-                            test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 12)}};
+  test::LayoutRecord file_{{formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 2),
+                            formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 2),
+                            formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 12)}};
 };
 
 constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;

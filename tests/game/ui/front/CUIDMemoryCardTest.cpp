@@ -11,14 +11,15 @@
 #include "game/core/GameFileId.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // A slot header (56 bytes): the date 2000-01-01 00:20:00 universal time, play time 5:03:09,
 // mission 7 cleared, difficulty 1, style 2 at level 3.
@@ -43,8 +44,8 @@ std::vector<uint8_t> SlotHeader() {
   return h;
 }
 
-Bytes CardFile() { return test::LayoutPackage(test::MemoryCardChunks()); }
-Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes CardFile() { return formats::PackageOfItems(test::MemoryCardChunks()); }
+Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
 // The card input: Left or Right held as the test says, never a decision.
 struct CardInput {
@@ -85,7 +86,7 @@ class TimeZone {
 class CUIDMemoryCardTest : public test::MenuFixture {
  protected:
   void SetUp() override {
-    SaveImageWriter image;
+    formats::SaveImageWriter image;
     image.SetSlot(0, SlotHeader(), std::vector<uint8_t>(1800, 0));
     image.SetSlot(1, SlotHeader(), std::vector<uint8_t>(1800, 0));
     image.DamageSlotHeader(1);

@@ -10,26 +10,26 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { TRIANGLE = 1, CROSS = 2, L1 = 4, R1 = 5 };
-constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
 constexpr uint32_t kRight = 9000;
 constexpr uint32_t kLeft = 27000;
 constexpr int kCostume = 168 + EQUIP_OFS_COSTUME;
 
 // The mission-select file (layout k: model chunk 2k, textures 2k + 1) and the costume files
 // (model chunk 0, textures chunk 1) of the main character's first three costumes.
-Bytes SelectFile() { return test::LayoutPackage(test::MisSelectScreenChunks()); }
-Bytes CostumeFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes SelectFile() { return formats::PackageOfItems(test::MisSelectScreenChunks()); }
+Bytes CostumeFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
-class CUIDMisSelectTest : public test::MenuFixture {
+class CUIDMisSelectTest : public test::PadScreenFixture {
  protected:
   void SetUp() override {
     Install({{5000, 9100, SelectFile()}, {5001, 9101, CostumeFile()}, {5002, 9102, CostumeFile()}, {5003, 9103, CostumeFile()}});
@@ -37,20 +37,7 @@ class CUIDMisSelectTest : public test::MenuFixture {
     gSystemData.SetI32(SYSTEM_DATA_FLAGS, 0);
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 1);
-    file_ = gLoadCtrl.LoadFileById(5000, 0, LANGUAGE_CURRENT);
-    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
-    ASSERT_EQ(file_->state, LD_STATE_LOADED);
-  }
-  void Tick() {
-    pad_.Frame();
-    Frame([] {});
-  }
-  void Press(int button, uint32_t hat = kRest) {
-    if (button >= 0) pad_.Button(button, true);
-    pad_.Hat(hat);
-    Tick();
-    pad_.Release();
-    Tick();
+    LoadScreenFile(5000);
   }
   // Made and run until its first preview is set and the menu takes input.
   CUIDMisSelect* Open(int startState, uint8_t cancelForbidden = 0, uint8_t ask = 0) {
@@ -65,9 +52,6 @@ class CUIDMisSelectTest : public test::MenuFixture {
     for (int mission = 1; mission <= upTo; ++mission) gSystemData.SetU8(SYSTEM_DATA_RESULTS + 21 * mode + mission, 3);
   }
   bool Visible(CUIDMisSelect* screen, int layout, int part) { return screen->GetLayout(layout).GetModel()->IsPartVisible(part); }
-
-  test::ScriptedPad pad_;
-  SLoadOne* file_ = nullptr;
 };
 
 TEST_F(CUIDMisSelectTest, TheHighestMissionFollowsTheResultsAndStopsAtTwenty) {

@@ -6,7 +6,7 @@
 
 #include "game/core/CSystemData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -14,9 +14,9 @@
 namespace {
 
 using Pad = test::MenuPad;
-using test::Bytes;
+using formats::Bytes;
 
-Bytes Texture() { return test::SolidTexturePackage(1, 0x80808080); }
+Bytes Texture() { return formats::SolidTexturePackage(1, 0x80808080); }
 
 class CUIDMissionStartTest : public ::testing::Test {
  protected:
@@ -42,9 +42,9 @@ class CUIDMissionStartTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  test::LayoutRecord card_{{Texture(), test::LayoutModel(1, 1), Texture(), test::LayoutModel(1, 4), Texture(), test::LayoutModel(1, 1)}};
-  test::LayoutRecord name_{{Texture(), test::LayoutModel(3, 1), test::LayoutPackage({test::LayoutMotion(40.0f)})}};
-  test::LayoutRecord prompt_{{Texture(), test::LayoutModel(1, 1), Texture(), test::LayoutModel(1, 2)}};
+  test::LayoutRecord card_{{Texture(), formats::LayoutModel(1, 1), Texture(), formats::LayoutModel(1, 4), Texture(), formats::LayoutModel(1, 1)}};
+  test::LayoutRecord name_{{Texture(), formats::LayoutModel(3, 1), formats::PackageOfItems({formats::LayoutMotion(40.0f)})}};
+  test::LayoutRecord prompt_{{Texture(), formats::LayoutModel(1, 1), Texture(), formats::LayoutModel(1, 2)}};
 };
 
 TEST_F(CUIDMissionStartTest, TheNameAdvancesFourFramesAFrameAndThePromptWaitsForItsEnd) {

@@ -12,7 +12,7 @@
 #include "low/GraphEnv.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -25,15 +25,15 @@
 namespace {
 
 using Pad = test::MenuPad;
-using test::Bytes;
+using formats::Bytes;
 
 // The option file: four layouts (textures, then model), the list with 27 parts, the volume bars
 // and labels with 16.
 std::vector<Bytes> OptionChunks() {
   std::vector<Bytes> chunks;
   for (int parts : {4, 27, 4, 16}) {
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-    chunks.push_back(test::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
   }
   return chunks;
 }

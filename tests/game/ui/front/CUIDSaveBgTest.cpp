@@ -7,9 +7,10 @@
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -39,7 +40,7 @@ class CUIDSaveBgTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  test::LayoutRecord file_{test::SingleLayoutChunks()};
+  test::LayoutRecord file_{formats::SingleLayoutChunks()};
 };
 
 TEST_F(CUIDSaveBgTest, TheAnswerIsReadableOnlyAfterTheFadeOut) {
@@ -79,7 +80,7 @@ TEST_F(CUIDSaveBgTest, TheAnswerIsReadableOnlyAfterTheFadeOut) {
 }
 
 TEST_F(CUIDSaveBgTest, ABackgroundThatCannotBeSetAnswersNoAtOnceUndrawn) {
-  test::LayoutRecord file({test::Bytes(), test::ScreenTexture()});
+  test::LayoutRecord file({formats::Bytes(), formats::ScreenTexture()});
   CUIDSaveBg* screen = CUIDSaveBg::Create(file.get());
   AssertRecorder asserts;
   Frame();

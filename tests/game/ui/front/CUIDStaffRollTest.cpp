@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -41,7 +42,7 @@ class CUIDStaffRollTest : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{test::SingleLayoutChunks()};
+  test::LayoutRecord file_{formats::SingleLayoutChunks()};
 };
 
 TEST_F(CUIDStaffRollTest, FadesInHoldsItsFramesAndFadesOut) {
@@ -50,7 +51,7 @@ TEST_F(CUIDStaffRollTest, FadesInHoldsItsFramesAndFadesOut) {
     int holdFrames;  // full frames between the fades
   } const cases[] = {{0.0f, 0}, {2.5f, 2}, {10.0f, 10}};
   for (const Case& c : cases) {
-    test::LayoutRecord file(test::SingleLayoutChunks());
+    test::LayoutRecord file(formats::SingleLayoutChunks());
     CUIDStaffRoll* picture = CUIDStaffRoll::Create(file.get(), c.hold, 7);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetTag(), 7);
@@ -79,7 +80,7 @@ TEST_F(CUIDStaffRollTest, AnOpenHoldLastsUntilTheCloseRequest) {
   EXPECT_EQ(alphas, expected);
 
   // Closed during the fade-in: full alpha, one frame held, then out.
-  test::LayoutRecord file(test::SingleLayoutChunks());
+  test::LayoutRecord file(formats::SingleLayoutChunks());
   CUIDStaffRoll* early = CUIDStaffRoll::Create(file.get(), -1.0f, 1);
   alphas = Run(early, 200, 3);
   expected = FadeIn();
@@ -90,7 +91,7 @@ TEST_F(CUIDStaffRollTest, AnOpenHoldLastsUntilTheCloseRequest) {
 }
 
 TEST_F(CUIDStaffRollTest, APictureWhoseModelCannotBeSetEndsAtOnceUndrawn) {
-  test::LayoutRecord file({test::Bytes(8, 0), test::ScreenTexture()});
+  test::LayoutRecord file({formats::Bytes(8, 0), formats::ScreenTexture()});
   CUIDStaffRoll* picture = CUIDStaffRoll::Create(file.get(), 10.0f, 0);
   AssertRecorder asserts;
   env.Frame();

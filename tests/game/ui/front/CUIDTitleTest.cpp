@@ -8,7 +8,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "game/ui/UIDCommon.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -18,16 +18,16 @@
 namespace {
 
 using Pad = test::MenuPad;
-using test::Bytes;
+using formats::Bytes;
 
 // The title file: layout i's textures and model at chunks (0, 1), (2, 3), ..., the two pictures'
 // motions (20 frames) at chunks 10 and 13.
 std::vector<Bytes> TitleChunks() {
   std::vector<Bytes> chunks;
   for (int layout = 0; layout < 9; ++layout) {
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-    chunks.push_back(test::LayoutModel(layout == 4 || layout == 5 ? 2 : 1, 8));
-    if (layout == 4 || layout == 5) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(layout == 4 || layout == 5 ? 2 : 1, 8));
+    if (layout == 4 || layout == 5) chunks.push_back(formats::PackageOfItems({formats::LayoutMotion(20.0f)}));
   }
   return chunks;
 }

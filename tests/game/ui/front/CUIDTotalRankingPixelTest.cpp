@@ -12,10 +12,11 @@
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "tests/support/GsTestDevice.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ constexpr int kRed[2] = {0x10, 0x60};
 constexpr int kGreen[3] = {0x10, 0x38, 0x60};
 int Region(int column, int row) { return (column >= 10 ? 1 : 0) + 2 * (row >= 13 ? 2 : row >= 10 ? 1 : 0); }
 
-test::Bytes CellPicture() {
-  test::Tim2Spec picture;
+formats::Bytes CellPicture() {
+  formats::Tim2Spec picture;
   picture.imageType = 4;
   picture.clutType = 3;
   picture.clutColours = 16;
@@ -51,9 +52,9 @@ test::Bytes CellPicture() {
     const int green = i < 6 ? kGreen[i / 2] : 0;
     picture.clut.insert(picture.clut.end(), {static_cast<uint8_t>(red), static_cast<uint8_t>(green), 0, 0x80});
   }
-  test::PtxSpec package;
-  package.pictures.push_back(test::WriteTim2(picture));
-  return test::WritePtx(package);
+  formats::PtxSpec package;
+  package.pictures.push_back(formats::WriteTim2(picture));
+  return formats::WritePtx(package);
 }
 
 class CUIDTotalRankingPixelTest : public GsDeviceTest {
@@ -83,11 +84,11 @@ TEST_F(CUIDTotalRankingPixelTest, EachLetterShowsItsRanksCell) {
   }
   // Row 1 (always shown), missions 1 to 6 at ranks 0 to 5.
   for (int rank = 0; rank <= 5; ++rank) gSystemData.SetU8(SYSTEM_DATA_RESULTS + 21 + rank + 1, static_cast<uint8_t>(rank));
-  std::vector<test::Bytes> chunks = test::RankingChunks();
+  std::vector<formats::Bytes> chunks = formats::RankingChunks();
   // Everything but the letters away from their row, below the centre line.
-  const test::Bytes elsewhere = test::WriteModel(test::LayoutModelSpec(1, 20, 8.0f, -200.0f, -150.0f, 20.0f)).bytes;
+  const formats::Bytes elsewhere = formats::WriteModel(formats::LayoutModelSpec(1, 20, 8.0f, -200.0f, -150.0f, 20.0f)).bytes;
   for (int model : {1, 3, 5, 7, 8, 9, 11, 12, 14, 16, 18, 19, 20, 21}) chunks[static_cast<size_t>(model)] = elsewhere;
-  chunks[17] = test::WriteModel(test::LayoutModelSpec(1, 20, 20.0f, kLetterX0, 0.0f, kLetterSpacing)).bytes;
+  chunks[17] = formats::WriteModel(formats::LayoutModelSpec(1, 20, 20.0f, kLetterX0, 0.0f, kLetterSpacing)).bytes;
   chunks[15] = CellPicture();
   test::LayoutRecord file(chunks);
   CUIDTotalRanking* screen = CUIDTotalRanking::Create(file.get(), 0);

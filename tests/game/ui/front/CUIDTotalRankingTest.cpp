@@ -10,9 +10,10 @@
 #include "game/event/CEventMission.h"
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -53,7 +54,7 @@ class CUIDTotalRankingTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  test::LayoutRecord file_{test::RankingChunks()};
+  test::LayoutRecord file_{formats::RankingChunks()};
 };
 
 TEST_F(CUIDTotalRankingTest, WithoutRanksEveryLetterAndNumberIsHidden) {
@@ -126,7 +127,7 @@ TEST_F(CUIDTotalRankingTest, ADecideOrCancelClosesWithTheAnswerTwoAfterItsClosin
 }
 
 TEST_F(CUIDTotalRankingTest, ADamagedFileClosesAtOnceUndrawnWithTheAnswerTwo) {
-  std::vector<test::Bytes> chunks = test::RankingChunks();
+  std::vector<formats::Bytes> chunks = formats::RankingChunks();
   chunks[18].clear();  // row 2's letters
   test::LayoutRecord file(chunks);
   CUIDTotalRanking* screen = CUIDTotalRanking::Create(file.get(), 0);

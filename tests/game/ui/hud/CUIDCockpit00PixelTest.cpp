@@ -12,9 +12,9 @@
 #include "gs/GsDevice.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/Tim2Writer.h"
+#include "formats/Tim2Writer.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
@@ -22,7 +22,7 @@
 namespace {
 
 using HUD = CUIDCockpit00;
-using test::Bytes;
+using formats::Bytes;
 
 // The sheet's digit glyph cells (24 x 40 texels in a 256 x 256 picture) and the colour each is
 // filled with here, as levels 0, 1 (half) and 2 (full) of red, green and blue.
@@ -36,14 +36,14 @@ constexpr uint8_t kDigitIndex[10] = {1, 2, 3, 4, 5, 6, 7, 24, 25, 26};
 // A 256 x 256 sheet: the glyph cells in their colours on neutral grey (0x80, which leaves a colour
 // as it is).
 Bytes GlyphSheet() {
-  test::Tim2Spec picture;
+  formats::Tim2Spec picture;
   picture.width = 256;
   picture.height = 256;
   picture.imageType = 5;
   picture.clutType = 3;
   picture.clutColours = 256;
   picture.image.assign(256 * 256, 0);
-  picture.clut = test::SolidPixels32(16, 16, 0x80808080);
+  picture.clut = formats::SolidPixels32(16, 16, 0x80808080);
   for (int d = 0; d < 10; ++d) {
     uint8_t* entry = &picture.clut[4 * kDigitIndex[d]];
     for (int c = 0; c < 3; ++c) entry[c] = static_cast<uint8_t>(kDigitLevels[d][c] * 0x40);
@@ -51,22 +51,22 @@ Bytes GlyphSheet() {
       for (int x = kCell[d][0]; x < kCell[d][0] + 24; ++x) picture.image[static_cast<size_t>(y) * 256 + x] = kDigitIndex[d];
     }
   }
-  test::PtxSpec package;
-  package.pictures.push_back(test::WriteTim2(picture));
-  return test::WritePtx(package);
+  formats::PtxSpec package;
+  package.pictures.push_back(formats::WriteTim2(picture));
+  return formats::WritePtx(package);
 }
 
 // A layout model of `parts` 16-unit quads from (x0, y0), 24 apart, each showing the texels (u0, v0)
 // to (u1, v1) of its texture.
 Bytes QuadModel(int joints, int parts, float x0, float y0, int u0, int v0, int u1, int v1) {
-  test::MdlSpec spec = test::LayoutModelSpec(joints, parts, 16.0f, x0, y0, 24.0f);
-  for (test::MdlPartSpec& part : spec.parts) {
+  formats::MdlSpec spec = formats::LayoutModelSpec(joints, parts, 16.0f, x0, y0, 24.0f);
+  for (formats::MdlPartSpec& part : spec.parts) {
     part.materials[0].uvList = {{static_cast<int16_t>(u0 * 16), static_cast<int16_t>(v0 * 16)},
                                 {static_cast<int16_t>(u1 * 16), static_cast<int16_t>(v0 * 16)},
                                 {static_cast<int16_t>(u0 * 16), static_cast<int16_t>(v1 * 16)},
                                 {static_cast<int16_t>(u1 * 16), static_cast<int16_t>(v1 * 16)}};
   }
-  return test::WriteModel(spec).bytes;
+  return formats::WriteModel(spec).bytes;
 }
 
 // Where a layout point lands in the 640 x 480 frame.
@@ -103,8 +103,8 @@ class CUIDCockpit00PixelTest : public GsDeviceTest {
   // The display file: the glyph sheet as the shared texture package (chunk 0); every other
   // texture package of the file red, so that a layout drawn with one of them shows it.
   static std::vector<Bytes> Chunks() {
-    std::vector<Bytes> chunks = test::HudChunks();
-    const Bytes red = test::SolidTexturePackage(1, 0x800000ff);
+    std::vector<Bytes> chunks = formats::HudChunks();
+    const Bytes red = formats::SolidTexturePackage(1, 0x800000ff);
     for (int chunk : {7, 9, 18, 20, 22, 24, 26, 28, 53}) chunks[static_cast<size_t>(chunk)] = red;
     chunks[0] = GlyphSheet();
     chunks[52] = QuadModel(1, 6, kTimerX, kTimerY, 6, 10, 18, 30);
@@ -170,7 +170,7 @@ TEST_F(CUIDCockpit00PixelTest, TheVitalityBarAndTheChargeOverlayShowTheirColours
 
 TEST_F(CUIDCockpit00PixelTest, ADirectColourSheetIsRefusedWithAReport) {
   std::vector<Bytes> chunks = Chunks();
-  chunks[0] = test::SolidTexturePackage(1, 0x80808080, true);
+  chunks[0] = formats::SolidTexturePackage(1, 0x80808080, true);
   test::LayoutRecord file(chunks);
   AssertRecorder asserts;
   EXPECT_EQ(HUD::Create(file.get(), nullptr), nullptr);

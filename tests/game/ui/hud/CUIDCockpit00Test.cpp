@@ -10,12 +10,12 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "game/event/CEventMission.h"
 #include "tests/game/FakeRoom.h"
 #include "game/stage/break/CStageSetBreak.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EventScriptWriter.h"
+#include "formats/DemoPackageWriter.h"
+#include "formats/EventScriptWriter.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -63,7 +63,7 @@ class CUIDCockpit00Test : public ::testing::Test {
 
   test::ScreenEnv env;
   fake::Room room_;
-  test::LayoutRecord file_{test::HudChunks()};
+  test::LayoutRecord file_{formats::HudChunks()};
 };
 
 TEST_F(CUIDCockpit00Test, AMaximumOf10000FillsOneRowAndAbove10000ASecondRowStarts) {
@@ -290,7 +290,7 @@ TEST_F(CUIDCockpit00Test, WithCustomizeDataOnlyTheGaugesStyleAndOrbsAreBuilt) {
 }
 
 TEST_F(CUIDCockpit00Test, ALayoutThatCannotBeBuiltFailsTheCreate) {
-  test::LayoutRecord broken(test::HudChunks(52));
+  test::LayoutRecord broken(formats::HudChunks(52));
   AssertRecorder asserts;
   EXPECT_EQ(HUD::Create(broken.get(), nullptr), nullptr);
   EXPECT_TRUE(asserts.From("game/CUIDCockpit00"));
@@ -314,10 +314,10 @@ TEST_F(CUIDCockpit00Test, TheHideHudFlagStopsTheDraw) {
 // style's two lights while a split runs by its key delay, which L1 steps.
 TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSplitsKeyDelay) {
   // The style icons' parts take light colours.
-  std::vector<test::Bytes> chunks = test::HudChunks();
-  test::MdlSpec icon = test::LayoutModelSpec(1, 14);
-  for (test::MdlPartSpec& part : icon.parts) part.flags |= MDL_FILE_LIGHT_COLOR;
-  for (int style : {3, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = test::WriteModel(icon).bytes;
+  std::vector<formats::Bytes> chunks = formats::HudChunks();
+  formats::MdlSpec icon = formats::LayoutModelSpec(1, 14);
+  for (formats::MdlPartSpec& part : icon.parts) part.flags |= MDL_FILE_LIGHT_COLOR;
+  for (int style : {3, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = formats::WriteModel(icon).bytes;
   test::LayoutRecord file(chunks);
   const auto light = [](HUD* hud, int part) {
     const FVECTOR& c = hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(part)->lightColor;
@@ -441,7 +441,7 @@ TEST_F(CUIDCockpit00Test, AStoppedTimerNeverEndsAndAHiddenDisplayHoldsIt) {
 TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   HUD* hud = Create();
   // Four breakables of the room (without models).
-  const std::vector<uint8_t> empty = test::WriteDataPackage({});
+  const std::vector<uint8_t> empty = formats::WriteDataPackage({});
   SStageSetPackages packages;
   packages.textures = empty.data();
   packages.texturesSize = static_cast<uint32_t>(empty.size());
@@ -491,7 +491,7 @@ TEST_F(CUIDCockpit00Test, TheEventScriptsTimerAndCounterCommandsDriveTheDisplay)
   HUD* hud = Create();
   room_.event.SetHud(hud);
   const auto run = [&](uint8_t command, std::initializer_list<int32_t> params) {
-    test::EventScriptWriter line;
+    formats::EventScriptWriter line;
     line.Line(command, params);
     std::vector<uint8_t> bytes = line.Bytes();
     room_.event.ExecCommand(bytes.data());
@@ -520,7 +520,7 @@ TEST_F(CUIDCockpit00Test, TheEventScriptsTimerAndCounterCommandsDriveTheDisplay)
 
 TEST_F(CUIDCockpit00Test, InTheStaffRollRoomOnlyTheCounterIsBuilt) {
   room_.mediator.mStaffRollRoom = 1;
-  test::LayoutRecord counterOnly(test::HudChunks(4));
+  test::LayoutRecord counterOnly(formats::HudChunks(4));
   HUD* hud = HUD::Create(counterOnly.get(), nullptr);
   ASSERT_NE(hud, nullptr);
   env.Frames(2);

@@ -4,7 +4,7 @@
 
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -26,7 +26,7 @@ class CUIDCockpit01Test : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{test::HudChunks()};
+  test::LayoutRecord file_{formats::HudChunks()};
   float vitality_ = 500.0f;
 };
 
@@ -127,7 +127,7 @@ TEST_F(CUIDCockpit01Test, AMaximumOfZeroReadsAsAnEmptyGauge) {
 }
 
 TEST_F(CUIDCockpit01Test, AGaugeWithoutItsModelIsNotCreated) {
-  test::LayoutRecord broken(test::HudChunks(2));
+  test::LayoutRecord broken(formats::HudChunks(2));
   AssertRecorder asserts;
   EXPECT_EQ(CUIDCockpit01::Create(broken.get(), &vitality_, 1000.0f, 0), nullptr);
   EXPECT_TRUE(asserts.From("game/CUIDCockpit01"));

@@ -7,7 +7,7 @@
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
 
@@ -29,7 +29,7 @@ class CUIDCockpit02Test : public ::testing::Test {
   static bool FramePart(Switch* screen, int part) { return screen->GetLayout(0).GetModel()->IsPartVisible(part); }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{test::HudChunks()};
+  test::LayoutRecord file_{formats::HudChunks()};
 };
 
 TEST_F(CUIDCockpit02Test, WeaponIdsMapToFiveIcons) {

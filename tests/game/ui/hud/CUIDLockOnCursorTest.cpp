@@ -9,7 +9,7 @@
 #include "game/ui/UIDCommon.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
@@ -86,7 +86,7 @@ class CUIDLockOnCursorTest : public ::testing::Test {
   test::ScreenEnv env;
   Pad pad{env};
   fake::Room room_;
-  test::LayoutRecord file_{test::HudChunks()};
+  test::LayoutRecord file_{formats::HudChunks()};
   CCamera camera_;
   CUIDLockOnCursor* cursor_ = nullptr;
   fake::LockOnEnemy enemy_;

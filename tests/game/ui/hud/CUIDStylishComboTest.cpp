@@ -4,7 +4,7 @@
 
 #include "game/player/CStylishCount.h"
 #include "game/ui/UIDCommon.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -22,7 +22,7 @@ class CUIDStylishComboTest : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{test::HudChunks()};
+  test::LayoutRecord file_{formats::HudChunks()};
   CStylishCount count_;
 };
 

@@ -8,18 +8,18 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // Textures, a frame of `joints` joints, a motion package whose motion 0 runs frames 0 to 30.
 std::vector<Bytes> BackgroundFile(int joints = 3) {
-  return {test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(joints, 1),
-          test::LayoutPackage({test::LayoutMotion(30.0f)})};
+  return {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(joints, 1),
+          formats::PackageOfItems({formats::LayoutMotion(30.0f)})};
 }
 
 // Blocks the sanitizer build holds back after their release count as free: the next allocation

@@ -6,8 +6,9 @@
 
 #include "high/screen/CFadeControl.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -43,7 +44,7 @@ class CUIDExtraInfoTest : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{test::ExtraInfoChunks("")};
+  test::LayoutRecord file_{formats::ExtraInfoChunks("")};
 };
 
 TEST_F(CUIDExtraInfoTest, LinesFadeInOverSixteenFramesAndThreeScrollsLiftThemThirtySixPixels) {
@@ -104,7 +105,7 @@ TEST_F(CUIDExtraInfoTest, ACloseRequestDuringThePictureFadeIsServedAfterIt) {
 }
 
 TEST_F(CUIDExtraInfoTest, ALayoutThatCannotBeSetEndsTheScreenAtOnceUndrawn) {
-  test::LayoutRecord file({test::LayoutModel(1, 2), test::ScreenTexture(), test::Bytes(), test::ScreenTexture()});
+  test::LayoutRecord file({formats::LayoutModel(1, 2), formats::ScreenTexture(), formats::Bytes(), formats::ScreenTexture()});
   CUIDExtraInfo* screen = CUIDExtraInfo::Create(file.get());
   AssertRecorder asserts;
   Frame();

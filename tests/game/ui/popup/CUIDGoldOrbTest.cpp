@@ -15,10 +15,10 @@
 #include "high/text/CMessageMgr.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
@@ -37,22 +37,22 @@ constexpr int kSmokeDisc = 12;
 
 // The dialog's file: backdrop and digits (3 parts), the orb panel (4 parts, 5 joints), the
 // questions and menus (12 parts), and the panel's 80-frame motion.
-std::vector<test::Bytes> DialogFile(int panelJoints = 5) {
-  const test::Bytes textures = test::SolidTexturePackage(1, 0x80808080);
-  return {test::LayoutModel(1, 3),           textures, test::LayoutModel(panelJoints, 4), textures,
-          test::LayoutModel(1, 12), textures, test::LayoutMotion(80.0f)};
+std::vector<formats::Bytes> DialogFile(int panelJoints = 5) {
+  const formats::Bytes textures = formats::SolidTexturePackage(1, 0x80808080);
+  return {formats::LayoutModel(1, 3),           textures, formats::LayoutModel(panelJoints, 4), textures,
+          formats::LayoutModel(1, 12), textures, formats::LayoutMotion(80.0f)};
 }
 
 class CUIDGoldOrbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Files 10 and 11 the dialog (yellow-orb and gold-orb modes), 12 the smoke background.
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 13; ++i) {
       if (i == kLayoutDisc || i == kLayoutDisc + 1) {
-        pack.AddEntry(test::LayoutPackage(dialog_));
+        pack.AddEntry(formats::PackageOfItems(dialog_));
       } else if (i == kSmokeDisc) {
-        pack.AddEntry(test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}));
+        pack.AddEntry(formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}));
       } else {
         pack.AddEntry(16);
       }
@@ -66,7 +66,7 @@ class CUIDGoldOrbTest : public ::testing::Test {
     AfsInit();
     gLoadCtrl.Init();
     ASSERT_TRUE(gMessageMgr.Init());
-    text_ = test::WriteMessageFile({{12601, {"hint"}}});
+    text_ = formats::WriteMessageFile({{12601, {"hint"}}});
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
     room_.world.mpBgmMgr = &bgm_;
     gSystemData.SetI32(SYSTEM_DATA_DEATHS, 1);
@@ -125,7 +125,7 @@ class CUIDGoldOrbTest : public ::testing::Test {
     return dialog->GetResult();
   }
 
-  std::vector<test::Bytes> dialog_ = DialogFile();
+  std::vector<formats::Bytes> dialog_ = DialogFile();
   TempInstall install_;
   test::ScreenEnv env;
   Pad pad{env};

@@ -6,8 +6,8 @@
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "tests/support/LayoutRecord.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -17,14 +17,14 @@ class CUIDItemGetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gMessageMgr.Init());
-    text_ = test::WriteMessageFile({{11025, {"x"}}, {11034, {"y"}}, {11059, {"z"}}});
+    text_ = formats::WriteMessageFile({{11025, {"x"}}, {11034, {"y"}}, {11059, {"z"}}});
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
   void TearDown() override { gMessageMgr.Exit(); }
 
   // Textures, the emblem (part 0 and 1), its 60-frame motion and a picture.
-  static std::vector<test::Bytes> ItemFile(int joints = 5, float motionEnd = 60.0f) {
-    return {test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(joints, 2), test::LayoutMotion(motionEnd),
+  static std::vector<formats::Bytes> ItemFile(int joints = 5, float motionEnd = 60.0f) {
+    return {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(joints, 2), formats::LayoutMotion(motionEnd),
             test::SolidPicture(16, 16, 0x80404040)};
   }
   const SMdlPart* Part0(CUIDItemGet* screen) { return screen->GetLayout().GetModel()->GetPart(0); }

@@ -6,7 +6,7 @@
 #include "game/ui/UIDCommon.h"
 #include "low/GraphEnv.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
@@ -41,8 +41,8 @@ class CUIDPauseTest : public ::testing::Test {
   test::ScreenEnv env;
   Pad pad{env};
   // Textures, a menu of 15 parts, motion 0 of 40 frames.
-  test::LayoutRecord file_{{test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(3, 15),
-                            test::LayoutPackage({test::LayoutMotion(40.0f)})}};
+  test::LayoutRecord file_{{formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(3, 15),
+                            formats::PackageOfItems({formats::LayoutMotion(40.0f)})}};
 };
 
 TEST_F(CUIDPauseTest, OpensOnTheRememberedItemLitInThePulseColour) {
@@ -134,8 +134,8 @@ TEST_F(CUIDPauseTest, InTheMission21ModeSavingAndTheSecondWayOutAreRefused) {
 }
 
 TEST_F(CUIDPauseTest, AMenuWhoseLayoutCannotBeSetResumesAndDrawsNothing) {
-  test::LayoutRecord broken({test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(4, 15),
-                             test::LayoutPackage({test::LayoutMotion(40.0f)})});
+  test::LayoutRecord broken({formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(4, 15),
+                             formats::PackageOfItems({formats::LayoutMotion(40.0f)})});
   CUIDPause* menu = CUIDPause::Create(broken.get(), 0);
   AssertRecorder asserts;
   pad.Frame();

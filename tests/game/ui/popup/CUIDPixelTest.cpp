@@ -24,15 +24,16 @@
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "tests/support/EffectEnv.h"
-#include "tests/support/FontWriter.h"
+#include "formats/FontWriter.h"
+#include "tests/support/FontInstall.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "tests/support/LayoutRecord.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/TestLanguage.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
@@ -90,8 +91,8 @@ class CUIDPixelTest : public GsDeviceTest {
 // texture: the dim items (0x40) come out at half the lit ones, whose pulse grey (above the neutral
 // 0x80) saturates.
 TEST_F(CUIDPixelTest, ThePauseMenuLightsTheItemUnderTheCursorAndShowsTheConfirmationAfterDecide) {
-  test::LayoutRecord file({test::SolidTexturePackage(1, 0x80808080), test::WriteModel(test::LayoutModelSpec(3, 15, 20.0f, -224.0f, 0.0f, 32.0f)).bytes,
-                           test::LayoutPackage({test::LayoutMotion(40.0f)})});
+  test::LayoutRecord file({formats::SolidTexturePackage(1, 0x80808080), formats::WriteModel(formats::LayoutModelSpec(3, 15, 20.0f, -224.0f, 0.0f, 32.0f)).bytes,
+                           formats::PackageOfItems({formats::LayoutMotion(40.0f)})});
   test::MenuPad menuPad(*env);
   pad = &menuPad;
   CUIDPause* menu = CUIDPause::Create(file.get(), 2);
@@ -125,11 +126,11 @@ TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
   WinGlyphResetForTest();
   ASSERT_TRUE(test::LoadSolidSystemFont(install));
   ASSERT_TRUE(gMessageMgr.Init());
-  const std::string text = test::WriteMessageFile({{11025, {"ITEM"}}, {11059, {"AAAAAAAAAAAA"}}});
+  const std::string text = formats::WriteMessageFile({{11025, {"ITEM"}}, {11059, {"AAAAAAAAAAAA"}}});
   ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   // The emblem: two parts left of the centre, above the caption; the picture red.
-  test::LayoutRecord file({test::SolidTexturePackage(1, 0x80808080), test::WriteModel(test::LayoutModelSpec(5, 2, 24.0f, -200.0f, 60.0f, 40.0f)).bytes,
-                           test::LayoutMotion(60.0f), test::SolidPicture(16, 16, 0x800000ff)});
+  test::LayoutRecord file({formats::SolidTexturePackage(1, 0x80808080), formats::WriteModel(formats::LayoutModelSpec(5, 2, 24.0f, -200.0f, 60.0f, 40.0f)).bytes,
+                           formats::LayoutMotion(60.0f), test::SolidPicture(16, 16, 0x800000ff)});
   CUIDItemGet* popup = CUIDItemGet::Create(file.get(), 25, 1);
   ASSERT_NE(popup, nullptr);
   std::vector<uint32_t> pixels;
@@ -158,13 +159,13 @@ TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
 // grey, the others 0x80, a row too dear at the cursor 0x203050; leading zeros hidden.
 TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
   const auto model = [](int joints, int parts, float y) {
-    return test::WriteModel(test::LayoutModelSpec(joints, parts, 6.0f, -240.0f, y, 10.0f)).bytes;
+    return formats::WriteModel(formats::LayoutModelSpec(joints, parts, 6.0f, -240.0f, y, 10.0f)).bytes;
   };
-  std::vector<test::Bytes> chunks;
+  std::vector<formats::Bytes> chunks;
   const std::pair<int, int> layouts[7] = {{1, 1}, {9, 8}, {8, 7}, {8, 42}, {2, 5}, {2, 2}, {2, 3}};
   for (int i = 0; i < 7; ++i) {
     chunks.push_back(model(layouts[i].first, layouts[i].second, i == 3 ? 0.0f : 200.0f));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80404040));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80404040));
   }
   test::LayoutRecord file(chunks);
   // The item pictures are asked for and never read: the page stays on its list, drawing it.
@@ -175,8 +176,8 @@ TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
   GameTablesReset();
   const SFileDesc* picture = GetFileIdDesc(517, LANGUAGE_CURRENT);
   ASSERT_NE(picture, nullptr);
-  PackWriter pack;
-  for (int i = 0; i <= picture->fileNo; ++i) pack.AddEntry(test::LayoutPackage({test::Bytes(16, 1)}));
+  formats::PackWriter pack;
+  for (int i = 0; i <= picture->fileNo; ++i) pack.AddEntry(formats::PackageOfItems({formats::Bytes(16, 1)}));
   test::MountGamePack(install, pack);
   gLoadCtrl.Init();
   CCustomizeData custom;
@@ -214,7 +215,7 @@ TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
 // at both edges, its grey from a fifth of the width to four fifths. (The line's message is not
 // registered: only the band is drawn.)
 TEST_F(CUIDPixelTest, TheExtraInformationBandSpansTheScreenWidth) {
-  test::LayoutRecord file(test::ExtraInfoChunks(""));
+  test::LayoutRecord file(formats::ExtraInfoChunks(""));
   CUIDExtraInfo* popup = CUIDExtraInfo::Create(file.get());
   ASSERT_NE(popup, nullptr);
   Frame();

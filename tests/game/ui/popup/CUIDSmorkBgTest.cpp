@@ -4,7 +4,7 @@
 
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -13,7 +13,7 @@ namespace {
 TEST(CUIDSmorkBgTest, DriftsLeftAtAlpha32UntilRemoved) {
   test::ScreenEnv env;
   // Model first, then its textures.
-  test::LayoutRecord file({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)});
+  test::LayoutRecord file({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)});
   CUIDSmorkBg* screen = CUIDSmorkBg::Create(file.get(), 3);
   ASSERT_NE(screen, nullptr);
   env.Frame();
@@ -34,7 +34,7 @@ TEST(CUIDSmorkBgTest, DriftsLeftAtAlpha32UntilRemoved) {
 
 TEST(CUIDSmorkBgTest, WithoutItsModelTheBackgroundDrawsNothing) {
   test::ScreenEnv env;
-  test::LayoutRecord file({test::Bytes{}, test::SolidTexturePackage(1, 0x80808080)});
+  test::LayoutRecord file({formats::Bytes{}, formats::SolidTexturePackage(1, 0x80808080)});
   CUIDSmorkBg* screen = CUIDSmorkBg::Create(file.get(), 4);
   ASSERT_NE(screen, nullptr);
   AssertRecorder asserts;

@@ -4,19 +4,19 @@
 
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
 
 // Per layout: model (four parts), motion of `end` frames, textures.
-std::vector<test::Bytes> LvupFile(float end, int joints = 5) {
-  std::vector<test::Bytes> chunks;
+std::vector<formats::Bytes> LvupFile(float end, int joints = 5) {
+  std::vector<formats::Bytes> chunks;
   for (int i = 0; i < 2; ++i) {
-    chunks.push_back(test::LayoutModel(joints, 4));
-    chunks.push_back(test::LayoutMotion(end));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(joints, 4));
+    chunks.push_back(formats::LayoutMotion(end));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
   return chunks;
 }

@@ -7,8 +7,8 @@
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "tests/support/LayoutRecord.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -18,7 +18,7 @@ class CUIDTutorialTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gMessageMgr.Init());
-    text_ = test::WriteMessageFile({{12520, {"a"}}, {12533, {"b"}}, {12500, {"c"}}});
+    text_ = formats::WriteMessageFile({{12520, {"a"}}, {12533, {"b"}}, {12500, {"c"}}});
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
   void TearDown() override {
@@ -32,7 +32,7 @@ class CUIDTutorialTest : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  test::LayoutRecord file_{{test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 1)}};
+  test::LayoutRecord file_{{formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 1)}};
   std::string text_;
 };
 

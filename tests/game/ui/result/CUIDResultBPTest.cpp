@@ -10,9 +10,10 @@
 #include "game/event/CEventMission.h"
 #include "high/screen/CFadeControl.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(CUIDResultBPTest, TheFloorChoosesItsBandPaysTenOrbsAFloorAndRaisesTheBest
   for (const Case& c : cases) {
     Floor(c.floor);
     gSystemData.SetI16(SYSTEM_DATA_PALACE_FLOOR, c.bestBefore);
-    test::LayoutRecord file(test::SurvivalResultChunks());
+    test::LayoutRecord file(formats::SurvivalResultChunks());
     CUIDResultBP* screen = CUIDResultBP::Create(file.get());
     Frame();
     Frame();
@@ -85,7 +86,7 @@ TEST_F(CUIDResultBPTest, TheFloorChoosesItsBandPaysTenOrbsAFloorAndRaisesTheBest
 
 TEST_F(CUIDResultBPTest, TheMenuOpensDimThenPulsesItemOneAndTheSaveComesBack) {
   Floor(3);
-  test::LayoutRecord file(test::SurvivalResultChunks());
+  test::LayoutRecord file(formats::SurvivalResultChunks());
   CUIDResultBP* screen = CUIDResultBP::Create(file.get());
   for (int i = 0; i < 20 && screen->mPhase != 1; ++i) Frame();
   screen->mGoOn = 1;
@@ -118,7 +119,7 @@ TEST_F(CUIDResultBPTest, TheMenuOpensDimThenPulsesItemOneAndTheSaveComesBack) {
 }
 
 TEST_F(CUIDResultBPTest, ADamagedFileEndsAtOnceLeavingTheSurvivalMode) {
-  std::vector<test::Bytes> chunks = test::SurvivalResultChunks();
+  std::vector<formats::Bytes> chunks = formats::SurvivalResultChunks();
   chunks[21].clear();  // the floor digits' model
   test::LayoutRecord file(chunks);
   CUIDResultBP* screen = CUIDResultBP::Create(file.get());

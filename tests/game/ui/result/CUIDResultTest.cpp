@@ -15,9 +15,10 @@
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -117,7 +118,7 @@ class CUIDResultTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  test::LayoutRecord file_{test::ResultScreenChunks()};
+  test::LayoutRecord file_{formats::ResultScreenChunks()};
   CGameW gameW_;
   int displayFrame_ = 0;
 };
@@ -161,7 +162,7 @@ TEST_F(CUIDResultTest, PicksThePictureByCharacterSelectorAndRank) {
     gameW_.mResultPicture[1] = c.selector;
     gameW_.mStyleSum = static_cast<float>(c.styleSum);
     gameW_.mOrbTotal = c.orbs;
-    test::LayoutRecord file(test::ResultScreenChunks());
+    test::LayoutRecord file(formats::ResultScreenChunks());
     CUIDResult* screen = CUIDResult::Create(file.get(), 0);
     AssertRecorder asserts;
     Frame();
@@ -321,7 +322,7 @@ TEST_F(CUIDResultTest, TheMenuMovesWrapsAndLocks) {
   EXPECT_EQ(PartGrey(screen, 12, 0), 0x404040u);
   test::ScreenEnv::EndAllWorks();
 
-  test::LayoutRecord file(test::ResultScreenChunks());
+  test::LayoutRecord file(formats::ResultScreenChunks());
   CUIDResult* locked = CUIDResult::Create(file.get(), 1);
   RunUntil([&] { return locked->mPhase == 1; });
   locked->mGoOn = 1;
@@ -380,19 +381,19 @@ TEST_F(CUIDResultTest, TheSaveItemWaitsForTheOwnerAndFadesTheMusicBackIn) {
 TEST_F(CUIDResultTest, ADamagedFileEndsTheScreenAtOnceWithTheNeutralAnswer) {
   struct Case {
     const char* name;
-    std::vector<test::Bytes> chunks;
+    std::vector<formats::Bytes> chunks;
     int pastEnd;  // a chunk whose offset is moved past the file's end, -1 none
   };
-  std::vector<test::Bytes> missing = test::ResultScreenChunks();
+  std::vector<formats::Bytes> missing = formats::ResultScreenChunks();
   missing[27].clear();  // the stamp layout's model
-  std::vector<test::Bytes> refused = test::ResultScreenChunks();
-  refused[5] = test::Bytes(64, 0);  // not a model
-  std::vector<test::Bytes> tooFew = test::ResultScreenChunks();
+  std::vector<formats::Bytes> refused = formats::ResultScreenChunks();
+  refused[5] = formats::Bytes(64, 0);  // not a model
+  std::vector<formats::Bytes> tooFew = formats::ResultScreenChunks();
   tooFew.resize(20);
   const Case cases[] = {{"missing chunk", missing, -1},
                         {"refused model", refused, -1},
                         {"file ends early", tooFew, -1},
-                        {"chunk offset past the file", test::ResultScreenChunks(), 27}};
+                        {"chunk offset past the file", formats::ResultScreenChunks(), 27}};
   for (const Case& c : cases) {
     test::LayoutRecord file(c.chunks);
     if (c.pastEnd >= 0) {

@@ -9,6 +9,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(CUIDCustomGunTest, TheEquippedSecondGunsLevelGoesToTheTablesAndTheRecord)
 }
 
 TEST_F(CUIDCustomGunTest, AMissingLayoutChunkStopsThePageUndrawn) {
-  std::vector<test::Bytes> chunks = test::CustomGunLayouts();
+  std::vector<formats::Bytes> chunks = test::CustomGunLayouts();
   chunks[10].clear();
   test::LayoutRecord bad{chunks};
   AssertRecorder asserts;

@@ -4,6 +4,7 @@
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 

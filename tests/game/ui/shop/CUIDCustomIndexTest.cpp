@@ -7,6 +7,7 @@
 #include "high/motion/CBone.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 

@@ -10,6 +10,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(CUIDCustomItemTest, TheOrbModeChoosesTheLastRowsEntryAndTheCountedItem) {
 }
 
 TEST_F(CUIDCustomItemTest, InfoOnThePromptShowsTheDescriptionThenReopensThePrompt) {
-  const std::string text = test::WriteMessageFile({{11017, {"d"}}});
+  const std::string text = formats::WriteMessageFile({{11017, {"d"}}});
   ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   CUIDCustomItem* page = Open();
   Press(Pad::DECIDE);
@@ -206,7 +207,7 @@ TEST_F(CUIDCustomItemTest, InfoOnThePromptShowsTheDescriptionThenReopensThePromp
 // Info while the row's picture fades out (the cursor went away and came back): the window closes
 // on the list again, with the row's picture, and the list takes the pad.
 TEST_F(CUIDCustomItemTest, TheDescriptionOpenedWhileThePictureFadesOutClosesOnTheList) {
-  const std::string text = test::WriteMessageFile({{11017, {"d"}}});
+  const std::string text = formats::WriteMessageFile({{11017, {"d"}}});
   ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   CUIDCustomItem* page = Open();
   ASSERT_TRUE(page->IsPictureLoaded());

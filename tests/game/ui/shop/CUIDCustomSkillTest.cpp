@@ -9,6 +9,7 @@
 #include "low/LittleEndian.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class CUIDCustomSkillTest : public test::StatusFixture {
  protected:
   void SetUp() override {
     std::vector<File> pictures;
-    const test::Bytes weapon = test::CustomWeaponPicture();
+    const formats::Bytes weapon = test::CustomWeaponPicture();
     for (int file : {720, 730, 731, 732, 733, 734, 6236, 6237, 6238}) pictures.push_back({file, 0, weapon});
     for (int file = 740; file <= 761; ++file) pictures.push_back({file, 0, test::WeaponModel(1)});
     for (int file = 6220; file <= 6230; ++file) pictures.push_back({file, 0, test::WeaponModel(1)});

@@ -10,6 +10,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ using Pad = test::MenuPad;
 constexpr int kItem[10] = {22, 23, 24, 26, 27, 28, 29, 30, 31, 33};
 constexpr uint8_t kNoSlot = 255;
 
-std::vector<test::Bytes> WeaponPageLayouts(int slotJoints = 4, bool withMotions = true) {
-  std::vector<test::Bytes> chunks = test::PageLayouts({{1, 1}, {slotJoints, 4}, {5, 5}, {6, 5}, {1, 12}, {3, 1}});
+std::vector<formats::Bytes> WeaponPageLayouts(int slotJoints = 4, bool withMotions = true) {
+  std::vector<formats::Bytes> chunks = test::PageLayouts({{1, 1}, {slotJoints, 4}, {5, 5}, {6, 5}, {1, 12}, {3, 1}});
   chunks.resize(17);
   if (withMotions) {
-    for (int chunk = 12; chunk <= 15; ++chunk) chunks[chunk] = test::LayoutMotion(20.0f);
+    for (int chunk = 12; chunk <= 15; ++chunk) chunks[chunk] = formats::LayoutMotion(20.0f);
   }
   return chunks;
 }
@@ -198,7 +199,7 @@ TEST_F(CUIDCustomWeaponTest, TheEquipmentFlagChoosesTheFirstSwordsPictureAndDesc
 TEST_F(CUIDCustomWeaponTest, DamagedLayoutFilesStopThePageUndrawn) {
   struct Case {
     const char* name;
-    std::vector<test::Bytes> chunks;
+    std::vector<formats::Bytes> chunks;
   } cases[] = {
       {"more joints than the slot frame's bones", WeaponPageLayouts(5)},
       {"no motion chunks", WeaponPageLayouts(4, false)},

@@ -9,6 +9,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(CUIDStyleSelectTest, TheSecondCharactersPageNeverChangesTheCopy) {
 }
 
 TEST_F(CUIDStyleSelectTest, ALayoutThatCannotBeSetEndsThePageBackToTheIndex) {
-  std::vector<test::Bytes> chunks = test::CustomStyleLayouts();
+  std::vector<formats::Bytes> chunks = test::CustomStyleLayouts();
   chunks[7].clear();
   test::LayoutRecord bad{chunks};
   AssertRecorder asserts;

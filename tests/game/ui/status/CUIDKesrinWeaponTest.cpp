@@ -6,7 +6,7 @@
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 

@@ -6,7 +6,7 @@
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/IpuStreamWriter.h"
+#include "formats/IpuStreamWriter.h"
 #include "win32/WinStill.h"
 
 namespace {
@@ -17,12 +17,12 @@ using Bytes = std::vector<uint8_t>;
 class CUIDStatusFileIpuTest : public test::StatusFixture {
  protected:
   void SetUp() override {
-    const Bytes textures = test::SolidTexturePackage(1, 0x80808080);
+    const Bytes textures = formats::SolidTexturePackage(1, 0x80808080);
     InstallStatus({
-        {881, 0, test::LayoutPackage(test::StatusLayouts({{1, 1}, {1, 1}, {1, 1}}, {{5, {20300}}, {6, {20301}}}))},
-        {879, 0, test::LayoutPackage({test::LayoutModel(1, 2), textures})},
-        {5600, 0, test::LayoutPackage({IpuStreamBytes(16, 16, 4, 64), textures})},
-        {5601, 0, test::LayoutPackage({Bytes(32, 0x11), textures})},
+        {881, 0, formats::PackageOfItems(test::StatusLayouts({{1, 1}, {1, 1}, {1, 1}}, {{5, {20300}}, {6, {20301}}}))},
+        {879, 0, formats::PackageOfItems({formats::LayoutModel(1, 2), textures})},
+        {5600, 0, formats::PackageOfItems({formats::IpuStreamBytes(16, 16, 4, 64), textures})},
+        {5601, 0, formats::PackageOfItems({Bytes(32, 0x11), textures})},
     });
     layout_ = gLoadCtrl.LoadFileById(881, 0, LANGUAGE_CURRENT);
     page_ = gLoadCtrl.LoadFileById(879, 0, LANGUAGE_CURRENT);

@@ -6,7 +6,7 @@
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -21,8 +21,8 @@ std::vector<Bytes> FileIndexChunks() {
   std::vector<Bytes> chunks;
   for (int i = 0; i < 5; ++i) {
     const bool boned = i == 1 || i == 4;
-    chunks.push_back(test::LayoutModel(boned ? 8 : 1, boned ? 7 : 2));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(boned ? 8 : 1, boned ? 7 : 2));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
   return chunks;
 }

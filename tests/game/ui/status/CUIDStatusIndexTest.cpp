@@ -6,7 +6,7 @@
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/LayoutFile.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -22,8 +22,8 @@ std::vector<Bytes> IndexChunks(int labelJoints = 7) {
   std::vector<Bytes> chunks;
   for (int i = 0; i < 5; ++i) {
     const int joints = i == 1 ? labelJoints : i == 4 ? 8 : 1;
-    chunks.push_back(test::LayoutModel(joints, i == 1 || i == 4 ? 6 : 1));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(joints, i == 1 || i == 4 ? 6 : 1));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
   return chunks;
 }

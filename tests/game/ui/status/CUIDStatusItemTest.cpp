@@ -6,6 +6,7 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 

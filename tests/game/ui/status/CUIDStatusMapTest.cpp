@@ -10,7 +10,7 @@
 #include "low/GraphEnv.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/MapScreenTables.h"
+#include "formats/MapScreenTables.h"
 #include "tests/support/TempInstall.h"
 
 namespace {
@@ -21,7 +21,7 @@ using Pad = test::MenuPad;
 // Key 32 zooms to (100, -50) at 1.5; key 30 has the shared name 600. Links 0 (always known) and
 // 1 (known and passed) are marker parts 1 and 2.
 std::string Tables(const std::string& menu) {
-  return test::MapScreenTables(3, 30, 20, 10) + test::MapScreenTables(14, 60, 2, 11) + "[map-menu]\n" + menu +
+  return formats::MapScreenTables(3, 30, 20, 10) + formats::MapScreenTables(14, 60, 2, 11) + "[map-menu]\n" + menu +
          "\n[map-draw]\n0 32 3 100 0 206 255 220 5 0 0 0 0 0 0 0\n[map-views]\n3 10 20 5\n14 -30 40 0\n"
          "[map-room-names]\n30 600\n[map-links]\n3 0 0 1 30 31\n3 1 3 2 30 31\n[map-markers]\n3 0 1\n3 1 2\n";
 }
@@ -265,7 +265,7 @@ TEST_F(CUIDStatusMapTest, AFailedSetUpOrMapFileFinishesUndrawnWithBack) {
   gLoadCtrl.ReleaseLoadOne(file_);
   file_ = nullptr;
   // No background layout.
-  std::vector<File> bad = {{1908, 0, test::LayoutPackage(test::StatusLayouts({}, {{2, {21100}}}))}};
+  std::vector<File> bad = {{1908, 0, formats::PackageOfItems(test::StatusLayouts({}, {{2, {21100}}}))}};
   InstallStatus(bad, Tables("2 3"));
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
   custom_.mpMapData = &map_;
