@@ -39,8 +39,7 @@ run: build
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
 # entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not
-# run), then every test headless. The member check (scripts/check-members: members, hidden methods,
-# members only the tests write) and the curated clang-tidy pass (scripts/check-tidy) parse the
+# run), then every test headless. The member check (scripts/check-members) and the curated clang-tidy pass (scripts/check-tidy) parse the
 # program beside the build and the tests, one after the other at a lower priority, and their verdicts
 # are printed at the end.
 test: setup
