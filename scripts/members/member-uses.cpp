@@ -397,8 +397,11 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
   void Emit(const std::string& key, const char* kind, const std::string& value, SourceLocation loc) {
     if (key.empty()) return;
     std::string id = key + "\t" + kind + "\t" + value;
-    if (!gUses.insert(id).second) return;
-    gUseLines.push_back("U\t" + id + "\t" + Where(loc));
+    // A use in the tests' own code is kept apart: it must not stand in for the program's.
+    const std::string where = Where(loc);
+    const bool test = where.compare(0, 6, "tests/") == 0;
+    if (!gUses.insert(test ? id + "\ttests" : id).second) return;
+    gUseLines.push_back("U\t" + id + "\t" + where);
   }
 
   void ListWrite(const FieldDecl* field, const Expr* init) {
