@@ -39,17 +39,20 @@ run: build
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
 # entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not
-# run), then every test headless. The member check (scripts/check-members) parses the program
-# beside the build and the tests, at a lower priority, and its verdict is printed at the end.
+# run), then every test headless. The member check (scripts/check-members) and the curated clang-tidy pass (scripts/check-tidy) parse the
+# program beside the build and the tests, one after the other at a lower priority, and their verdicts
+# are printed at the end.
 test: setup
 	@scripts/check-layout --quiet
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON -DGRM_BENCH=ON >/dev/null
-	@nice scripts/check-members --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1 & \
+	@(nice scripts/check-members --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1; \
+	  m=$$?; nice scripts/check-tidy --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-tidy.log 2>&1; \
+	  t=$$?; [ $$m -eq 0 ] && [ $$t -eq 0 ]) & \
 	members=$$!; \
 	cmake --build $(TEST_DIR) -j $(JOBS) && FUZZ_JOBS=$(JOBS) scripts/fuzz check && \
 		(cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure --no-tests=error -j $(JOBS)); \
-	tests=$$?; wait $$members; checked=$$?; cat $(TEST_DIR)/check-members.log; \
+	tests=$$?; wait $$members; checked=$$?; cat $(TEST_DIR)/check-members.log $(TEST_DIR)/check-tidy.log; \
 	[ $$tests -eq 0 ] && [ $$checked -eq 0 ]
 
 # The benchmarks, in the release build, run whole. `make test` builds them with the sanitizers and

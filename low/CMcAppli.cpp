@@ -98,12 +98,13 @@ void CMcAppli::Start(int mode) {
   McsReset();
   McsSetFolder(kSaveFolder);
   McsSetImportFolder(kImportFolder);
-  McsAddSlotFile(0, kSaveFolder, MC_APPLI_SLOTS, MC_APPLI_HEADER_SIZE, MC_APPLI_SLOT_HEADER_SIZE,
-                 MC_APPLI_SLOT_DATA_SIZE);
-  McsAddFile(1, "icon00.ico", kIconSizes[1], 1);
-  McsAddFile(2, "icon01.ico", kIconSizes[2], 1);
-  McsAddFile(3, "icon02.ico", kIconSizes[3], 1);
-  McsAddFile(4, "icon.sys", kIconSizes[4], 2);
+  // Dropped: fixed, valid registrations into the table just reset cannot be refused.
+  (void)McsAddSlotFile(0, kSaveFolder, MC_APPLI_SLOTS, MC_APPLI_HEADER_SIZE, MC_APPLI_SLOT_HEADER_SIZE,
+                       MC_APPLI_SLOT_DATA_SIZE);
+  (void)McsAddFile(1, "icon00.ico", kIconSizes[1], 1);
+  (void)McsAddFile(2, "icon01.ico", kIconSizes[2], 1);
+  (void)McsAddFile(3, "icon02.ico", kIconSizes[3], 1);
+  (void)McsAddFile(4, "icon.sys", kIconSizes[4], 2);
   status_ = 0;
   slotCursor_ = 0;
   slotCursorSet_ = false;
@@ -493,7 +494,8 @@ void CMcAppli::LoadIcon() {
     const int fileSize = gLoad.GetFileSize(0, kIconIds[iconIndex_]);
     if (fileSize > size) {
       KernelAssert(false, "false", kSource, __LINE__);  // would not fit: the icon stays blank
-      McsSetFileData(iconIndex_, icon_);
+      // Dropped: the icon file was registered at the start: the data cannot be refused.
+      (void)McsSetFileData(iconIndex_, icon_);
       iconState_ = 0;
       return;
     }
@@ -506,7 +508,8 @@ void CMcAppli::LoadIcon() {
     return;
   }
   if (iconState_ == 2 && !gLoad.IsBusy()) {
-    McsSetFileData(iconIndex_, icon_);
+    // Dropped: the icon file was registered at the start: the data cannot be refused.
+    (void)McsSetFileData(iconIndex_, icon_);
     iconState_ = 0;
   }
 }

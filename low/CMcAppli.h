@@ -97,7 +97,7 @@ class CMcAppli {
   };
 
   int RunJob(Run run);
-  bool StartJob(Run run);
+  [[nodiscard]] bool StartJob(Run run);
   void FinishJob();
   bool StepClock();
   void HandleStatus(Run run);

@@ -83,21 +83,21 @@ void McsInit();
 void McsReset();
 void McsSetFolder(const char* name);
 void McsSetImportFolder(const char* name);
-int McsAddFile(int index, const char* name, int size, int kind);
-int McsAddSlotFile(int index, const char* name, int slots, int headerSize, int slotHeaderSize,
+[[nodiscard]] int McsAddFile(int index, const char* name, int size, int kind);
+[[nodiscard]] int McsAddSlotFile(int index, const char* name, int slots, int headerSize, int slotHeaderSize,
                    int slotDataSize);
-int McsSetFileData(int index, void* data);
+[[nodiscard]] int McsSetFileData(int index, void* data);
 int McsGetWorkSize(int index);
-int McsSetWorkBuffer(int index, void* work);
+[[nodiscard]] int McsSetWorkBuffer(int index, void* work);
 int McsReleaseWork();
 int McsGetRequiredClusters();
 void McsSetImported(int imported);
 int McsGetImported();
 
 // Jobs.
-int McsStartCheck(int file, void* work);
-int McsStartSave(int file, void* work);
-int McsStartLoad(int file, void* work);
+[[nodiscard]] int McsStartCheck(int file, void* work);
+[[nodiscard]] int McsStartSave(int file, void* work);
+[[nodiscard]] int McsStartLoad(int file, void* work);
 void McsUpdate();
 // Ends the running job where it stands and forgets its work buffer, so that the buffer may be
 // given back while the job waits (its owner is going away). True when a job was running.

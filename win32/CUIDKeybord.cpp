@@ -209,7 +209,8 @@ void CUIDKeybord::Run() {
         mErrorShown = 1;
         mHelpShown = kError;
         mpHelpText = nullptr;
-        gMessage.Start(kError);
+        // Dropped: a help text: nothing waits for its window.
+        (void)gMessage.Start(kError);
         mLayout[5].GetModel()->ShowPart(0);
         mLayout[5].GetModel()->ShowPart(1);
       }

@@ -217,7 +217,8 @@ bool CAppli::LoadSystemData() {
       if (gFont.LoadFont(LanguageIndex(), FONT_CAPACITY_MAX, 16380)) mLoadStep = 20;
       return false;
     case 20:
-      ReadBootFile(kMapFile, gMseGrm.GetMapData(), MseGrm::MAP_SIZE);
+      // Dropped: a map not read stays invalid, which the next step reports.
+      (void)ReadBootFile(kMapFile, gMseGrm.GetMapData(), MseGrm::MAP_SIZE);
       mLoadStep = 21;
       return false;
     case 21:
@@ -226,8 +227,9 @@ bool CAppli::LoadSystemData() {
       mLoadStep = 25;
       return false;
     case 25:
-      ReadBootFile(kTableFile, gMseGrm.GetTsbData(SND_BANK_SYSTEM), gMseGrm.GetTsbDataSize(SND_BANK_SYSTEM));
-      ReadBootFile(kHeaderFile, gMseGrm.GetPhdData(SND_BANK_SYSTEM), gMseGrm.GetPhdDataSize(SND_BANK_SYSTEM));
+      // Dropped: a file not read is reported by the reader; the system bank then stays silent.
+      (void)ReadBootFile(kTableFile, gMseGrm.GetTsbData(SND_BANK_SYSTEM), gMseGrm.GetTsbDataSize(SND_BANK_SYSTEM));
+      (void)ReadBootFile(kHeaderFile, gMseGrm.GetPhdData(SND_BANK_SYSTEM), gMseGrm.GetPhdDataSize(SND_BANK_SYSTEM));
       mLoadStep = 26;
       return false;
     case 26:

@@ -74,7 +74,7 @@ class CAppli : public CSceneFactoryApp {
   void Update();
   void UpdateBoot();
   // One step of the boot data load; true when done.
-  bool LoadSystemData();
+  [[nodiscard]] bool LoadSystemData();
   void UpdateRun();
   void UpdateShutdown();
 
@@ -139,7 +139,7 @@ class CAppli : public CSceneFactoryApp {
   // The boot's first step: the files the boot reads; false (reported) when some are missing.
   bool CheckData();
   // A read of a boot file into a buffer of that size; false (reported) when it does not fit.
-  bool ReadBootFile(int fileNo, void* buffer, uint32_t bufferSize);
+  [[nodiscard]] bool ReadBootFile(int fileNo, void* buffer, uint32_t bufferSize);
   void UploadSystemBank();
   void EnterMissingData(const char* what);
 

@@ -71,7 +71,7 @@ class CGameW {
   bool IsBreakDone() const;
   // Removes the break work.
   void RemoveBreak();
-  bool LoadMessage(int language);
+  [[nodiscard]] bool LoadMessage(int language);
   bool SetMessage();
   bool ReleaseMessage();
 

@@ -154,7 +154,7 @@ uint8_t* PackageItem(void* package, uint32_t size, uint32_t index, uint32_t* ite
   if (index >= count || PACKAGE_HEADER_BYTES + 4ull * (index + 1) > size) return nullptr;
   const uint32_t offset = ReadU32LE(base + PACKAGE_HEADER_BYTES + 4 * index);
   const uint64_t tableEnd = PACKAGE_HEADER_BYTES + 4ull * count;
-  if (offset == 0 || offset < PACKAGE_HEADER_BYTES || offset >= size) return nullptr;
+  if (offset < PACKAGE_HEADER_BYTES || offset >= size) return nullptr;  // 0 (no item) is below the header
   if (itemSize != nullptr) {
     // The item runs to the nearest item after it, else to the package's end; only the part of
     // the offset table inside the package is read.

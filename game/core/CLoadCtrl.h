@@ -94,19 +94,19 @@ class CLoadCtrl {
   // The first free record of the kind; null (reported) when there is none.
   SLoadOne* GetFreeLoadOne(int kind);
 
-  bool Request(SLoadOne* record, const SFileDesc* desc, LoadCallback callback, int queue);
-  SLoadOne* LoadGeneral(const SFileDesc* desc, int queue, LoadCallback callback);
-  SLoadOne* LoadFileById(int number, int queue, int language);
+  [[nodiscard]] bool Request(SLoadOne* record, const SFileDesc* desc, LoadCallback callback, int queue);
+  [[nodiscard]] SLoadOne* LoadGeneral(const SFileDesc* desc, int queue, LoadCallback callback);
+  [[nodiscard]] SLoadOne* LoadFileById(int number, int queue, int language);
   // The same for a descriptor already looked up (a table's entry): null for none, or when no
   // general record is free.
-  SLoadOne* LoadFileByEntry(const SFileDesc* entry, int queue) { return LoadGeneral(entry, queue, nullptr); }
-  bool LoadCommon();
-  bool LoadStay(int slot, const SFileDesc* desc);
+  [[nodiscard]] SLoadOne* LoadFileByEntry(const SFileDesc* entry, int queue) { return LoadGeneral(entry, queue, nullptr); }
+  [[nodiscard]] bool LoadCommon();
+  [[nodiscard]] bool LoadStay(int slot, const SFileDesc* desc);
 
-  bool PlayerReq(int playerType, bool useGeneralHeap, int variant);
-  bool PlayerMotionReq(int player, int file, bool useGeneralHeap);
-  bool WeaponReq(int player, int weapon, int mode);
-  bool PlayerFormReq(int player, int form, bool useGeneralHeap);
+  [[nodiscard]] bool PlayerReq(int playerType, bool useGeneralHeap, int variant);
+  [[nodiscard]] bool PlayerMotionReq(int player, int file, bool useGeneralHeap);
+  [[nodiscard]] bool WeaponReq(int player, int weapon, int mode);
+  [[nodiscard]] bool PlayerFormReq(int player, int form, bool useGeneralHeap);
   bool PlayerRelease(int playerType, int second);
   bool PlayerMotionRelease(int player, int file);
   bool WeaponRelease(int player, int weapon);
@@ -133,7 +133,7 @@ class CLoadCtrl {
 
  private:
   // A request of a fixed-kind record: loaded → true, on its way → true, cancelled → false.
-  bool RequestFixed(SLoadOne* record, const SFileDesc* desc, bool playerHeap);
+  [[nodiscard]] bool RequestFixed(SLoadOne* record, const SFileDesc* desc, bool playerHeap);
   bool Release(int kind, int type);
   void FixUp(SLoadOne* record);
 

@@ -303,7 +303,8 @@ void CEvent::UpdateAreas(const FVECTOR& position) {
         break;
       case EVENT_AREA_MESSAGE:
         if (pressed()) {
-          gMessage.Start(value);
+          // Dropped: a missing text leaves the window idle, and the message state returns to play at once.
+          (void)gMessage.Start(value);
           if (CSceneGameMain* scene = Scene()) scene->RequestMessage();
           player->UseInteract();
         }

@@ -238,7 +238,8 @@ int CEventMission::ExecCommand(uint8_t* line) {
       if (InRange(l.GetParam(0), EVENT_FIXED_NUM)) SetDone(EVENT_KIND_FIXED, l.GetParam(0), l.GetParam(1) == 1);
       return 0;
     case 110:
-      gMessage.Start(l.GetParam(0));
+      // Dropped: a missing text leaves the window idle, which the wait command takes as closed.
+      (void)gMessage.Start(l.GetParam(0));
       return 0;
     case 111:
       return gMessage.GetState() != MSG_STATE_IDLE ? 1 : 0;

@@ -34,7 +34,7 @@ struct SRoomBlock {
 };
 // False (and an empty view) for a null block, one shorter than its header, or a count whose records
 // do not fit the size.
-bool ReadRoomBlock(const void* data, uint32_t size, uint32_t recordSize, SRoomBlock* out);
+[[nodiscard]] bool ReadRoomBlock(const void* data, uint32_t size, uint32_t recordSize, SRoomBlock* out);
 
 constexpr uint8_t STARTPOS_DATA_VERSION = 2;
 constexpr uint32_t STARTPOS_RECORD_BYTES = 20;
@@ -74,7 +74,7 @@ SLightBlock ReadLightRecord(const uint8_t* record);
 class CStaticLightSet {
  public:
   // Takes the light block; false (no static lights) unless it is 2,336 bytes headed "LIG2".
-  bool Load(const void* data, uint32_t size);
+  [[nodiscard]] bool Load(const void* data, uint32_t size);
   void Clear() { mLoaded = false; }
   bool IsLoaded() const { return mLoaded; }
   // Empties the manager's own light chain and adds the enabled lights; the manager takes the

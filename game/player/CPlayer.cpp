@@ -538,16 +538,17 @@ void RequestPlayerData(int type, const SPlayerStatus* status) {
     const SPlayerDataRequest& r = requests[i];
     switch (r.what) {
       case PL_REQ_MAIN:
-        gLoadCtrl.PlayerReq(r.type, false, r.a);
+        // Dropped: a refused request leaves its record empty; the player set-up reads only loaded data.
+        (void)gLoadCtrl.PlayerReq(r.type, false, r.a);
         break;
       case PL_REQ_WEAPON:
-        gLoadCtrl.WeaponReq(r.type, r.a, r.b);
+        (void)gLoadCtrl.WeaponReq(r.type, r.a, r.b);
         break;
       case PL_REQ_FORM:
-        gLoadCtrl.PlayerFormReq(r.type, r.a, false);
+        (void)gLoadCtrl.PlayerFormReq(r.type, r.a, false);
         break;
       default:
-        gLoadCtrl.PlayerMotionReq(r.type, r.a, false);
+        (void)gLoadCtrl.PlayerMotionReq(r.type, r.a, false);
         break;
     }
   }
@@ -607,7 +608,8 @@ void RequestStyleData(int type, const SPlayerStatus* status) {
   const uint32_t files = PlanStyleData(type, status);
   for (int file = 13; file <= 26; ++file) {
     if (files & (1u << file)) {
-      gLoadCtrl.PlayerMotionReq(0, file, false);
+      // Dropped: a refused request leaves its record empty; the style actions read only loaded data.
+      (void)gLoadCtrl.PlayerMotionReq(0, file, false);
     } else {
       gLoadCtrl.PlayerMotionRelease(0, file);
     }

@@ -60,6 +60,8 @@ class CPlayer : public CActor, public IPlayer {
   // whose class is not built, or when memory or the 209 bone frames run out.
   static CPlayer* Create(int type, uint8_t splitFlag, int playerNo);
   void Setup(SPlayerStatus* status);
+  // The actor set-up (nothing for the player) stays reachable beside the status set-up.
+  using CActor::Setup;
   void BuildWeapons();
   void ResetPose();
   // Places the player (yaw in radians) and restarts its step machine: start kind 0 normal, 1

@@ -101,18 +101,20 @@ void CSceneGame::Prepare() {
 }
 
 void CSceneGame::RequestStayFiles() {
-  gLoadCtrl.LoadCommon();
+  // Dropped: a refused request leaves its slot empty; every reader of a stay file copes with none.
+  (void)gLoadCtrl.LoadCommon();
   for (const StayFile& stay : kStayFirst) {
-    gLoadCtrl.LoadStay(stay.slot, GetFileIdDesc(stay.logicalFile, LANGUAGE_CURRENT));
+    (void)gLoadCtrl.LoadStay(stay.slot, GetFileIdDesc(stay.logicalFile, LANGUAGE_CURRENT));
   }
-  gLoadCtrl.LoadStay(LD_STAY_SOUND, &kStaySoundDesc);
-  gLoadCtrl.LoadStay(kStayBreak.slot, GetFileIdDesc(kStayBreak.logicalFile, LANGUAGE_CURRENT));
+  (void)gLoadCtrl.LoadStay(LD_STAY_SOUND, &kStaySoundDesc);
+  (void)gLoadCtrl.LoadStay(kStayBreak.slot, GetFileIdDesc(kStayBreak.logicalFile, LANGUAGE_CURRENT));
   // A message file still loaded from before is reported and requested again.
   if (!KernelAssert(!gLoadCtrl.CheckDataExist(LD_KIND_STAY, LD_STAY_MESSAGE),
                     "LoadCtrl.CheckDataExist(LD_KIND_STAY, LD_STAY_MESSAGE) == false", kSource, __LINE__)) {
     gLoadCtrl.ReleaseLoadOne(gLoadCtrl.GetLoadOne(LD_KIND_STAY, LD_STAY_MESSAGE));
   }
-  mGameW.LoadMessage(gConfigData.languageIndex);
+  // Dropped: refused, the message slot stays empty and the texts read as missing (nothing waits on them).
+  (void)mGameW.LoadMessage(gConfigData.languageIndex);
   gLoadCtrl.InitPlayerHeap();
 }
 

@@ -226,14 +226,14 @@ class CStageSetSetup {
   // Reads the package's set text; in the room phase the configuration goes to the room's stage.
   static void Setup(void* stagePackage, uint32_t size, int phase);
   // Reads the text into this record; false when the package has 4 items or fewer (nothing read).
-  bool Read(void* stagePackage, uint32_t size, int phase);
+  [[nodiscard]] bool Read(void* stagePackage, uint32_t size, int phase);
 
   static int GetSetType(const char* word);
 
   // The shared key parsers: true when the key was theirs (its values are then read).
-  static bool ReadModelParam(SSModelParam* param, const char* key, CStageSetScan* scan);
-  static bool ReadHitShape(SSHitShape* shape, const char* key, CStageSetScan* scan);
-  static bool ReadHitAttr(SSHitAttr* attr, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadModelParam(SSModelParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadHitShape(SSHitShape* shape, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadHitAttr(SSHitAttr* attr, const char* key, CStageSetScan* scan);
   static int GetEffKind(const char* word);
   static int GetItemId(const char* word);
   // The 80-byte collision shape record of the parsed shape; a shape of none leaves it alone.

@@ -95,7 +95,7 @@ bool UidIsMessageShown();
 void UidCloseMessage();
 // Starts message `number` in the message window for the popup named; a message the installation's
 // texts lack starts nothing and is reported (naming the popup and the number): false.
-bool UidStartMessage(int number, const char* popup);
+[[nodiscard]] bool UidStartMessage(int number, const char* popup);
 
 // The damage-lag bar of a vitality gauge: after a change it holds for 60 frames from the last
 // change (300 at most from the first), then drains 20 a frame and snaps to the vitality once below

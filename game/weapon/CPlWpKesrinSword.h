@@ -41,6 +41,8 @@ class CPlWpKesrinSword : public CPlayerWeapon {
   // The models, the sword motion, the chains and (second sword) shadows and table; false (reported
   // with the source) on failure.
   bool Setup(const char* source, const int lines[3]);
+  // The actor set-up stays reachable beside the models' set-up.
+  using CPlayerWeapon::Setup;
   CBone** StrapBones() { return &mpBones[kSwordBones]; }
   const FMATRIX* StrapRoot() const { return mpBones[kSwordBones]->mpWorld; }
   // The scabbard's world matrix at a parent, its chains carried along.

@@ -40,6 +40,8 @@ class CPlWpSword : public CPlayerWeapon {
   bool mBlade = false;
 
   static bool Setup(CPlWpSword* weapon, const char* source);
+  // The actor set-up stays reachable beside the models' set-up.
+  using CPlayerWeapon::Setup;
   void MoveHeld();
 };
 

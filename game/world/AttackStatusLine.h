@@ -12,4 +12,4 @@ constexpr int ATTACK_STATUS_LINE_FIELDS = 20;
 
 // Reads the record from the line's fields first .. first + 19; false, leaving out untouched, when
 // one does not fit.
-bool ReadAttackStatusLine(const GameTablesLine& line, int first, SAttackStatus* out);
+[[nodiscard]] bool ReadAttackStatusLine(const GameTablesLine& line, int first, SAttackStatus* out);

@@ -51,7 +51,7 @@ class CFont {
   // and return true. A kind of -1 or 255, or the kind already loaded, returns true at once. A
   // font that is missing or damaged is reported once and leaves the font not ready, and still
   // returns true. Capacities above 450 glyphs are taken as 450.
-  bool LoadFont(int kind, int capacity, int texturePage);
+  [[nodiscard]] bool LoadFont(int kind, int capacity, int texturePage);
 
   void SetSize(int width, int height);
   // Height, and width = height x 8 / 10.

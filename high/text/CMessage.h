@@ -36,11 +36,11 @@ class CMessage {
   // Doubles the wait consumption while set; every game frame clears it.
   static void SetSpeedUp(int flag);
 
-  bool Start(int number) { return StartEx(number, 0, 0, false); }
+  [[nodiscard]] bool Start(int number) { return StartEx(number, 0, 0, false); }
   // Shows a registered message at the origin (false when the number is not registered); unless
   // `keep`, the interval becomes 1.0 and the size 22.
-  bool StartEx(int number, int x, int y, bool keep);
-  bool StartText(const char* text, int x, int y);
+  [[nodiscard]] bool StartEx(int number, int x, int y, bool keep);
+  [[nodiscard]] bool StartText(const char* text, int x, int y);
   // Once a frame: types on, then draws what is shown.
   void Update();
   // Closes the window: nothing is shown until the next start.

@@ -29,7 +29,7 @@ class CListOpe {
   CListOpe(const CListOpe&) = delete;
   CListOpe& operator=(const CListOpe&) = delete;
 
-  bool Load(int table);
+  [[nodiscard]] bool Load(int table);
   void Release(int table);
   // Copies the number's name (32 bytes); false when the number is beyond the count or not
   // found, leaving out untouched.

@@ -7,6 +7,9 @@
 //   U key kind value location           a use: kind R (read), W (write), Z (a write of a constant
 //                                       value, compared with the initial values by the caller),
 //                                       I (an initial value: in-class or constructor initialiser)
+//   H key name base-name base-key        a method of a derived class (key: its declaration) with the
+//                                       name and parameters of a base's non-virtual method, which it
+//                                       hides: a call through the base runs the base's
 // The rules of what counts as a read or a write are in scripts/check-members, which runs this
 // program and judges its facts.
 
@@ -38,6 +41,7 @@ std::map<std::string, std::string> gDeclared;   // key -> the D line
 std::set<std::string> gUses;                    // "key\tkind\tvalue" seen
 std::vector<std::string> gUseLines;             // the U lines in order
 std::set<std::string> gBodiesSeen;              // header function bodies walked already
+std::set<std::string> gHidden;                  // the H lines
 
 enum : unsigned { kRead = 1, kWrite = 2 };
 
@@ -199,6 +203,42 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
     return true;
   }
 
+  // ---- methods hiding a base's non-virtual method of the same name and parameters ----
+  bool VisitCXXRecordDecl(CXXRecordDecl* record) {
+    if (!record->isThisDeclarationADefinition() || record->isDependentContext() || record->getNumBases() == 0)
+      return true;
+    for (const CXXMethodDecl* method : record->methods()) {
+      if (method->isImplicit() || method->isStatic() || isa<CXXConstructorDecl>(method) ||
+          isa<CXXDestructorDecl>(method) || isa<CXXConversionDecl>(method) || !method->getDeclName().isIdentifier())
+        continue;
+      const std::string key = Where(method->getLocation());
+      if (key.empty() || !Checked(key)) continue;
+      HiddenIn(record, method, key);
+    }
+    return true;
+  }
+
+  void HiddenIn(const CXXRecordDecl* record, const CXXMethodDecl* method, const std::string& key) {
+    for (const CXXBaseSpecifier& spec : record->bases()) {
+      const CXXRecordDecl* base = spec.getType()->getAsCXXRecordDecl();
+      if (base == nullptr || (base = base->getDefinition()) == nullptr) continue;
+      for (const NamedDecl* found : base->lookup(method->getDeclName())) {
+        const auto* other = dyn_cast<CXXMethodDecl>(found);
+        if (other == nullptr || other->isVirtual() || other->isStatic() ||
+            other->getNumParams() != method->getNumParams())
+          continue;
+        bool same = true;
+        for (unsigned i = 0; i < method->getNumParams() && same; ++i)
+          same = mCtx.hasSameUnqualifiedType(method->getParamDecl(i)->getType(), other->getParamDecl(i)->getType());
+        if (!same) continue;
+        const std::string line = "H\t" + key + "\t" + Name(method) + "\t" + Name(other) + "\t" +
+                                 Where(other->getLocation());
+        gHidden.insert(line);
+      }
+      HiddenIn(base, method, key);
+    }
+  }
+
   // ---- uses ----
   bool VisitMemberExpr(MemberExpr* expr) {
     const auto* field = dyn_cast<FieldDecl>(expr->getMemberDecl());
@@ -357,8 +397,11 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
   void Emit(const std::string& key, const char* kind, const std::string& value, SourceLocation loc) {
     if (key.empty()) return;
     std::string id = key + "\t" + kind + "\t" + value;
-    if (!gUses.insert(id).second) return;
-    gUseLines.push_back("U\t" + id + "\t" + Where(loc));
+    // A use in the tests' own code is kept apart: it must not stand in for the program's.
+    const std::string where = Where(loc);
+    const bool test = where.compare(0, 6, "tests/") == 0;
+    if (!gUses.insert(test ? id + "\ttests" : id).second) return;
+    gUseLines.push_back("U\t" + id + "\t" + where);
   }
 
   void ListWrite(const FieldDecl* field, const Expr* init) {
@@ -859,6 +902,7 @@ int main(int argc, const char** argv) {
   }
   for (const auto& [key, line] : gDeclared) std::fprintf(file, "%s\n", line.c_str());
   for (const std::string& line : gUseLines) std::fprintf(file, "%s\n", line.c_str());
+  for (const std::string& line : gHidden) std::fprintf(file, "%s\n", line.c_str());
   if (file != stdout) std::fclose(file);
   return status;
 }

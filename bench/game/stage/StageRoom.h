@@ -43,7 +43,8 @@ class StageRoom {
   int ReadSets(const std::string& text, const StageBytes& models) {
     package = formats::WriteDataPackage(
         {StageBytes(16, 0), StageTextures(), std::nullopt, std::nullopt, formats::TextBytes(text), models});
-    reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
+    // Dropped: the caller counts the sets made, which tells a failed read.
+    (void)reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
     int sets = 0;
     for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) ++sets;
     return sets;

@@ -218,7 +218,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // ---- The frame (CEm026Think.cpp) ----
   void RunFrame();
   // The next action from its first step (the AI's SetAction is left empty).
-  void ChangeAction(int action);
+  void ChangeAction(int action) override;
   // The decision procedure: true when it wrote a request (mReqAction, mNextThinkTimer).
   bool DecideAction();
   // Takes the request; false when it was none or out of range.

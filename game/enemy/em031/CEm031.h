@@ -223,7 +223,7 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
 
   // ---- Frame, sensing and movement (CEm031.cpp) ----
   void RunFrame();
-  void ChangeAction(int action);
+  void ChangeAction(int action) override;
   void RunAction();
   void UpdateSensing();
   void UpdateHpRatio();
@@ -233,7 +233,7 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void Turn(int amount, bool unscaled = false);
   bool MoveByVelocity();
   bool MoveVertical();
-  void ApplyRootMotion();
+  void ApplyRootMotion() override;
   bool CheckFall();
   void UpdateScale();
   void AddScale(float step);

@@ -235,7 +235,7 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
 
   // ---- Decisions and actions (CEm032Action.cpp) ----
   // Changes the action with its substitutions; above 24 reported, nothing changes.
-  void ChangeAction(int32_t n);
+  void ChangeAction(int32_t n) override;
   void Decide();
   bool TakeRequest();
   void NextAction();

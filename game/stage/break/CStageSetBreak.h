@@ -66,7 +66,7 @@ class CStageSetBreak : public CActor, public CStageSet {
   // The block's parser: takes the block's unique number, and makes nothing for a breakable
   // broken in an earlier visit.
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadBreakKey(SSModelParam* model, SSBreakParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadBreakKey(SSModelParam* model, SSBreakParam* param, const char* key, CStageSetScan* scan);
   static CStageSetBreak* Create(const SStageSetPackages& packages, const SSModelParam& model,
                                 const SSBreakParam& param, int uniqueNo);
 

@@ -98,6 +98,10 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
   CDrawBase* GetDraw() const { return mpDraw; }
 
+  // The set operation (the event command's motion request) keeps its default beside the own
+  // motion helper below.
+  using CStageSet::PlayMotion;
+
   // Written by the lungs.
   uint8_t mExposureRequest = 0;
   uint8_t mLongExposureRequest = 0;

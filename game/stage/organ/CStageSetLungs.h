@@ -94,6 +94,10 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   CUIDCockpit01* GetGauge() const;
   CDrawBase* GetDraw() const { return mpDraw; }
 
+  // The set operation (the event command's motion request) keeps its default beside the own
+  // motion helper below.
+  using CStageSet::PlayMotion;
+
   uint8_t mFlinchRequest = 0;
   uint8_t mCollapseRequest = 0;
   uint8_t mSupportRequest = 0;

@@ -53,7 +53,7 @@ class CStageSetNausika : public CNonPlayer, public CStageSet {
 
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
   // Reads one key of the block into the record; false for a word that is no key.
-  static bool ReadKey(SSNausikaParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadKey(SSNausikaParam* param, const char* key, CStageSetScan* scan);
   static CStageSetNausika* Create(const SStageSetPackages& packages, const SSNausikaParam& param);
 
   // Start makes it enemy 59 of the live list; Stop freezes and hides it.

@@ -430,7 +430,8 @@ void CStageSetCombo::Move() {
   mpDraw->CalcMatrix(&mWorldMatrix);
   CWorkTrans::RequestDraw(this);
   if (mWrongWeapon != 0) {
-    gMessage.Start(WrongWeaponMessage(mWeapon, CharType()));
+    // Dropped: a hint: nothing waits for its window.
+    (void)gMessage.Start(WrongWeaponMessage(mWeapon, CharType()));
     mWrongWeapon = 0;
   }
 }

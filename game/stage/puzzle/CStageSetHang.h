@@ -50,7 +50,7 @@ class CStageSetHang : public CActor, public CStageSet {
   static CStageSetHang* Create(const SStageSetPackages& packages, const SSHangParam& param);
 
   // "length", "distance", "math", "time": true when the key was one of them (its value read).
-  static bool ReadNumberKey(SSHangParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadNumberKey(SSHangParam* param, const char* key, CStageSetScan* scan);
   // The lowered time's change by the difficulty value (0 to -40).
   static int TimeChange(float difficulty);
   // The mass at the game speed: x 1.5 above 1.1.

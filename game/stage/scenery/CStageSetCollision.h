@@ -36,7 +36,7 @@ class CStageSetCollision : public CActor, public CStageSet {
   ~CStageSetCollision() override;
 
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadCollisionKey(SSCollisionParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadCollisionKey(SSCollisionParam* param, const char* key, CStageSetScan* scan);
   static CStageSetCollision* Create(const SSCollisionParam& param);
 
   void Move() override;

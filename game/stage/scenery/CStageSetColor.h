@@ -26,7 +26,7 @@ struct SSColorParam {
 class CStageSetColor : public CWork, public CStageSet {
  public:
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadColorKey(SSColorParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadColorKey(SSColorParam* param, const char* key, CStageSetScan* scan);
   static CStageSetColor* Create(const SSColorParam& param);
   // 0x80BBGGRR of the channels' low bytes.
   static uint32_t Pack(const int16_t rgb[3]);

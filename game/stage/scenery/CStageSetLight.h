@@ -37,7 +37,7 @@ class CStageSetLight : public CWork, public CStageSet {
  public:
   CStageSetLight();
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadLightKey(SSLightParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadLightKey(SSLightParam* param, const char* key, CStageSetScan* scan);
   static CStageSetLight* Create(const SSLightParam& param);
 
   void Move() override;

@@ -26,7 +26,7 @@ struct SSSeParam {
 class CStageSetSe : public CWork, public CStageSet {
  public:
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadSeKey(SSSeParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadSeKey(SSSeParam* param, const char* key, CStageSetScan* scan);
   static CStageSetSe* Create(const SSSeParam& param);
 
   void Move() override;

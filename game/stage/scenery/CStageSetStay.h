@@ -41,7 +41,7 @@ class CStageSetStayDemo : public CActor, public CStageSet {
   static CStageSetStayDemo* Create(const SStageSetPackages& packages, const SSModelParam& model,
                                    const SSStayParam& param);
   // The keys of both classes, after the shared ones; false when the key is none of them.
-  static bool ReadStayKey(SSModelParam* model, SSStayParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadStayKey(SSModelParam* model, SSStayParam* param, const char* key, CStageSetScan* scan);
 
   void Move() override;
   void OnExit() override;

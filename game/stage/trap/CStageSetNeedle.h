@@ -50,7 +50,7 @@ class CStageSetNeedle : public CActor, public CStageSet {
   ~CStageSetNeedle() override;
 
   static CStageSet* Factory(const SStageSetPackages& packages, CStageSetScan* scan);
-  static bool ReadKey(SSNeedleParam* param, const char* key, CStageSetScan* scan);
+  [[nodiscard]] static bool ReadKey(SSNeedleParam* param, const char* key, CStageSetScan* scan);
   static CStageSetNeedle* Create(const SStageSetPackages& packages, const SSNeedleParam& param);
 
   // Start: active. Stop 0: frozen and hidden; 1: no more groups start, running ones finish.

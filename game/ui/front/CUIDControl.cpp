@@ -201,7 +201,8 @@ void CUIDControl::Navigate() {
         mWarning = 1;
         mHelpShown = kWarning;
         mpHelpText = nullptr;
-        gMessage.Start(kWarning);
+        // Dropped: a help text: nothing waits for its window.
+        (void)gMessage.Start(kWarning);
         mLayout[5].GetModel()->ShowPart(0);
         mLayout[5].GetModel()->ShowPart(1);
       }

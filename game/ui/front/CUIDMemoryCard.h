@@ -43,7 +43,7 @@ class CUIDMemoryCard : public CUIDMenuScreen {
   static void DrawGuide();
   // Decodes a 56-byte slot header (the date converted to local time); false when a field is out
   // of range, so that the slot shows as damaged.
-  static bool ReadSlotHeader(const uint8_t* header, SCardSlotView* out);
+  [[nodiscard]] static bool ReadSlotHeader(const uint8_t* header, SCardSlotView* out);
   // Whether the message window shows a card message (-1: no message).
   static bool ShowsCardMessage(int message);
 

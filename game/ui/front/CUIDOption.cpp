@@ -57,14 +57,16 @@ void CUIDOptionScreen::ShowHelp(int message) {
   if (mHelpShown == message && mpHelpText == nullptr && UidIsMessageShown()) return;
   mHelpShown = message;
   mpHelpText = nullptr;
-  gMessage.Start(message);
+  // Dropped: a help text: nothing waits for its window.
+  (void)gMessage.Start(message);
 }
 
 void CUIDOptionScreen::ShowHelpText(const char* text) {
   if (mpHelpText == text && UidIsMessageShown()) return;
   mHelpShown = -1;
   mpHelpText = text;
-  gMessage.StartText(text, 0, 0);
+  // Dropped: a help text: nothing waits for its window.
+  (void)gMessage.StartText(text, 0, 0);
 }
 
 namespace {

@@ -18,7 +18,7 @@ class CUIDComnBg : public CWork {
   // The resident layout file (load kind 6, type 4): chunk 0 textures, chunk 1 the frame model (at
   // most three joints), chunk 2 a motion package whose motion 0 opens and closes the frame. Null
   // when there is no memory.
-  static CUIDComnBg* Create(SLoadOne* file);
+  [[nodiscard]] static CUIDComnBg* Create(SLoadOne* file);
 
   bool IsOpened() const { return mStep[0] >= 2; }
   void RequestClose() { mCloseRequest = 1; }

@@ -19,7 +19,7 @@ class CUIDExtraInfo : public CWork {
  public:
   // The picture's file (layout k: chunk 2k the model, 2k + 1 its textures; its messages
   // registered by the owner), which the owner keeps. Null when there is no memory.
-  static CUIDExtraInfo* Create(SLoadOne* file);
+  [[nodiscard]] static CUIDExtraInfo* Create(SLoadOne* file);
 
   explicit CUIDExtraInfo(SLoadOne* file) : mpFile(file) {}
   void Move() override;

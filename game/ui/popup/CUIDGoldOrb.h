@@ -48,7 +48,7 @@ class CUIDGoldOrb : public CWork {
   };
 
   // Null when there is no memory.
-  static CUIDGoldOrb* Create();
+  [[nodiscard]] static CUIDGoldOrb* Create();
 
   // The result in the final step, 0 before.
   int32_t GetResult() const;

@@ -18,7 +18,7 @@ class CUIDItemGet : public CWork {
 
   // The item's layout file (chunk 0 textures, chunk 1 the emblem with at most five joints, chunk 2
   // its motion, chunk 3 a TIM2 picture read only with the picture flag). Null without memory.
-  static CUIDItemGet* Create(SLoadOne* file, int item, int pictureFlag);
+  [[nodiscard]] static CUIDItemGet* Create(SLoadOne* file, int item, int pictureFlag);
 
   // The emblem has reached frame 50 and the message window shows the item's message (or the
   // message is missing from the installation's texts).

@@ -29,7 +29,7 @@ class CUIDPause : public CWork {
   // The resident pause layout (load kind 6, type 5: chunk 0 textures, chunk 1 the menu model with
   // at most three joints, chunk 2 its motion package) and the item under the cursor at the start.
   // Null when there is no memory.
-  static CUIDPause* Create(SLoadOne* file, int cursor);
+  [[nodiscard]] static CUIDPause* Create(SLoadOne* file, int cursor);
 
   // -1 while the menu runs, then the chosen item (5 when the set-up failed).
   int32_t GetResult() const { return mResult; }

@@ -13,7 +13,7 @@ class CUIDSmorkBg : public CWork {
  public:
   // The layout file (chunk 0 the smoke model, chunk 1 its textures) and the front level (3 behind
   // the shop and menus, 4 behind the continue dialog). Null when there is no memory.
-  static CUIDSmorkBg* Create(SLoadOne* file, int16_t frontLevel);
+  [[nodiscard]] static CUIDSmorkBg* Create(SLoadOne* file, int16_t frontLevel);
 
   CUIDSmorkBg(SLoadOne* file, int16_t frontLevel) : mpFile(file), mFrontLevel(frontLevel) {}
   void Move() override;

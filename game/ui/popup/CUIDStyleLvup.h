@@ -38,7 +38,7 @@ class CUIDStyleLvup : public CWork {
 
   // The layout file (per layout i: chunk 3i the model with at most five joints, 3i + 1 its motion,
   // 3i + 2 its textures) and the mode 0..2. Null when there is no memory.
-  static CUIDStyleLvup* Create(SLoadOne* file, int mode);
+  [[nodiscard]] static CUIDStyleLvup* Create(SLoadOne* file, int mode);
 
   // The light band (kind 0 to 2, alpha 0 to 16) over the whole screen.
   static void DrawBand(int kind, int alpha);

@@ -15,7 +15,7 @@ class CUIDTutorial : public CWork {
  public:
   // The tutorial's layout file (chunk 0 textures, chunk 1 the panel) and the tutorial number
   // 0..31. Null when there is no memory.
-  static CUIDTutorial* Create(SLoadOne* file, int tutorial);
+  [[nodiscard]] static CUIDTutorial* Create(SLoadOne* file, int tutorial);
   // The message of a tutorial: the second row for the rival character (type 3); -1 for a number
   // outside 0..31.
   static int GetMessageNo(int tutorial, int characterType);

@@ -264,7 +264,8 @@ void CUIDCustomItem::MoveInfo() {
       mStep[1] = 1;
       return;
     case 1:
-      gMessage.Start(kEntry[RowEntry(mCursor)].description);
+      // Dropped: a description: the page waits for the keys, not for the window.
+      (void)gMessage.Start(kEntry[RowEntry(mCursor)].description);
       mStep[1] = 2;
       return;
     case 2:
@@ -385,7 +386,8 @@ void CUIDCustomItem::MoveBuy() {
       mStep[1] = 0;
       return;
     case 30:
-      gMessage.Start(kEntry[RowEntry(mShownRow < kRows ? mShownRow : mCursor)].description);
+      // Dropped: a description: the page waits for the keys, not for the window.
+      (void)gMessage.Start(kEntry[RowEntry(mShownRow < kRows ? mShownRow : mCursor)].description);
       mStep[1] = 31;
       return;
     case 31:

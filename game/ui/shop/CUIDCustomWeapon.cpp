@@ -588,7 +588,8 @@ void CUIDCustomWeapon::MoveInfo() {
       break;
     }
     case 10:
-      gMessage.Start(mDescriptionMessage);
+      // Dropped: a description: the page waits for the keys, not for the window.
+      (void)gMessage.Start(mDescriptionMessage);
       mDescriptionState = 11;
       break;
     case 11:

@@ -593,7 +593,8 @@ void CUIDStyleSelect::UpdateFirstVisit() {
       if (mExplanationAlpha >= 127) mStep[2] = 3;
       break;
     case 3:
-      gMessage.Start(kExplanationMessage);
+      // Dropped: an explanation: the page waits for the keys, not for the window.
+      (void)gMessage.Start(kExplanationMessage);
       if (UidIsDecide(pressed) || UidIsCancel(pressed)) {
         UidPlaySe(17, 64);
         UidCloseMessage();

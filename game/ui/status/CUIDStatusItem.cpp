@@ -430,7 +430,8 @@ void CUIDStatusItem::MoveUse() {
       mPhase = 0;
       return;
     case 30:
-      gMessage.Start(DescriptionMessage(ShopEntryAtCursor()));
+      // Dropped: a description: the page waits for the keys, not for the window.
+      (void)gMessage.Start(DescriptionMessage(ShopEntryAtCursor()));
       mPhase = 31;
       return;
     case 31:
@@ -459,7 +460,8 @@ void CUIDStatusItem::MoveDescription() {
       return;
     case 1:
       if (mPictureState != 0 || mPictureRequest != 0) return;
-      gMessage.Start(DescriptionMessage(ShopEntryAtCursor()));
+      // Dropped: a description: the page waits for the keys, not for the window.
+      (void)gMessage.Start(DescriptionMessage(ShopEntryAtCursor()));
       mDescriptionOpen = 1;
       mPhase = 2;
       return;

@@ -180,7 +180,7 @@ TEST_F(CDemoTest, ReleaseEndsEverything) {
   Frame();  // the light clip's light is in the manager, as the special light and in the chain
   ASSERT_NE(mLights.mpSpecial, nullptr);
   ASSERT_NE(mLights.mDynamicLights.GetHead(), nullptr);
-  gMessage.StartText("text", 0, 0);
+  ASSERT_TRUE(gMessage.StartText("text", 0, 0));
   mDemo.Release();
   EXPECT_EQ(gLetterBox.enabled, 0);
   EXPECT_EQ(gMessage.GetState(), MSG_STATE_IDLE);
