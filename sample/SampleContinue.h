@@ -31,6 +31,11 @@ inline SampleContinueBox SampleContinueRowBox(int row, float left, float right) 
   return {{left, top - SAMPLE_CONTINUE_ROW_HEIGHT, right, top}};
 }
 
+// The hint the dialog shows once a game, from the third death on, before its first question; K
+// (decide) goes on.
+constexpr int SAMPLE_CONTINUE_HINT = 12601;
+constexpr const char* SAMPLE_CONTINUE_HINT_TEXT = "Tonics from the shop restore vitality.  K: go on";
+
 // The smoke drifting behind the dialog (logical 820): a grey veil over the whole screen, chunk 0
 // its model and chunk 1 its textures.
 std::vector<uint8_t> SampleContinueSmokeFile();

@@ -245,7 +245,10 @@ int CUIDGoldOrb::ReadInput() {
 bool CUIDGoldOrb::NeedsHint() const {
   const CGameW* world = GameWorld();
   if (world == nullptr || gSystemData.GetI32(SYSTEM_DATA_DEATHS) <= 2) return false;
-  return (world->mProgress & kHintShown) == 0;
+  // The running mission's flag and the record's: a retry starts the mission again from the record,
+  // and the hint stays shown once a game.
+  const auto recorded = static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_MISSION_PROGRESS));
+  return ((world->mProgress | recorded) & kHintShown) == 0;
 }
 
 bool CUIDGoldOrb::RunHint() {
@@ -272,6 +275,8 @@ bool CUIDGoldOrb::RunHint() {
       if (CGameW* world = GameWorld()) {
         world->mProgress |= kHintShown;
       }
+      gSystemData.SetI32(SYSTEM_DATA_MISSION_PROGRESS,
+                         static_cast<int32_t>(static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_MISSION_PROGRESS)) | kHintShown));
       UidPlaySe(UID_SE_DECIDE);
       mHintState = 3;
       return true;
