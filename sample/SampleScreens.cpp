@@ -71,7 +71,7 @@ std::vector<test::MessageItem> CardTexts() {
       {20049, {"Save here?"}},
       {20050, {"Overwrite this save?"}},
       {20051, {"The game is saved."}},
-      {20060, {"There is no save to load."}},
+      {20060, {"No save to load."}},
       {20061, {"Choose a save to load."}},
       {20062, {"Load this save?"}},
       {20063, {"The save is loaded."}},
