@@ -56,7 +56,7 @@ int UidFieldRowY(int field, int frame) {
   return gGraphEnv.interlace != 0 ? field - offset : frame - offset;
 }
 
-int UidBottomLineY() { return UidFieldRowY(222, 445); }
+int UidBottomLineY() { return UidFieldRowY(206, 413); }
 
 uint32_t UidCycleColour() {
   constexpr float kDegree = 3.14159265358979f / 180.0f;

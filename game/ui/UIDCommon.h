@@ -79,8 +79,10 @@ void UidDrawBox(int x, int y, int width, int height, uint32_t colour, const SVra
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size = 0);
 // The veil behind a popup.
 void UidDrawVeil();
-// The y to draw the screen's bottom text line at: row 222 - v of the screen in field mode, else
-// 445 - v, v being the display's vertical offset.
+// The y to draw the screen's bottom text line at: row 206 - v of the screen in field mode, else
+// 413 - v, v being the display's vertical offset. A guide line's letters (8 rows high in field
+// mode) then end above the display's last row, 16 rows (the drawing origin's centring) above the
+// rows 222 and 445 that would put them below the screen's edge.
 int UidBottomLineY();
 // The y to draw at on a row placed apart for the two display heights: row `field` - v in field
 // mode (the 224-line display), else `frame` - v (the 448-line one).
