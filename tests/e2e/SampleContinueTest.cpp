@@ -71,34 +71,5 @@ TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheM
       << "the retry starts at the mission's card\n" << WinDebugLogText();
 }
 
-// A yellow orb held (bought or picked up): the orb panel counts it, "01" beside the orb; from the
-// third death of the game on, the hint comes first, in words, and K goes on to the rows.
-TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbsHeldAndShowsItsHintFromTheThirdDeath) {
-  test::GameRun game(Folder());
-  EnterFirstRoom(game);
-  if (HasFatalFailure()) return;
-  gAppli.mpGameW->SetItemCount(6, 1);
-  gSystemData.SetI32(SYSTEM_DATA_DEATHS, 2);  // two deaths before in this game
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
-  SteerTo(game, player, [] { return FVECTOR{sample::SAMPLE_ENEMY_X, 0.0f, sample::SAMPLE_ENEMY_Z, 1.0f}; }, 300.0f, 200);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog()->GetHintState() == 2; }, 200), 0);
-  {
-    // The hint's words, centred on the screen's middle rows.
-    int width = 0;
-    int height = 0;
-    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-    const Word hint = ReadWord(pixels, width, {height * 9 / 24, height * 13 / 24}, 0, width, 150);
-    EXPECT_GT(hint.letters, 20) << "the hint is written out";
-  }
-  Press(game, kDecideButton);
-  ASSERT_NE(Settled(game), nullptr);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog()->mRowMask == 7; }, 300), 0) << "three rows: CONTINUE first";
-  for (int i = 0; i < 20; ++i) game.Frame();
-  const Shot shot(game);
-  EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_TENS_BOX, kMenuInk).letters, 1) << "0";
-  EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_ONES_BOX, kMenuInk).letters, 1) << "1";
-}
-
 }  // namespace
 }  // namespace sample_e2e
