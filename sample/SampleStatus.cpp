@@ -200,7 +200,7 @@ constexpr float kRowHalf = SAMPLE_STATUS_ITEM_ROW_HALF;
 constexpr float kBarLeft = -110.0f;
 constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
 // The caption and the scroll arrow under the list.
-constexpr float kBelowList = -112.0f;
+constexpr float kBelowList = -140.0f;
 
 Bytes ItemsFile() {
   // 0: the backdrop.
