@@ -33,9 +33,11 @@ padbind grm3se_130_update: setup
 
 # Stage an installation folder (scripts/stage-install: the sample installation unless the folder
 # holds the game's own data, the programs, the settings file's InstallPath) and start the game there.
+# A game already running from the staged folder is left alone (stage-install says so and ends with 3).
 run: build
-	@scripts/stage-install $(RUN_DIR) $(abspath $(INSTALL_DIR))
-	cd $(INSTALL_DIR) && ./grm3se
+	@status=0; scripts/stage-install $(RUN_DIR) $(abspath $(INSTALL_DIR)) || status=$$?; \
+	if [ $$status -eq 3 ]; then exit 0; elif [ $$status -ne 0 ]; then exit $$status; fi; \
+	echo "cd $(INSTALL_DIR) && ./grm3se"; cd $(INSTALL_DIR) && ./grm3se
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
 # entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not

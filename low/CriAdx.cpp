@@ -211,6 +211,7 @@ void CCriAdxStream::Reset() {
   for (int& word : mStatus) {
     word = 0;
   }
+  mStatus[4] = NO_VOLUME_SENT;
   Stop();
   SetPauseMode(0);
   for (int i = 1; i < FADER_COUNT; ++i) {

@@ -83,7 +83,9 @@ class CCriAdxStream {
   uint8_t mWork[WORK_SIZE];   // handed to the handle layer, which does not use it
   AdxtHandle mHandle = nullptr;
   int mStreamNo = 0;
-  int mStatus[6] = {};
+  // No volume sent yet: the first one always goes to the voice, which starts at full volume.
+  static constexpr int NO_VOLUME_SENT = -1;
+  int mStatus[6] = {0, 0, 0, 0, NO_VOLUME_SENT, 0};
   CCriAdxFader mFaders[FADER_COUNT];
 };
 

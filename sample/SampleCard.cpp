@@ -39,9 +39,9 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   // darker blue than the backdrop, so that the window and the frame stand out.
   SampleSheet frames(8, 6);
   const float details[4] = {10.0f, -216.0f, 236.0f, 2.0f};
-  const float small[4] = {-186.0f, -80.0f, 4.0f, -32.0f};
-  const float medium[4] = {-186.0f, -80.0f, 4.0f, 4.0f};
-  const float large[4] = {-186.0f, -80.0f, 4.0f, 40.0f};
+  const float small[4] = {-186.0f, -108.0f, 4.0f, -60.0f};
+  const float medium[4] = {-186.0f, -108.0f, 4.0f, -24.0f};
+  const float large[4] = {-186.0f, -108.0f, 4.0f, 12.0f};
   frames.Panel(0, details);
   frames.Panel(1, small);
   frames.Panel(5, medium);
@@ -95,7 +95,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   digitAt(19, kValueLeft, 0);
   digitAt(20, kValueLeft + 12.0f, 0);
   for (int k = 0; k < 6; ++k) digitAt(5 + k, kValueLeft + 12.0f * static_cast<float>(k) + 6.0f * static_cast<float>(k / 2), 1);
-  for (int k = 0; k < 8; ++k) digitAt(11 + k, kValueLeft - 12.0f + 12.0f * static_cast<float>(k) + 6.0f * static_cast<float>(k >= 4) + 6.0f * static_cast<float>(k >= 6), 2);
+  for (int k = 0; k < 8; ++k) digitAt(11 + k, kValueLeft - 12.0f + 12.0f * static_cast<float>(k) + 6.0f * static_cast<float>(k >= 2) + 6.0f * static_cast<float>(k >= 4), 2);
   digitAt(0, kValueLeft, 4);
   digitAt(1, kValueLeft, 5);
   digitAt(2, kValueLeft + 12.0f, 5);

@@ -46,14 +46,15 @@ void Backdrop(std::vector<Bytes>* chunks) {
   formats::MdlSpec model = SampleBlankLayout(1, 3);
   Quad(&model, 0, {-240.0f, -150.0f, 240.0f, 100.0f}, BlockUv(0));
   const std::array<int, 4> zero = {0, 0, SAMPLE_DIGIT_CELL_WIDTH, SAMPLE_DIGIT_CELL_HEIGHT};
-  Quad(&model, 1, {-6.0f, 45.0f, 12.0f, 75.0f}, zero);
-  Quad(&model, 2, {14.0f, 45.0f, 32.0f, 75.0f}, zero);
+  Quad(&model, 1, {SAMPLE_CONTINUE_TENS_BOX[0], SAMPLE_CONTINUE_TENS_BOX[1], SAMPLE_CONTINUE_TENS_BOX[2], SAMPLE_CONTINUE_TENS_BOX[3]}, zero);
+  Quad(&model, 2, {SAMPLE_CONTINUE_ONES_BOX[0], SAMPLE_CONTINUE_ONES_BOX[1], SAMPLE_CONTINUE_ONES_BOX[2], SAMPLE_CONTINUE_ONES_BOX[3]}, zero);
   (*chunks)[0] = formats::WriteModel(model).bytes;
   (*chunks)[1] = SampleTexture(picture, kBackdropColour);
 }
 
 // Layout 1, on five joints: the orb panel: a dark block (part 0) with the orb (part 1), the
-// count's caption (part 2) and the white flash of the panel closing (part 3).
+// count's caption (part 2) and the white flash of the panel closing (part 3). The panel draws in
+// front of the backdrop's layout, which holds the count's digits: its block stays left of them.
 void OrbPanel(std::vector<Bytes>* chunks) {
   constexpr uint8_t kOrb = 3;
   SamplePicture picture(kPictureWidth, kPictureHeight);
@@ -62,7 +63,7 @@ void OrbPanel(std::vector<Bytes>* chunks) {
   picture.Fill(kBlockLeft, 80, kBlockLeft + kBlockSide, 80 + kBlockSide, SAMPLE_INK);
   picture.Write(4, 4, "ORBS", 3);
   formats::MdlSpec model = SampleBlankLayout(5, 4);
-  Quad(&model, 0, {-100.0f, 35.0f, 110.0f, 85.0f}, BlockUv(0));
+  Quad(&model, 0, {-100.0f, 35.0f, -24.0f, 85.0f}, BlockUv(0));
   Quad(&model, 1, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(40));
   Quad(&model, 2, {40.0f, 48.0f, 96.0f, 72.0f}, {0, 0, 4 + 4 * 6 * 3, 4 + 9 * 3});
   Quad(&model, 3, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(80));

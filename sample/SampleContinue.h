@@ -22,6 +22,9 @@ constexpr float SAMPLE_CONTINUE_YES_LEFT = 60.0f;
 constexpr float SAMPLE_CONTINUE_YES_RIGHT = 110.0f;
 constexpr float SAMPLE_CONTINUE_NO_LEFT = 130.0f;
 constexpr float SAMPLE_CONTINUE_NO_RIGHT = 170.0f;
+// The orbs held, tens and ones, beside the orb panel's orb and left of its ORBS caption.
+constexpr float SAMPLE_CONTINUE_TENS_BOX[4] = {-6.0f, 45.0f, 12.0f, 75.0f};
+constexpr float SAMPLE_CONTINUE_ONES_BOX[4] = {14.0f, 45.0f, 32.0f, 75.0f};
 // Row r's piece from `left` to `right`.
 struct SampleContinueBox {
   float box[4];
@@ -30,6 +33,11 @@ inline SampleContinueBox SampleContinueRowBox(int row, float left, float right) 
   const float top = SAMPLE_CONTINUE_ROW_TOP - SAMPLE_CONTINUE_ROW_PITCH * static_cast<float>(row);
   return {{left, top - SAMPLE_CONTINUE_ROW_HEIGHT, right, top}};
 }
+
+// The hint the dialog shows once a game, from the third death on, before its first question; K
+// (decide) goes on.
+constexpr int SAMPLE_CONTINUE_HINT = 12601;
+constexpr const char* SAMPLE_CONTINUE_HINT_TEXT = "Tonics from the shop restore vitality.  K: go on";
 
 // The smoke drifting behind the dialog (logical 820): a grey veil over the whole screen, chunk 0
 // its model and chunk 1 its textures.

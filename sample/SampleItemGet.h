@@ -20,16 +20,17 @@ namespace sample {
 constexpr int SAMPLE_NOTICE_FRAME_FILE = 2819;
 constexpr int SAMPLE_PICKUP_NOTICE_FILE = 3870;
 
-// The frame's panel and the gem (or an item's disc) below its middle, in layout units; the text
-// stands above the gem.
+// The frame's panel and the gem (or an item's disc) above its middle, in layout units; the text
+// stands below the gem.
 constexpr SampleBox SAMPLE_NOTICE_PANEL = {-160.0f, -100.0f, 160.0f, 100.0f};
-constexpr SampleBox SAMPLE_NOTICE_GEM = {-24.0f, -70.0f, 24.0f, -22.0f};
+constexpr SampleBox SAMPLE_NOTICE_GEM = {-24.0f, 30.0f, 24.0f, 78.0f};
 // Where an item's text starts (screen units of the full frame: 512 across, 448 down from the
-// top), a tag at the head of each text: on the notice's panel above the gem, and in the
+// top), a tag at the head of each text: on the notice's panel below the gem, and in the
 // description window that the status menu's and the shop's item pages open with the info button
-// (I). The text stays until the window closes.
+// (I), whose box holds rows 120 to 158 (132 to 158 in the shop) of the 224: the text's two lines
+// take rows 134 to 154. The text stays until the window closes.
 constexpr int SAMPLE_ITEM_TEXT_X = 110;
-constexpr int SAMPLE_ITEM_TEXT_Y = 152;
+constexpr int SAMPLE_ITEM_TEXT_Y = 268;
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles();
 // The [file-ids] lines of the notices.

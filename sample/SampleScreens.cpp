@@ -1,5 +1,6 @@
 #include "sample/SampleScreens.h"
 #include "sample/SampleCard.h"
+#include "sample/SampleContinue.h"
 #include "sample/SampleMisSelect.h"
 #include "sample/SampleResult.h"
 
@@ -19,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The English text file: the items' texts and the status pages' lines (item 1) and the texts the
 // scenes after a mission register (item 2): the save question of the last mission's end. The room
-// registers the file whole while it runs, before the menus open: it holds none of the numbers from
+// registers the file whole while it runs (the continue dialog's hint after the second death among them), before the menus open: it holds none of the numbers from
 // 20000 on, which each menu page brings with its own file (the status index's help lines, the
 // shop's names, the mission select's question on leaving).
 Bytes SceneTexts() {
@@ -27,7 +28,7 @@ Bytes SceneTexts() {
   std::vector<formats::MessageItem> texts = SampleItemGetTexts();
   for (formats::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
-  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}});
+  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}, {SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}}});
   return formats::PackageOfItems(chunks);
 }
 
@@ -70,7 +71,7 @@ std::vector<formats::MessageItem> CardTexts() {
       {20049, {"Save here?"}},
       {20050, {"Overwrite this save?"}},
       {20051, {"The game is saved."}},
-      {20060, {"There is no save to load."}},
+      {20060, {"No save to load."}},
       {20061, {"Choose a save to load."}},
       {20062, {"Load this save?"}},
       {20063, {"The save is loaded."}},

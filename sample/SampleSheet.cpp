@@ -168,7 +168,7 @@ void SampleOrbsHeld(SampleSheet* sheet, const float caption[4], const float tens
   sheet->Cells(0, 0, 24, 40, "0123456789", 3);
   sheet->Quad(0, ones, {0, 0, 24, 40});
   sheet->Quad(1, tens, {0, 0, 24, 40});
-  sheet->Text(2, "ORBS HELD", caption, 0, true);
+  sheet->Text(2, "YELLOW ORBS", caption, 0, true);
 }
 
 void SampleFragmentsHeld(SampleSheet* sheet, const float caption[4], const float count[4], const float stroke[4],

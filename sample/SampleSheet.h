@@ -63,9 +63,9 @@ class SampleSheet {
 };
 
 // The layout y of the middle of a line of text that a screen writes at text row `row` in size 16:
-// the screens lay texts out on the drawing area's rows, of which the display shows those from row
-// 16 on, its 224 rows over the window's 384 layout units; a size-16 line is 8 rows high there.
-constexpr float SampleTextRowMiddle(float row) { return 192.0f - (row - 16.0f + 4.0f) * 384.0f / 224.0f; }
+// the screens lay texts out on the display's 224 rows, over the window's 384 layout units; a
+// size-16 line is 8 rows high there.
+constexpr float SampleTextRowMiddle(float row) { return 192.0f - (row + 4.0f) * 384.0f / 224.0f; }
 // The middles of a list's lines of text, one a text row.
 template <size_t N>
 constexpr std::array<float, N> SampleTextRowMiddles(const float (&rows)[N]) {

@@ -73,7 +73,7 @@ constexpr float kRowHalf = SAMPLE_SHOP_ITEM_ROW_HALF;
 constexpr float kBarLeft = -90.0f;
 constexpr float kBarRight = 148.0f;  // clear of the item's picture
 // The caption under the prices.
-constexpr float kBelowList = -112.0f;
+constexpr float kBelowList = -140.0f;
 
 Bytes ItemsFile() {
   // 0: the backdrop.

@@ -200,7 +200,7 @@ constexpr float kRowHalf = SAMPLE_STATUS_ITEM_ROW_HALF;
 constexpr float kBarLeft = -110.0f;
 constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
 // The caption and the scroll arrow under the list.
-constexpr float kBelowList = -112.0f;
+constexpr float kBelowList = -140.0f;
 
 Bytes ItemsFile() {
   // 0: the backdrop.
@@ -333,9 +333,10 @@ Bytes WeaponsFile() {
   const float name[4] = {-160.0f, -110.0f, -60.0f, -94.0f};
   const float levelBox[4] = {-230.0f, -152.0f, -150.0f, -136.0f};
   constexpr int kNamePart[6] = {2, 3, 1, 4, 5, 6};
+  constexpr const char* kStyleNames[6] = {"BLADE", "SHOT", "DODGE", "GUARD", "SPEED", "POWER"};
   for (int page = 0; page < 2; ++page) {
     names.Text(10 * page, "STYLE", caption, 0, true);
-    for (int s = 0; s < 6; ++s) names.Text(kNamePart[s] + 10 * page, "STYLE " + std::to_string(s + 1), name, 0, true);
+    for (int s = 0; s < 6; ++s) names.Text(kNamePart[s] + 10 * page, kStyleNames[s], name, 0, true);
     for (int level = 0; level < 3; ++level) {
       names.Text(7 + level + 10 * page, "LEVEL " + std::to_string(level + 1), levelBox, 0, true);
     }
@@ -446,7 +447,7 @@ std::string SampleStatusMapTables() {
 std::vector<formats::MessageItem> SampleStatusTexts() {
   return {
       // The pages' guides, on the bottom line.
-      {12551, {"K USE   I ABOUT   J BACK"}},
+      {12551, {"K CHOOSE   I ABOUT   J BACK"}},
       {12552, {"N AND SPACE TURN THE PAGE   J BACK"}},
       // The menus' guide line of a list (the map page's list of maps, the file index), and the map
       // page's in a map's room view.

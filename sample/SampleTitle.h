@@ -20,9 +20,10 @@ constexpr float SAMPLE_TITLE_MENU_BOXES[4][4] = {
 };
 // The words of the main menu's entries, in the menu's order.
 constexpr const char* SAMPLE_TITLE_MENU_WORDS[4] = {"NEW GAME", "CONTINUE", "OPTIONS", "QUIT"};
-// The line under the menu.
+// The line under the menu, in the keyboard's keys: A and D move, K (cross) or Escape (START)
+// decide; Enter is circle's key, which does not decide in English.
 constexpr float SAMPLE_TITLE_GUIDE_BOX[4] = {-150.0f, -152.0f, 150.0f, -136.0f};
-constexpr const char* SAMPLE_TITLE_GUIDE_WORDS = "< > CHOOSE  START DECIDE";
+constexpr const char* SAMPLE_TITLE_GUIDE_WORDS = "A D CHOOSE  K ESC DECIDE";
 
 // The title screen's file (SAMPLE_TITLE_FILE, the game's logical number 900).
 std::vector<uint8_t> SampleTitleFile();

@@ -44,6 +44,9 @@ bool AltHeld() {
   return CountedDown(host::KEY_MENU) || CountedDown(host::KEY_LMENU) || CountedDown(host::KEY_RMENU);
 }
 
+// Alt+Enter switches the display mode: its Enter presses no button, whichever slot it is bound to.
+bool KeyPressesButton(uint32_t keyCode) { return CountedDown(keyCode) && !(keyCode == host::KEY_RETURN && AltHeld()); }
+
 }  // namespace
 
 void WinKeySnapshot() {
@@ -55,7 +58,7 @@ void WinKeySnapshot() {
   gPadOld = gPadOn;
   uint16_t on = 0;
   for (int slot = 0; slot < KEY_BINDING_SLOTS; ++slot) {
-    if (CountedDown(gBindings[slot]) || CountedDown(kSecondKeys[slot])) {
+    if (KeyPressesButton(gBindings[slot]) || KeyPressesButton(kSecondKeys[slot])) {
       on |= kSlotPadBits[slot];
     }
   }

@@ -45,12 +45,10 @@ uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int
 
 void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
 
-int UidDisplayRow(int textRow) { return textRow - gGraphEnv.centring; }
-
 int UidDisplayHeight(int layoutHeight) { return gGraphEnv.interlace != 0 ? layoutHeight / 2 : layoutHeight; }
 
 void UidDrawBox(int x, int y, int width, int height, uint32_t colour, const SVramTex* picture) {
-  CDrawPrim::DrawBoxSprite(x, UidDisplayRow(y), UID_DEPTH_BOX, width, UidDisplayHeight(height), colour, picture);
+  CDrawPrim::DrawBoxSprite(x, y, UID_DEPTH_BOX, width, UidDisplayHeight(height), colour, picture);
 }
 
 int UidFieldRowY(int field, int frame) {
@@ -58,7 +56,7 @@ int UidFieldRowY(int field, int frame) {
   return gGraphEnv.interlace != 0 ? field - offset : frame - offset;
 }
 
-int UidBottomLineY() { return UidFieldRowY(222, 445); }
+int UidBottomLineY() { return UidFieldRowY(206, 413); }
 
 uint32_t UidCycleColour() {
   constexpr float kDegree = 3.14159265358979f / 180.0f;

@@ -68,12 +68,10 @@ inline int UidTextWidth(uint32_t size) { return static_cast<int>(size >> 16); }
 inline int UidTextHeight(uint32_t size) { return static_cast<int>(size & 0xFFFF); }
 // The x that centres the message on the 512-wide screen: 256 - width / 2.
 int UidCentredX(int message, int size = 0);
-// Screens give every position in text rows: the rows of the drawing area the font draws on, in the
-// display's line count (224 in field mode; UidFieldRowY), of which the display shows those from
-// the drawing environment's centring on (16 in field mode), where the 2D primitives' rows start. A
-// box or a rule among texts is placed through UidDisplayRow, and a box's height counts the lines of
-// the font's 448-line layout, as a text's size word does (halved in field mode, as the text is).
-int UidDisplayRow(int textRow);
+// Screens give every position in text rows: the rows of the display, in its line count (224 in
+// field mode; UidFieldRowY). A text and a box or a rule at the same row start on the same line; a
+// box's height counts the lines of the font's 448-line layout, as a text's size word does (halved
+// in field mode, as the text is).
 int UidDisplayHeight(int layoutHeight);
 // A box from the box picture behind texts, at text row y, `height` lines of the text layout high.
 void UidDrawBox(int x, int y, int width, int height, uint32_t colour, const SVramTex* picture);
@@ -81,8 +79,10 @@ void UidDrawBox(int x, int y, int width, int height, uint32_t colour, const SVra
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size = 0);
 // The veil behind a popup.
 void UidDrawVeil();
-// The y to draw the screen's bottom text line at: row 222 - v of the screen in field mode, else
-// 445 - v, v being the display's vertical offset.
+// The y to draw the screen's bottom text line at: row 206 - v of the screen in field mode, else
+// 413 - v, v being the display's vertical offset. A guide line's letters (8 rows high in field
+// mode) then end above the display's last row, 16 rows (the drawing origin's centring) above the
+// rows 222 and 445 that would put them below the screen's edge.
 int UidBottomLineY();
 // The y to draw at on a row placed apart for the two display heights: row `field` - v in field
 // mode (the 224-line display), else `frame` - v (the 448-line one).

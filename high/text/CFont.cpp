@@ -440,9 +440,12 @@ bool CFont::DrawGlyph(int index, int code, bool halfWidth) {
   const int x1 = x0 + (halfWidth ? mCharWidth / 2 : mCharWidth);
   const auto* clut = reinterpret_cast<const uint32_t*>(mBuffer.data() + mClutArea + mClutRow * kClutRowBytes);
   WinGlyphSetCellSize(mDesc.cellWidth, mDesc.cellHeight);
-  WinGlyphDraw(static_cast<uint16_t>(code), (x0 + WIN_GLYPH_ORIGIN_X) * 16, (y0 + WIN_GLYPH_ORIGIN_Y) * 16,
-               (x1 + WIN_GLYPH_ORIGIN_X) * 16, (y0 + height + WIN_GLYPH_ORIGIN_Y) * 16, mColor, 0, clut,
-               WIN_GLYPH_PSM_4BIT, pixels);
+  // Window coordinates carry the drawing origin, as every primitive's do: the field's first line
+  // is the centring's 16 lines below the top of the 256-line drawing area.
+  const int originX = gGraphEnv.drawOriginX;
+  const int originY = gGraphEnv.drawOriginY;
+  WinGlyphDraw(static_cast<uint16_t>(code), (x0 + originX) * 16, (y0 + originY) * 16, (x1 + originX) * 16,
+               (y0 + height + originY) * 16, mColor, 0, clut, WIN_GLYPH_PSM_4BIT, pixels);
 
   uint8_t* half = GraphArenaFontPackets(mHalf);
   if (mPacket + kTransferWrite + 16 <= static_cast<uint32_t>(mAreaSize)) {

@@ -212,7 +212,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   }
 }
 
-// CONTINUE on a card without a save: the card screens say so ("There is no save to load.") and
+// CONTINUE on a card without a save: the card screens say so ("No save to load.") and
 // give the player back to the title, whichever of decide and cancel takes the message away;
 // nothing is loaded.
 TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
@@ -238,7 +238,7 @@ TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
       if (last == 20060) noSaveInk = std::max(noSaveInk, CardMessageInk(game));
       game.pad().Button(button, true);
     });
-    EXPECT_GT(noSaveInk, 150) << "There is no save to load.";
+    EXPECT_GT(noSaveInk, 150) << "No save to load.";
     ASSERT_GE(frames, 0) << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n"
                          << WinDebugLogText();
     EXPECT_LT(messages, 6) << "no message comes round again";

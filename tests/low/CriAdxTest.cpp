@@ -94,6 +94,25 @@ TEST_F(CriAdxTest, FadersMultiplyIntoTheChannelAndDriverVolume) {
   EXPECT_FLOAT_EQ(WinVoiceGetRecord(1)->volume, 0.497f);   // -503 to the driver
 }
 
+// A channel set silent before its first update (a saved volume of 0 at start-up) sends that 0:
+// the voice itself starts at full volume. After a reset the volume goes out again.
+TEST_F(CriAdxTest, TheFirstVolumeIsAlwaysSentEvenWhenItIsZero) {
+  for (int channel = 0; channel < CCriAdx::STREAM_COUNT; ++channel) {
+    SCOPED_TRACE(channel);
+    CCriAdxStream& s = adx_->GetStream(channel);
+    WinVoiceSetVolume(channel, 1.0f);
+    s.GetFader(0).SetCurrent(0);
+    s.Update();
+    EXPECT_EQ(s.GetStatus(4), 0);
+    EXPECT_FLOAT_EQ(WinVoiceGetRecord(channel)->volume, 0.001f);  // -999 to the driver
+    WinVoiceSetVolume(channel, 1.0f);
+    s.Reset();
+    s.Update();
+    EXPECT_FLOAT_EQ(WinVoiceGetRecord(channel)->volume, 0.001f);
+    WinVoiceSetVolume(channel, 1.0f);
+  }
+}
+
 TEST_F(CriAdxTest, FadeOutOnFaderTwoPausesAPlayingChannel) {
   LoadDriverWithDummyStream();
 

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +128,46 @@ TEST_F(Staging, MakeRunNamesTheStagedInstallationWhenTheSettingsNameNone) {
   struct stat info{};
   ASSERT_EQ(stat(store_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// A second `make run` while the game runs from the staged folder: nothing there is rewritten under
+// it, the script says so in one line and ends with 3, which `make run` takes as "do not start".
+TEST_F(Staging, NothingIsStagedWhileTheGameRunsFromTheFolder) {
+  dir_.Write("build/grm3se", "the new program");
+  const std::string writer = dir_.Write("build/grm3se_sample", "#!/bin/sh\nmkdir -p \"$1/data2\" && echo new >\"$1/data2/sample.txt\"\n");
+  chmod(writer.c_str(), 0755);
+  dir_.Write("install/data2/sample.txt", "old\n");
+  // The running copy: any program started from the folder under the game's name.
+  const std::string running = dir_.File("install/grm3se");
+  std::filesystem::copy_file("/bin/sleep", running, std::filesystem::copy_options::overwrite_existing);
+  const auto stage = [this](int* exitCode) {
+    return RunCommand("'" + kSource + "/scripts/stage-install' '" + dir_.File("build") + "' '" + dir_.File("install") + "'", exitCode);
+  };
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    execl(running.c_str(), "grm3se", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The copy runs once its program is the folder's (the child's exec has taken place).
+  const std::string exe = "/proc/" + std::to_string(game) + "/exe";
+  std::error_code error;
+  while (std::filesystem::read_symlink(exe, error).string() != running && !error) sched_yield();
+  int exitCode = -1;
+  const std::string said = error ? std::string() : stage(&exitCode);
+  kill(game, SIGKILL);
+  waitpid(game, nullptr, 0);
+  ASSERT_FALSE(error) << "the copy ended before it ran: " << error.message();
+  EXPECT_EQ(exitCode, 3) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("already runs"), std::string::npos) << said;
+  EXPECT_EQ(dir_.Read("install/data2/sample.txt"), "old\n");
+  EXPECT_NE(dir_.Read("install/grm3se"), "the new program");
+  // Once it has ended, staging goes ahead.
+  const std::string staged = stage(&exitCode);
+  EXPECT_EQ(exitCode, 0) << staged;
+  EXPECT_EQ(dir_.Read("install/data2/sample.txt"), "new\n");
+  EXPECT_EQ(dir_.Read("install/grm3se"), "the new program");
 }
 
 }  // namespace

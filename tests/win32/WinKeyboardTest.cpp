@@ -61,7 +61,15 @@ TEST_F(WinKeyboardTest, EnterIsNotHeldWithAlt) {
     Step(c.keys);
     EXPECT_EQ(WinKeyHeld(host::KEY_RETURN), c.enterHeld) << c.name;
     EXPECT_EQ(WinKeyAltHeld(host::KEY_RETURN), c.altEnter) << c.name;
+    // Enter is CIRCLE's second key: with Alt it never reaches the pad bits either.
+    EXPECT_EQ((WinKeyGetOn() & 0x0020) != 0, c.enterHeld) << c.name;
   }
+  // Nor as a user's own binding of a slot.
+  WinKeyBindings()[KEY_SLOT_CROSS] = host::KEY_RETURN;
+  Step({host::KEY_RETURN, host::KEY_LMENU});
+  EXPECT_EQ(WinKeyGetOn(), 0);
+  Step({host::KEY_RETURN});
+  EXPECT_EQ(WinKeyGetOn(), 0x0040 | 0x0020);
 }
 
 TEST_F(WinKeyboardTest, KeyboardPadBits) {

@@ -39,6 +39,8 @@ constexpr int kGoldOrbItem = 5;
 constexpr int kYellowOrbItem = 6;
 // The bit of the game record's progress word that marks the hint as shown (once per game).
 constexpr uint32_t kHintShown = 0x100000;
+// The game record's progress word in the system data (the running mission's starts as its copy).
+constexpr int kRecordProgress = 152;
 
 enum : uint8_t {
   STEP_LOAD = 0,
@@ -245,7 +247,10 @@ int CUIDGoldOrb::ReadInput() {
 bool CUIDGoldOrb::NeedsHint() const {
   const CGameW* world = GameWorld();
   if (world == nullptr || gSystemData.GetI32(SYSTEM_DATA_DEATHS) <= 2) return false;
-  return (world->mProgress & kHintShown) == 0;
+  // The running mission's flag and the record's: a retry starts the mission again from the record,
+  // and the hint stays shown once a game.
+  const auto recorded = static_cast<uint32_t>(gSystemData.GetI32(kRecordProgress));
+  return ((world->mProgress | recorded) & kHintShown) == 0;
 }
 
 bool CUIDGoldOrb::RunHint() {
@@ -272,6 +277,8 @@ bool CUIDGoldOrb::RunHint() {
       if (CGameW* world = GameWorld()) {
         world->mProgress |= kHintShown;
       }
+      gSystemData.SetI32(kRecordProgress,
+                         static_cast<int32_t>(static_cast<uint32_t>(gSystemData.GetI32(kRecordProgress)) | kHintShown));
       UidPlaySe(UID_SE_DECIDE);
       mHintState = 3;
       return true;

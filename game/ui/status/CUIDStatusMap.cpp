@@ -93,7 +93,7 @@ bool Request(int number, SLoadOne** record) {
 
 // A rule between the page's lines of text, at text row y.
 void DrawLine(int x0, int x1, int y) {
-  const SDrawPrimRect line{x0, UidDisplayRow(y), UID_DEPTH_TEXT, x1 - x0, 1, kLineColour};
+  const SDrawPrimRect line{x0, y, UID_DEPTH_TEXT, x1 - x0, 1, kLineColour};
   CDrawPrim::DrawTileRect(&line);
 }
 

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "gs/GsDevice.h"
+#include "high/screen/CDrawPrim.h"
 #include "high/text/CFont.h"
 #include "high/work/CLoad.h"
 #include "high/work/HighStatics.h"
 #include "host/Window.h"
 #include "formats/FontWriter.h"
+#include "low/EngineDma.h"
 #include "tests/support/FontInstall.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/PlatformReset.h"
@@ -23,6 +26,8 @@
 #include "win32/WinWindow.h"
 
 namespace {
+
+intptr_t NoWindowProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 // The system font of Japanese and English (Shift-JIS) with every glyph solid, so that every
 // character shows as a block.
@@ -47,7 +52,8 @@ class MenuTextTest : public ::testing::Test {
     language_.reset();
     language_ = std::make_unique<test::TestLanguage>(index);
   }
-  // The queued glyphs, first queued first, as drawing-area rectangles.
+  // The queued glyphs, first queued first, as rectangles of the field (whose first line is the
+  // drawing area's 16th).
   struct Quad {
     int x0, x1, y0, y1;
     uint32_t colour;
@@ -57,8 +63,8 @@ class MenuTextTest : public ::testing::Test {
     WinGlyphWork w{};
     while (WinGlyphTakeWork(1, &w)) {
       auto pixel = [](float n, float half, float stretch) { return static_cast<int>(n / stretch * half + half + 0.5f); };
-      quads.insert(quads.begin(), Quad{pixel(w.x0, 256, 1), pixel(w.x1, 256, 1), pixel(w.y0, 128, 1.142f),
-                                       pixel(w.y1, 128, 1.142f), w.color});
+      quads.insert(quads.begin(), Quad{pixel(w.x0, 256, 1), pixel(w.x1, 256, 1), pixel(w.y0, 128, 1.142f) - 16,
+                                       pixel(w.y1, 128, 1.142f) - 16, w.color});
     }
     return quads;
   }
@@ -131,6 +137,75 @@ TEST_F(MenuTextTest, FlushSystemFontFlushesTheSystemFont) {
   EXPECT_EQ(gFont.GetGlyphsThisHalf(), 0);
 }
 
+// Text and a 2D shape placed on the same line of the field start on the same row of the window,
+// at either display size (windowed and full screen).
+TEST_F(MenuTextTest, TextAndATileOnTheSameLineShareTheirTopRow) {
+  SetLanguage(1);
+  struct Mode {
+    int width;
+    int height;
+    bool windowed;
+  };
+  const Mode modes[] = {{640, 480, true}, {1024, 768, false}};
+  const int lines[] = {0, 60, 150};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.width);
+    WinSetDisplaySettings(m.width, m.height, m.windowed);
+    host::WindowHandle window = host::CreateMainWindow("Test", m.width, m.height, NoWindowProc);
+    ASSERT_NE(window, nullptr);
+    host::ShowMainWindow(window, true);
+    host::Message message;
+    while (host::PeekWindowMessage(&message)) {
+    }
+    ASSERT_GE(Gs_Startup(window), 0);
+    Gs_RenderFrame();
+    Gs_BeginFrame();
+    // Each line: a tile at x 40 of the field and the text's solid block at x 300, both grey.
+    int32_t xyz[3][4];
+    const int16_t size[2] = {32, 24};
+    for (int i = 0; i < 3; ++i) {
+      xyz[i][0] = 40;
+      xyz[i][1] = lines[i];
+      xyz[i][2] = 1;
+      xyz[i][3] = 0;
+      SDrawPrimParam tile;
+      tile.xyz = xyz[i];
+      tile.size = size;
+      tile.rgba = 0x80808080u;
+      tile.otType = 5;
+      ASSERT_EQ(gDrawPrim.DrawTile(&tile), 1);
+      DrawPlainText(300, 2 * lines[i], 22, 36, 0x80808080u, "A");  // the layout's 448 lines
+    }
+    gFont.Flush();
+    DmaUpdate();
+    WinGlyphFlush();
+    Gs_RenderFrame();
+    std::vector<uint32_t> pixels(static_cast<size_t>(m.width) * m.height);
+    host::GfxSurface* back = nullptr;
+    Gs_GetDevice()->GetBackBuffer(&back);
+    ASSERT_EQ(Gs_GetDevice()->ReadPixels(back, 0, 0, m.width, m.height, pixels.data()), 0);
+    back->Release();
+    Gs_Shutdown();
+    host::DestroyMainWindow(window);
+    // The first lit row of a column at or below `from`.
+    const auto top = [&](int fieldX, int from) {
+      const int x = fieldX * m.width / 512;
+      for (int y = from; y < m.height; ++y) {
+        if ((pixels[static_cast<size_t>(y) * m.width + x] & 0xFFFFFF) > 0x404040) return y;
+      }
+      return -1;
+    };
+    for (int line : lines) {
+      SCOPED_TRACE(line);
+      const int expected = line * m.height / 224;
+      const int from = std::max(0, expected - m.height / 10);
+      EXPECT_NEAR(top(48, from), expected, 1) << "the tile";
+      EXPECT_NEAR(top(304, from), expected, 1) << "the text";
+    }
+  }
+  WinSetDisplaySettings(640, 480, true);
+}
+
 // The game's window and device, read back after the prompt's frame.
 class QuitPromptPixelTest : public MenuTextTest {
  protected:
@@ -178,11 +253,11 @@ TEST_F(QuitPromptPixelTest, AfterAWindowCloseThePromptShowsTheQuestionAndTheSele
     uint32_t rgb;
   };
   const Spot spots[] = {
-      {"the question", 234, 210, 0x828282},
-      {"\"Yes\", not selected", 283, 295, 0x828282},
-      {"\"No\", selected", 358, 295, 0xFFFFFF},
-      {"above the question", 300, 150, 0x000000},
-      {"right of \"No\"", 420, 295, 0x000000},
+      {"the question", 234, 244, 0x828282},
+      {"\"Yes\", not selected", 283, 329, 0x828282},
+      {"\"No\", selected", 358, 329, 0xFFFFFF},
+      {"above the question", 300, 184, 0x000000},
+      {"right of \"No\"", 420, 329, 0x000000},
   };
   for (const Spot& s : spots) {
     EXPECT_TRUE(Near(Pixel(pixels, s.x, s.y), s.rgb)) << s.what << ": " << std::hex << Pixel(pixels, s.x, s.y);

@@ -76,11 +76,13 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
   EXPECT_EQ(UidCentredX(7), 206);
   EXPECT_EQ(UidCentredX(99), 256) << "not registered: nothing to measure";
 
-  // The bottom line is row 222 - v of the 224-line screen and row 445 - v of the 448-line one; a
+  // The bottom line is row 206 - v of the 224-line screen and row 413 - v of the 448-line one, so
+  // that its letters show whole above the display's last row; a
   // row placed apart for each height (170 or 324) goes the same way. A text given a row has its
-  // letters' tops on that row of the drawing area plus the offset (which the bottom line takes off
-  // again), in either mode, half as tall in field mode; a box behind it is placed the display's
-  // centring higher, its height (in the font's 448-line layout) halved in field mode.
+  // letters' tops on that row of the display plus the offset (which the bottom line takes off
+  // again), in either mode, half as tall in field mode: the display's rows start the start-up
+  // drawing origin's 16 lines into the drawing area. A box behind it has its height (in the font's
+  // 448-line layout) halved in field mode.
   const GraphEnv saved = gGraphEnv;
   struct Case {
     uint8_t interlace;
@@ -92,9 +94,9 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
     int letterHeight;
     int boxHeight;  // of a 30-line text
   };
-  const Case cases[] = {{1, 224, 16, 0, 222, 170, 8, 15}, {1, 224, 16, 3, 219, 167, 8, 15},
-                        {1, 224, 16, 16, 206, 154, 8, 15}, {0, 448, 32, 0, 445, 324, 16, 30},
-                        {0, 448, 32, -2, 447, 326, 16, 30}};
+  const Case cases[] = {{1, 224, 16, 0, 206, 170, 8, 15}, {1, 224, 16, 3, 203, 167, 8, 15},
+                        {1, 224, 16, 16, 190, 154, 8, 15}, {0, 448, 32, 0, 413, 324, 16, 30},
+                        {0, 448, 32, -2, 415, 326, 16, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.displayHeight << " lines, offset " << c.offset);
     gGraphEnv.interlace = c.interlace;
@@ -103,7 +105,6 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
     gGraphEnv.offsetY = c.offset;
     EXPECT_EQ(UidBottomLineY(), c.y);
     EXPECT_EQ(UidFieldRowY(170, 324), c.help);
-    EXPECT_EQ(UidDisplayRow(c.help), c.help - c.centring);
     EXPECT_EQ(UidDisplayHeight(30), c.boxHeight);
     WinGlyphResetForTest();
     UidDrawMessage(7, 30, c.help, 16);
@@ -112,7 +113,7 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
     // The glyph cache's rectangles, back to rows of the drawing area (the 224 lines about its
     // middle fill the screen).
     const auto row = [](float y) { return static_cast<int>(std::lround(y / 1.142f * 128.0f + 128.0f)); };
-    EXPECT_EQ(row(glyph.y0), c.help + c.offset);
+    EXPECT_EQ(row(glyph.y0), 16 + c.help + c.offset);
     EXPECT_EQ(row(glyph.y1) - row(glyph.y0), c.letterHeight);
   }
   gGraphEnv = saved;

@@ -109,11 +109,12 @@ TEST_F(CFontTest, SingleByteCharactersAreShiftJisCodesOfHalfWidth) {
   EXPECT_EQ(gFont.GetPosX(), 100 + 10 + 20);
   const std::vector<WinGlyphWork> glyphs = Queued();
   ASSERT_EQ(glyphs.size(), 2u);
-  // Pen y 200 of the 448-line layout is line 100 of the field; the glyph is 10 lines high.
+  // Pen y 200 of the 448-line layout is line 100 of the field, which starts at the drawing
+  // origin, 16 lines into the 256-line drawing area; the glyph is 10 lines high.
   EXPECT_FLOAT_EQ(glyphs[0].x0, (100.0f - 256.0f) / 256.0f);
   EXPECT_FLOAT_EQ(glyphs[0].x1, (110.0f - 256.0f) / 256.0f);
-  EXPECT_FLOAT_EQ(glyphs[0].y0, (100.0f - 128.0f) / 128.0f * 1.142f);
-  EXPECT_FLOAT_EQ(glyphs[0].y1, (110.0f - 128.0f) / 128.0f * 1.142f);
+  EXPECT_FLOAT_EQ(glyphs[0].y0, (116.0f - 128.0f) / 128.0f * 1.142f);
+  EXPECT_FLOAT_EQ(glyphs[0].y1, (126.0f - 128.0f) / 128.0f * 1.142f);
   EXPECT_FLOAT_EQ(glyphs[1].x1, (130.0f - 256.0f) / 256.0f);
   EXPECT_EQ(glyphs[1].color, 0x80808080u);
   // A code beyond the font's glyphs draws nothing; the pen still moves.

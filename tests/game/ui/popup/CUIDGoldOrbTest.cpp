@@ -268,6 +268,16 @@ TEST_F(CUIDGoldOrbTest, TheHintComesAtTheThirdDeathOnlyUntilDismissed) {
   dialog = Start(true, 0);
   ASSERT_TRUE(UntilAsking(dialog, 7));
   EXPECT_EQ(dialog->GetHintState(), 0) << "shown once per game";
+  dialog->RequestKill();
+  Frame();
+  Frame();
+
+  // A retry starts the mission again from the game's record: still no hint.
+  room_.world.LoadRecord(gSystemData);
+  gSystemData.SetI32(SYSTEM_DATA_DEATHS, 5);
+  dialog = Start(true, 0);
+  ASSERT_TRUE(UntilAsking(dialog, 7));
+  EXPECT_EQ(dialog->GetHintState(), 0) << "shown once per game, a retry too";
 }
 
 TEST_F(CUIDGoldOrbTest, ADialogThatCannotBeSetUpContinuesFromTheRestartPointWithoutAnOrb) {
