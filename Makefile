@@ -41,9 +41,9 @@ run: build
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
 # entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not
-# run), then every test headless. The member check (scripts/check-members) and the curated clang-tidy pass (scripts/check-tidy) parse the
-# program beside the build and the tests, one after the other at a lower priority, and their verdicts
-# are printed at the end.
+# run), then every test headless. The member check (scripts/check-members) and the curated
+# clang-tidy pass (scripts/check-tidy) parse the program beside the build and the tests, one after
+# the other at a lower priority, and their verdicts are printed at the end.
 test: setup
 	@scripts/check-layout --quiet
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON -DGRM_BENCH=ON >/dev/null
