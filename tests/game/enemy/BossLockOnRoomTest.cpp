@@ -107,7 +107,7 @@ struct Case {
   int id;
   int frames;  // the segments of the segmented boss spread out along its path as it travels
   std::function<std::vector<uint8_t>()> package;
-  test::EnemySetCommand spawn;
+  formats::EnemySetCommand spawn;
   // The lock-on records the boss registers, null when it is not there.
   std::function<std::vector<CLockOnTarget*>(fake::Room&)> records;
 };
@@ -115,7 +115,7 @@ struct Case {
 TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
   const Case cases[] = {
       {"segmented boss: the head and every segment", EM023_ENEMY_ID, 150, Em023File,
-       test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0),
+       formats::SetSpawn(EM023_ENEMY_ID, 0, 0, 0),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          CEm023* boss = Find<CEm023>(room);
@@ -127,7 +127,7 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
          return out;
        }},
       {"chained boss: the two body points and the three parts", EM025_ENEMY_ID, 12,
-       [] { return test::Em025Items(test::Em025FightSpec()); }, test::SetSpawn(EM025_ENEMY_ID, 0, 0, 0),
+       [] { return test::Em025Items(test::Em025FightSpec()); }, formats::SetSpawn(EM025_ENEMY_ID, 0, 0, 0),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm025* boss = Find<CEm025>(room)) {
@@ -136,14 +136,14 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
          return out;
        }},
       {"seizing boss", EM028_ENEMY_ID, 12, [] { return test::Em028Package({24, 24, 15, 12}, 30.0f, {}, false).bytes; },
-       test::SetSpawn(EM028_ENEMY_ID, 0, 100, 0),
+       formats::SetSpawn(EM028_ENEMY_ID, 0, 100, 0),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm028* boss = Find<CEm028>(room)) out.push_back(&boss->mLockOn);
          return out;
        }},
       {"cart boss and its cart", EM029_ENEMY_ID, 12, [] { return test::Em029Package().bytes; },
-       test::SetSpawn(EM029_ENEMY_ID, 0, 0, 0),
+       formats::SetSpawn(EM029_ENEMY_ID, 0, 0, 0),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm029* boss = Find<CEm029>(room)) {
@@ -152,14 +152,14 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
          }
          return out;
        }},
-      {"swordsman", EM035_ENEMY_ID, 12, Em035File, test::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}),
+      {"swordsman", EM035_ENEMY_ID, 12, Em035File, formats::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm035* boss = Find<CEm035>(room)) out.push_back(&boss->mLockOn);
          return out;
        }},
       {"final boss: the point it registers", EM037_ENEMY_ID, 12, [] { return test::Em037Package().bytes; },
-       test::SetSpawn(EM037_ENEMY_ID, 3500, 492, 3500),
+       formats::SetSpawn(EM037_ENEMY_ID, 3500, 492, 3500),
        [](fake::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm037* boss = Find<CEm037>(room)) out.push_back(&boss->mLockOn[0]);
@@ -172,7 +172,7 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
     SCOPED_TRACE(c.name);
     Arena arena(c.id, c.package());
     ASSERT_TRUE(arena.groups.Ready());
-    ASSERT_TRUE(test::StartSetScript(arena.room, arena.block, {c.spawn, test::SetEnd()}));
+    ASSERT_TRUE(test::StartSetScript(arena.room, arena.block, {c.spawn, formats::SetEnd()}));
     std::vector<CLockOnTarget*> records;
     for (int f = 0; f < c.frames; ++f) {
       records = c.records(arena.room);
