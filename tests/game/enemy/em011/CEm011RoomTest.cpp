@@ -159,6 +159,12 @@ class Em011Room : public ::testing::Test {
     }
     return true;
   }
+  // Heavy swings on the guard until it breaks and the flyer opens.
+  void BreakGuard(CEm011* flyer) {
+    Arm(80.0f, 100.0f, 100.0f);
+    for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
+    ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  }
   void Frame() {
     room.enemySets.Move();
     room.collisionGame.BeginFrame();
@@ -269,10 +275,7 @@ TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
   Start();
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
-  // Heavy swings on the guard until it breaks and the flyer opens.
-  Arm(80.0f, 100.0f, 100.0f);
-  for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
-  ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  ASSERT_NO_FATAL_FAILURE(BreakGuard(flyer));
   ASSERT_FALSE(CEm011::IsGuardOn(flyer));
   float hp = 0.0f;
   flyer->GetHp(&hp);
@@ -294,9 +297,7 @@ TEST_F(Em011Room, ABlowOfAKindTheFlyerTakesAbove100LeavesItsMaterialMarks) {
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
   // The guard broken first: a guarded blow leaves only the guard mark.
-  Arm(80.0f, 100.0f, 100.0f);
-  for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
-  ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  ASSERT_NO_FATAL_FAILURE(BreakGuard(flyer));
 
   const auto made = [](int kind, int no) {
     int n = 0;
