@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/event/CEventMission.h"
+#include "game/player/CLockOnTarget.h"
 #include "tests/game/chara/newkesrin/Pl021ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -268,10 +269,11 @@ TEST_F(SwordTest, ASwordFlyingIntoTheFloorEndsOnIt) {
     kesrin->ring.ringOn = 1;
     CPl021Shl01* sword = nullptr;
     if (c.launch == kSingle) {
-      kesrin->mLockFlag = 1;
-      kesrin->mLockOnPos = belowTheFloor;
+      // Locked on a target below the floor while the sword is summoned, then let go.
+      CLockOnTarget target;
+      kesrin->TakeLockOnTarget(&target, &belowTheFloor);
       sword = Summon(CPl021Shl01::KIND_SINGLE, 0, '2');
-      kesrin->mLockFlag = 0;
+      kesrin->TakeLockOnTarget(nullptr, nullptr);
     } else {
       sword = Orbiting(0, '2');
       kesrin->targets[0] = c.launch == kAimedRelease ? belowTheFloor : FVECTOR{kHere.x, 20.0f, kHere.z + 600.0f, 1.0f};

@@ -724,6 +724,20 @@ TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
 TEST_F(NewKesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
   BindTables({{{5, 12}, NewKesrinTest::EventAt(2, 0x41)}});
   Equip();
+
+  // A weapon that refuses, with the blade in the hand: the motion plays without a throw.
+  weapons_[2].agree = false;
+  kesrin_->mWeaponFormPending = 1;
+  Attack(40);
+  for (int frame = 0; frame < 30 && kesrin_->mAction == eActAttack; ++frame) Frame();
+  EXPECT_FALSE(weapons_[2].launches.empty());
+  EXPECT_TRUE(shells_->thrown.empty());
+  EXPECT_EQ(kesrin_->mWeaponState[2], 0) << "still in the hand";
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 0);
+
+  // A weapon that agrees: the blade is thrown on the first event it agrees to.
+  weapons_[2].agree = true;
+  weapons_[2].launches.clear();
   kesrin_->mWeaponFormPending = 2;
   Attack(40);
   for (int frame = 0; frame < 12 && kesrin_->mAction == eActAttack && shells_->thrown.empty(); ++frame) Frame();
@@ -739,20 +753,6 @@ TEST_F(NewKesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
   EXPECT_NEAR(velocity.z, 180.0f, 0.01f) << "+0xB4 along the yaw";
   EXPECT_EQ(velocity.w, 1.0f);
   EXPECT_TRUE(gEfcPubRemoval.IsRaised(177));
-
-  // A weapon that refuses: the motion plays without a throw. The blade is in the hand again, as
-  // its catch leaves it.
-  kesrin_->mWeaponState[2] = 0;
-  shells_->thrown.clear();
-  weapons_[2].agree = false;
-  weapons_[2].launches.clear();
-  kesrin_->mWeaponFormPending = 1;
-  kesrin_->mWeaponFormChanged = 0;
-  Attack(40);
-  for (int frame = 0; frame < 30 && kesrin_->mAction == eActAttack; ++frame) Frame();
-  EXPECT_FALSE(weapons_[2].launches.empty());
-  EXPECT_TRUE(shells_->thrown.empty());
-  EXPECT_EQ(kesrin_->mWeaponFormChanged, 0);
 }
 
 // The costume form holds no blade: the change into it moves a requested blade to the sword and

@@ -621,11 +621,16 @@ TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwor
 TEST_F(TavreRoomTest, TheHooksReturnEndsTheStyleThrowWithinAFrame) {
   constexpr int kVexaGun = 9;
   Mount();
-  MakeTavre(FreshStatus(kVexaGun));
+  SPlayerStatus status = FreshStatus(kVexaGun);
+  status.style = 1;
+  status.styleLevel = 1;
+  MakeTavre(status);
   world_.RegisterEffects({{EFFECT_KIND_VALUE, 551}});
-  tavre_->mStyle = 1;
-  tavre_->mAttackId = static_cast<int8_t>(172);
-  tavre_->SetActionAttack(eActAttack, -1, -1);
+  pad_.Release();
+  Frame();
+  // Lock-on + back + Circle with the VexaGun in style 1: the hook throw.
+  const uint32_t lock = Held(BTN_R1);
+  ASSERT_EQ(Play({{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, 0), std::vector<int>{172});
   for (int i = 0; i < 20 && Live<CPl000Shl09>().empty(); ++i) Frame();
   ASSERT_EQ(Live<CPl000Shl09>().size(), 1u) << "the hook was thrown";
   ASSERT_EQ(tavre_->mWeaponState[2], 1);
