@@ -330,6 +330,12 @@ class CPlayer : public CActor, public IPlayer {
 
   // ---- Pad input and commands (CPlayerCommand.cpp) ----
   void UpdatePadInput();
+  // This frame's pad words of the port this player reads (the main player's port 0 with the
+  // keyboard's words; a split player that controls itself port 1): the port, or -1 for none.
+  int ReadPadWords(uint16_t* on, uint16_t* old) const;
+  // A logical button pressed this frame, read from the pad itself: for those who ask before the
+  // move has read the pad into the player's record.
+  bool IsPressedNow(uint16_t button) const;
   void HoldInputYaw();
   // 1 when a command fired.
   int UpdateCommand();

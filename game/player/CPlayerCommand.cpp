@@ -174,6 +174,31 @@ bool CPlayer::IsReleased(uint16_t button) const {
 
 // ---- The pad read ----
 
+int CPlayer::ReadPadWords(uint16_t* on, uint16_t* old) const {
+  int port = -1;
+  uint16_t keysOn = 0;
+  uint16_t keysOld = 0;
+  if (mSplitFlag == 0) {
+    port = 0;
+    keysOn = WinKeyGetOn();
+    keysOld = WinKeyGetOld();
+  } else if (mSplitHold == 1 && mOwnControl == 1 && IsSplitPlayer()) {
+    port = 1;
+  }
+  if (port < 0) return -1;
+  *on = static_cast<uint16_t>(CPad::GetOn(port) | keysOn);
+  *old = static_cast<uint16_t>(CPad::GetOld(port) | keysOld);
+  return port;
+}
+
+bool CPlayer::IsPressedNow(uint16_t button) const {
+  uint16_t on = 0;
+  uint16_t old = 0;
+  const uint16_t trigger = ReadPadWords(&on, &old) >= 0 ? static_cast<uint16_t>(on & ~old) : 0;
+  const uint16_t mask = KeyMask(button);
+  return (trigger & button) != 0 || (mask != 0 && (trigger & mask) == mask) || WinKeyIsPressed(mask);
+}
+
 void CPlayer::UpdatePadInput() {
   KernelStep("CPlayer::UpdatePadInput");
   SPlayerInput& in = mInput;
@@ -184,20 +209,17 @@ void CPlayer::UpdatePadInput() {
     in.mStickPower[0] = in.mStickPower[1] = 0;
     return;
   }
-  const auto read = [&in](int port, uint16_t keysOn, uint16_t keysOld) {
-    in.mPadOn = CPad::GetOn(port) | keysOn;
-    in.mPadOld = CPad::GetOld(port) | keysOld;
-    in.mPadTrg = in.mPadOn & ~in.mPadOld;
-    in.mPadRel = in.mPadOld & ~in.mPadOn;
+  uint16_t on = 0;
+  uint16_t old = 0;
+  if (const int port = ReadPadWords(&on, &old); port >= 0) {
+    in.mPadOn = on;
+    in.mPadOld = old;
+    in.mPadTrg = on & ~old;
+    in.mPadRel = old & ~on;
     for (int stick = 0; stick < 2; ++stick) {
       in.mStickAngle[stick] = CPad::GetStickAngle(port, stick);
       in.mStickPower[stick] = CPad::GetStickPower(port, stick);
     }
-  };
-  if (mSplitFlag == 0) {
-    read(0, WinKeyGetOn(), WinKeyGetOld());
-  } else if (mSplitHold == 1 && mOwnControl == 1 && IsSplitPlayer()) {
-    read(1, 0, 0);
   }
 
   const bool neutral = GetStickState() == 2;

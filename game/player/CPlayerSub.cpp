@@ -15,11 +15,8 @@
 #include "game/effect/Efc.h"
 #include "game/core/GameDifficulty.h"
 #include "high/work/CPadVibe.h"
-#include "low/CPad.h"
 #include "low/KernelAssert.h"
-#include "low/KernelCConfigData.h"
 #include "low/KernelStep.h"
-#include "win32/WinKeyboard.h"
 
 namespace {
 
@@ -736,21 +733,9 @@ bool CPlayer::ConsumeWallRequest() {
 bool CPlayer::IsInteractPressed() const {
   if (IsEventLocked() || mHoldFlag != 0 || mInteractUsed != 0) return false;
   if ((mStateFlags & PL_STATE_GROUND) == 0) return false;
-  // The event update and the items ask before this frame's move has read the pad into the player's
-  // record (which still holds the last frame's): they read this frame's press from the pad itself,
-  // the ports and words the move will read, as the keyboard's press is read.
-  uint16_t trigger = 0;
-  const auto read = [&trigger](int port, uint16_t keysOn, uint16_t keysOld) {
-    trigger = static_cast<uint16_t>((CPad::GetOn(port) | keysOn) & ~(CPad::GetOld(port) | keysOld));
-  };
-  if (mSplitFlag == 0) {
-    read(0, WinKeyGetOn(), WinKeyGetOld());
-  } else if (mSplitHold == 1 && mOwnControl == 1 && IsSplitPlayer()) {
-    read(1, 0, 0);
-  }
-  // The pad's Circle bit, or the button the key configuration gives the interact button.
-  const uint16_t mask = gConfigData.keys[gConfigData.GetKeyIndex(PAD_CIRCLE)];
-  return (trigger & PAD_CIRCLE) != 0 || (mask != 0 && (trigger & mask) == mask) || WinKeyIsPressed(mask);
+  // The event update and the items ask before this frame's move has read the pad into the
+  // player's record (which still holds the last frame's).
+  return IsPressedNow(PAD_CIRCLE);
 }
 
 float GetStyleNextExp(int style, int level) { return kStyleNextExp[std::clamp(style, 0, 5)][level == 0 ? 0 : 1]; }
