@@ -20,6 +20,7 @@ TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
   test::ResetGameMemory();
   GameMemInit();
   gMseGrm.Init();
+  gPlayed.clear();
   MseDrvSetVoiceCallback(Capture);
   // The table lies in this test's memory: the driver lets go of it at the end.
   struct Forget {
