@@ -30,7 +30,13 @@ ScriptedPad::ScriptedPad(const char* productName, const host::ControllerObjectTy
   uint8_t none[host::KEY_CODE_COUNT] = {};
   host::SetScriptedKeyboard(none);
   // Port 0 is read only while the program is active: a shown window is the active one headless.
-  host::WindowHandle window = WinCreateMainWindow(640, 480);
+  // A window that stands already is the program's main window: making a second would drop the
+  // first, which nothing could close any more.
+  host::WindowHandle window = WinGetMainWindow();
+  if (window == nullptr) {
+    window = WinCreateMainWindow(640, 480);
+    ownsWindow_ = true;
+  }
   if (window != nullptr) {
     host::ShowMainWindow(window, true);
   }
@@ -55,7 +61,8 @@ ScriptedPad::~ScriptedPad() {
   WinReleaseInput();
   host::SetScriptedController(nullptr);
   host::SetScriptedKeyboard(nullptr);
-  ResetPlatform();
+  // A borrowed window is its owner's to close.
+  if (ownsWindow_) ResetPlatform();
 }
 
 void ScriptedPad::Apply() { host::SetScriptedControllerState(state_); }

@@ -15,7 +15,8 @@ class ScriptedPad {
   // The common four-axis pad: X, Y (left stick), Z, Rz (right stick), one hat, 12 buttons.
   // A null name stands for a product name that cannot be read.
   explicit ScriptedPad(const char* productName = "Test Pad", bool withHat = true);
-  // A controller with the given object list.
+  // A controller with the given object list. The pad reads through the program's main window: the
+  // one standing (a fixture's), else one of its own, which it closes with the platform's state.
   ScriptedPad(const char* productName, const host::ControllerObjectType* objects, int objectCount);
   // The common pad and the keyboard scripted only: the program's own start opens them (its main
   // window and input), and its frame steps read them; Frame() is not used then.
@@ -42,7 +43,8 @@ class ScriptedPad {
  private:
   void Apply();
   host::ControllerState state_;
-  bool openedHere_ = true;  // the window and the input were opened by this object
+  bool openedHere_ = true;   // the input was opened by this object
+  bool ownsWindow_ = false;  // and the main window too (else it borrowed the one standing)
 };
 
 }  // namespace test
