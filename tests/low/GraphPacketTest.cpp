@@ -10,7 +10,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int TILE_BYTES = 28;
 
 class GraphPacketTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   // A tile record (converter 9) whose converter writes `quadwords`; alpha mode and fog optional.
   static uint8_t* Tile(uint32_t quadwords, int alphaMode = -1, int32_t fogColor = -1) {

@@ -8,13 +8,13 @@
 #include "low/GraphPacket.h"
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
 class GraphPassTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   // `count` register writes of TEXFLUSH carrying the given value.
   static std::vector<uint8_t> Writes(int count, uint64_t value) {

@@ -19,7 +19,7 @@
 #include "high/effect/CValueMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/GameParticleWriter.h"
 #include "formats/Tim2Writer.h"
 
@@ -29,7 +29,7 @@ using formats::PackageBytes;
 
 class EffectSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override { env = std::make_unique<test::EffectEnv>(); }
+  void SetUp() override { env = std::make_unique<rigs::EffectEnv>(); }
   void TearDown() override { env.reset(); }
 
   // An effect package: the list text, then the data package of the items.
@@ -42,7 +42,7 @@ class EffectSystemTest : public ::testing::Test {
     return EffectSystemLoadPack(package.data(), static_cast<uint32_t>(package.size()), mode);
   }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   PackageBytes data;
   PackageBytes package;
 };

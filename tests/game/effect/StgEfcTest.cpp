@@ -12,7 +12,7 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::vector<uint8_t> List(const std::vector<Placed>& records, int countField = -
 class StgEfcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = std::make_unique<test::EffectEnv>();
+    env = std::make_unique<rigs::EffectEnv>();
     ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), 532, 5));
   }
   void TearDown() override { env.reset(); }
@@ -57,7 +57,7 @@ class StgEfcTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   formats::EffectRecord record;
 };
 

@@ -9,7 +9,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphTim2.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class CTextureMgrTest : public ::testing::Test {
   static uint32_t Size(int16_t width = 16, int16_t height = 16) { return 16 + 48 + 4u * width * height; }
 
   std::deque<std::vector<uint8_t>> pictures;
-  test::EffectEnv env;
+  rigs::EffectEnv env;
 };
 
 TEST_F(CTextureMgrTest, ResidentTexturesAreMadeWhenRegisteredAndANumberKeepsItsFirstPicture) {

@@ -5,10 +5,10 @@
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/LayoutRecord.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
