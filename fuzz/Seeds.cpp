@@ -152,7 +152,7 @@ std::vector<Bytes> EffectSeeds() {
       package("E 0\nE 1\nG 2\nV 3\nP 4\nA 5\nC 6\nT 7\n#",
               {keyed.bytes, textured.bytes, formats::WriteGenerator(generator), formats::WriteValue({formats::ValueEntry{}}),
                formats::GameParticle(formats::kSprt00).Write(), formats::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {8, 0, 8, 8}}),
-               formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), test::SolidPicture(8, 8, 0x80FFFFFFu)}),
+               formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), rigs::SolidPicture(8, 8, 0x80FFFFFFu)}),
       package("E 3\nP 4\nP 5\n#", {formats::EffectRecord().Life(30).bytes, formats::GameParticle(formats::kLine00).Write(),
                                    formats::GameParticle(formats::kPoly01).Write()}),
   };

@@ -261,7 +261,7 @@ constexpr int16_t kEffectTexture = 1;
 
 // The effect engine's surroundings with a current view and one 16 x 16 effect texture.
 struct EffectScene {
-  EffectScene() : picture(test::SolidPicture(16, 16, 0x80808080u)) {
+  EffectScene() : picture(rigs::SolidPicture(16, 16, 0x80808080u)) {
     EXPECT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), kEffectTexture, 0, 0));
     CView::SetCurrent(&view.view);
   }

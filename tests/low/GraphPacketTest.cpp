@@ -147,7 +147,7 @@ TEST_F(GraphPacketTest, FlushOfTheDeepListConvertsItsRecordsInLevelOrderAcrossEm
   GraphFlushOtList(2);
   // 2 + 3, 2 + 3, 3, 2 + 3.
   EXPECT_EQ(RunQuadwordsAfter(15), 18u);
-  EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
 }
 
 TEST_F(GraphPacketTest, TheFrameResetLeadsEveryLinkedLevelOnToTheNextAgain) {
@@ -170,8 +170,8 @@ TEST_F(GraphPacketTest, AlphaAndFogRegistersAreWrittenOnlyWhenTheyChange) {
   GraphFlushOtList(4);
   // 2 + 3, then 3, then 3 + 3.
   EXPECT_EQ(RunQuadwordsAfter(22), 14u);
-  EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42}));
-  EXPECT_EQ(test::ChainRegisterValues(GS_FOGCOL), (std::vector<uint64_t>{0x112233}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_FOGCOL), (std::vector<uint64_t>{0x112233}));
   EXPECT_EQ(gGraphEnv.lastFogColor, 0x112233);
 }
 
@@ -205,7 +205,7 @@ TEST_F(GraphPacketTest, CallPacketCarriesTheTextureTransferIntoTheChain) {
   EXPECT_EQ(GraphAddCallPacket(&entry, 2), 1);
   GraphFlushOtList(2);
   // One transfer packet of ten quadwords, then a run with the GIF tag and TEXFLUSH.
-  EXPECT_EQ(test::ChainRegisterValues(GS_TEXFLUSH).size(), 1u);
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_TEXFLUSH).size(), 1u);
   EXPECT_FALSE(BucketIsEmpty(15));
 
   ASSERT_NE(GraphAllocPacket(GraphPacketFreeBytes() - 19), nullptr);

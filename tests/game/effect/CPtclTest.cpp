@@ -113,7 +113,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     gPtclMgr.Reset();
   }
   {
-    std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0x80FFFFFFu);
+    std::vector<uint8_t> picture = rigs::SolidPicture(16, 16, 0x80FFFFFFu);
     ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 3, 0, 0));
     CRealParticle* p = Spawn(GameParticle(formats::kSprt00).Facing(1).Boxes(kStraight).Sprites(3, -1, 16, 32));
     env->Frames(kFrames);

@@ -116,7 +116,7 @@ TEST_F(StgEfcTest, RecordsPastTheEndOfTheListAreNotRead) {
 }
 
 TEST_F(StgEfcTest, ReleasingTexturesFreesTheirVideoMemoryAndInitEmptiesTheTable) {
-  std::vector<uint8_t> picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  std::vector<uint8_t> picture = rigs::SolidPicture(8, 8, 0x80FFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 4, 0, 0));
   SVramTex* texture = nullptr;
   ASSERT_EQ(gEffectTextureMgr.GetTexture(&texture, 4), EFFECT_TEXTURE_RESIDENT);

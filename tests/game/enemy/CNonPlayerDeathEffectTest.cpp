@@ -23,7 +23,7 @@ class CNonPlayerDeathEffectTest : public ::testing::Test {
   CNonPlayerDeathEffect* Ghost(rigs::EnemyPackage& package, int ownerJoints = NPD_JOINT_MAX) {
     SDeathEffectParam param;
     param.owner = owner;
-    param.model = package.Item(test::ENEMY_ITEM_GHOST);
+    param.model = package.Item(rigs::ENEMY_ITEM_GHOST);
     param.motion = package.Motions();
     param.joints = source.pointers.data();
     param.jointCount = ownerJoints;
@@ -98,7 +98,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostThatOutlivesItsOwnerKeepsItsLastPoseAndR
   rigs::EnemyPackage package;
   SDeathEffectParam param;
   param.owner = owner;
-  param.model = package.Item(test::ENEMY_ITEM_GHOST);
+  param.model = package.Item(rigs::ENEMY_ITEM_GHOST);
   param.motion = package.Motions();
   param.joints = owner->mpJointWork;  // as the game hands them: the owner's own joints
   param.jointCount = NPD_JOINT_MAX;

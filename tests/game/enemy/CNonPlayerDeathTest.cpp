@@ -517,7 +517,7 @@ TEST_F(CNonPlayerDeathTest, TheClassesConstraintsKeepTheirBones) {
 // work speed.
 TEST_F(CNonPlayerDeathTest, AnOptionalModelRidesItsJointAndItsChainRunsAtTheWorkSpeed) {
   rigs::EnemyPackage sub(rigs::PackageOf(3, false));
-  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(test::ENEMY_ITEM_MODEL), nullptr, 0));
+  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(rigs::ENEMY_ITEM_MODEL), nullptr, 0));
   std::vector<CBone> own(3);
   CBone* bones[3] = {&own[0], &own[1], &own[2]};
   enemy->mDrawSub[0].AttachMotion(sub.Motions(), bones);

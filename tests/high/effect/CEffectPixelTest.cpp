@@ -29,7 +29,7 @@ std::vector<uint8_t> HalvesPicture() {
       pixels.insert(pixels.end(), {red, 0, static_cast<uint8_t>(0xFF - red), 0x80});
     }
   }
-  return test::Picture(16, 16, pixels);
+  return rigs::Picture(16, 16, pixels);
 }
 
 class CEffectPixelTest : public EffectDeviceTest {

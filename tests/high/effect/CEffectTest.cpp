@@ -199,7 +199,7 @@ TEST_F(CEffectTest, ScrollWrapsPast255) {
 }
 
 TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
-  std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0xFF0000FFu);
+  std::vector<uint8_t> picture = rigs::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
   formats::EffectRecord& record = NewRecord();
@@ -335,7 +335,7 @@ TEST_F(CEffectTest, AModelEffectAsksToBeKilledAtItsStart) {
 }
 
 TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse) {
-  std::vector<uint8_t> copy = test::SolidPicture(16, 16, 0xFF0000FFu);
+  std::vector<uint8_t> copy = rigs::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(copy.data(), static_cast<uint32_t>(copy.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
   formats::EffectRecord record;

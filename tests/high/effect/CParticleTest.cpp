@@ -286,7 +286,7 @@ TEST_F(CParticleTest, ColourModesMixTheSingleColourWithTheSequence) {
 
 TEST_F(CParticleTest, AnOnDemandTextureIsUploadedAtTheTopLevelOnFirstUse) {
   std::vector<uint8_t> picture =
-      test::SolidPicture(32, 16, 0xFFFFFFFFu);
+      rigs::SolidPicture(32, 16, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 9, 1, 0));
   gEffectTextureMgr.Reset();
   rigs::TestParticleSpec spec = Spec();
@@ -320,7 +320,7 @@ TEST_F(CParticleTest, TextureSizesAndAnimationFrameCorners) {
   EXPECT_EQ(asserts.reports[0].line, 574);
 
   std::vector<uint8_t> picture =
-      test::SolidPicture(64, 32, 0xFFFFFFFFu);
+      rigs::SolidPicture(64, 32, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 4, 1, 0));
   particle.SetTexture(4);
   EXPECT_EQ(particle.mTextureWidth, 64);

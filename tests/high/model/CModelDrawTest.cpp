@@ -22,7 +22,7 @@ namespace {
 using rigs::BuiltModel;
 using formats::MdlSpec;
 using rigs::ModelBuild;
-using test::VisitTags;
+using rigs::VisitTags;
 
 bool Visits(const std::vector<uint32_t>& tags, const void* p) {
   return std::find(tags.begin(), tags.end(), GraphAddress(p)) != tags.end();

@@ -25,7 +25,7 @@ namespace {
 
 using rigs::BuiltModel;
 using rigs::ModelBuild;
-using test::VisitTags;
+using rigs::VisitTags;
 
 size_t Position(const std::vector<uint32_t>& tags, const void* p) {
   const uint32_t address = GraphAddress(p);

@@ -133,9 +133,9 @@ TEST_F(ScrEfcMgrTest, AGroupOfPausedEffectsStillEmitsItsChain) {
   for (const rigs::RegWrite& w : writes) regs.push_back(w.reg);
   EXPECT_EQ(regs, (std::vector<uint8_t>{GS_TEXFLUSH, GS_XYOFFSET_1, GS_TEXA, GS_TEST_1, GS_TEX1_1, GS_SCISSOR_1,
                                         GS_ZBUF_1, GS_FRAME_1, GS_XYOFFSET_1}));
-  EXPECT_EQ(test::Values(writes, GS_TEXA), (std::vector<uint64_t>{0x8080}));
-  EXPECT_EQ(test::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x7158B}));
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEXA), (std::vector<uint64_t>{0x8080}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x7158B}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
   // The chain ends in the end tag that the bucket link turned into a next tag.
   const uint8_t* chain = GraphArenaScreenEffectChain(env.BufferIndex());
   const uint32_t blockWords = ReadU32LE(chain) & 0xFFFF;

@@ -43,7 +43,7 @@ uint32_t Z(uint64_t xyz) { return static_cast<uint32_t>(xyz >> 32); }
 // The depths of the sprites, each run of equal depths once.
 std::vector<uint32_t> DepthRuns(const std::vector<rigs::RegWrite>& writes) {
   std::vector<uint32_t> runs;
-  for (uint64_t xyz : test::Values(writes, GS_XYZ2)) {
+  for (uint64_t xyz : rigs::Values(writes, GS_XYZ2)) {
     if (runs.empty() || runs.back() != Z(xyz)) runs.push_back(Z(xyz));
   }
   return runs;
@@ -72,29 +72,29 @@ TEST_F(ScrEfcRenderersTest, AntiFlickerStretchesThePictureBySlides) {
   env.Frame();
   // No slides: a plain copy with nearest sampling, in 32-pixel strips.
   std::vector<rigs::RegWrite> writes = Writes(effect);
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0}));
-  EXPECT_EQ(test::Values(writes, GS_UV).size(), 2u * 512 / 32);
-  EXPECT_EQ(test::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x30000}));
-  EXPECT_EQ(test::Values(writes, GS_ALPHA_1), (std::vector<uint64_t>{0x44}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0}));
+  EXPECT_EQ(rigs::Values(writes, GS_UV).size(), 2u * 512 / 32);
+  EXPECT_EQ(rigs::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x30000}));
+  EXPECT_EQ(rigs::Values(writes, GS_ALPHA_1), (std::vector<uint64_t>{0x44}));
 
   // SlideL 2000 starts the texture at -2000 x 0.00025 = -0.5, bilinear.
   effect->param.antiFlicker.SlideL = 2000;
   effect->param.antiFlicker.SlideB = 400;
   env.Frame();
   writes = Writes(effect);
-  const std::vector<uint64_t> st = test::Values(writes, GS_ST);
+  const std::vector<uint64_t> st = rigs::Values(writes, GS_ST);
   ASSERT_EQ(st.size(), 2u * 512 / 32);
   EXPECT_FLOAT_EQ(S(st.front()), -0.5f);
   EXPECT_FLOAT_EQ(T(st.front()), 0.0f);
   EXPECT_FLOAT_EQ(S(st.back()), 1.0f);
   EXPECT_FLOAT_EQ(T(st.back()), 1.1f);
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
 
   // The far ends of the slides' range: -SlideL x 0.00025 with SlideL -2^31.
   effect->param.antiFlicker.SlideL = INT32_MIN;
   effect->param.antiFlicker.SlideR = INT32_MAX;
   env.Frame();
-  const std::vector<uint64_t> far = test::Values(Writes(effect), GS_ST);
+  const std::vector<uint64_t> far = rigs::Values(Writes(effect), GS_ST);
   ASSERT_FALSE(far.empty());
   EXPECT_FLOAT_EQ(S(far.front()), 536870.912f);
   EXPECT_FLOAT_EQ(S(far.back()), 1.0f - 536870.912f);
@@ -238,7 +238,7 @@ TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
   // The streak passes add with a fixed weight below 128; the closing pass adds at 128.
   const auto streakPasses = [&] {
     int passes = 0;
-    for (uint64_t alpha : test::Values(Writes(effect), GS_ALPHA_1)) passes += alpha >> 32 != 0x80 && (alpha & 0xFF) == 0x68;
+    for (uint64_t alpha : rigs::Values(Writes(effect), GS_ALPHA_1)) passes += alpha >> 32 != 0x80 && (alpha & 0xFF) == 0x68;
     return passes;
   };
   p.DirNum = 4;
@@ -271,7 +271,7 @@ TEST_F(ScrEfcRenderersTest, DirectionalGlowStrengthFollowsTheCamera) {
   p.Diffuse = 255;
   p.Ambient = 32;
   const auto strength = [&]() {
-    const std::vector<uint64_t> alpha = test::Values(Writes(effect), GS_ALPHA_1);
+    const std::vector<uint64_t> alpha = rigs::Values(Writes(effect), GS_ALPHA_1);
     return static_cast<int>((alpha.back() >> 32) & 0xFF);
   };
   for (int i = 0; i < 4; ++i) env.Frame();
@@ -350,7 +350,7 @@ TEST_F(ScrEfcRenderersTest, RandomNoiseReseedsTheGlobalGeneratorEveryFrame) {
     for (int i = 1; i < TILES * 2 - 1; ++i) expected.GetU32();
     EXPECT_EQ(gMtRandom.GetU32(), expected.GetU32());
     // The first tile's texture window.
-    const std::vector<uint64_t> uv = test::Values(Writes(effect), GS_UV);
+    const std::vector<uint64_t> uv = rigs::Values(Writes(effect), GS_UV);
     ASSERT_EQ(uv.size(), 2u * TILES);
     EXPECT_EQ(uv[0], GsUv(u * 16 + 8, v * 16 + 8));
     EXPECT_EQ(uv[1], GsUv(u * 16 + 1033, v * 16 + 521));
@@ -408,12 +408,12 @@ TEST_F(ScrEfcRenderersTest, EdgeAntialiasModeTwoBlendsBlack) {
   effect->param.edgeAntialias.Mode = 2;
   effect->param.edgeAntialias.Alpha = 0x40000000;
   env.Frame();
-  const std::vector<uint64_t> colours = test::Values(Writes(effect), GS_RGBAQ);
+  const std::vector<uint64_t> colours = rigs::Values(Writes(effect), GS_RGBAQ);
   ASSERT_FALSE(colours.empty());
   EXPECT_EQ(static_cast<uint32_t>(colours.back()), 0x40000000u);
   effect->param.edgeAntialias.Mode = 0;
   env.Frame();
-  EXPECT_EQ(static_cast<uint32_t>(test::Values(Writes(effect), GS_RGBAQ).back()), 0x40808080u);
+  EXPECT_EQ(static_cast<uint32_t>(rigs::Values(Writes(effect), GS_RGBAQ).back()), 0x40808080u);
 }
 
 TEST_F(ScrEfcRenderersTest, OutsizedParametersDropThePacketWithAReport) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 using namespace formats;
 

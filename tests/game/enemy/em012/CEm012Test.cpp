@@ -23,7 +23,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 using namespace formats;
 

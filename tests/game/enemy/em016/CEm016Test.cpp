@@ -22,7 +22,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 using namespace formats;
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 
 // Shells of set-up owners that stand still; each shell frame runs inside a collision frame, so

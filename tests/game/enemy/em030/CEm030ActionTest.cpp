@@ -19,7 +19,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 
 // A close (0) or ranged (1) hit of the attack class and value, without critical hits.

@@ -21,7 +21,6 @@
 
 namespace {
 
-using namespace test;
 using namespace rigs;
 
 struct Em030Weights : ::testing::Test {
@@ -314,7 +313,6 @@ TEST_F(Em030Weights, SummoningWalksStampsAndDrops) {
 
 namespace {
 
-using namespace test;
 
 // The kinds of the orbs lying in the item list.
 std::vector<int> DroppedKinds() {

@@ -25,7 +25,7 @@ class CUIDItemGetTest : public ::testing::Test {
   // Textures, the emblem (part 0 and 1), its 60-frame motion and a picture.
   static std::vector<formats::Bytes> ItemFile(int joints = 5, float motionEnd = 60.0f) {
     return {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(joints, 2), formats::LayoutMotion(motionEnd),
-            test::SolidPicture(16, 16, 0x80404040)};
+            rigs::SolidPicture(16, 16, 0x80404040)};
   }
   const SMdlPart* Part0(CUIDItemGet* screen) { return screen->GetLayout().GetModel()->GetPart(0); }
 

@@ -130,7 +130,7 @@ TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
   ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   // The emblem: two parts left of the centre, above the caption; the picture red.
   test::LayoutRecord file({formats::SolidTexturePackage(1, 0x80808080), formats::WriteModel(formats::LayoutModelSpec(5, 2, 24.0f, -200.0f, 60.0f, 40.0f)).bytes,
-                           formats::LayoutMotion(60.0f), test::SolidPicture(16, 16, 0x800000ff)});
+                           formats::LayoutMotion(60.0f), rigs::SolidPicture(16, 16, 0x800000ff)});
   CUIDItemGet* popup = CUIDItemGet::Create(file.get(), 25, 1);
   ASSERT_NE(popup, nullptr);
   std::vector<uint32_t> pixels;
