@@ -21,7 +21,7 @@
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace bench {
 
@@ -44,7 +44,7 @@ void StartDrawEnv() {
   GraphAttachRegisters(0);
   GraphSetupFrameBuffers(1);
   // The game's memory starts afresh, and with it everything an earlier benchmark laid out in it.
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   GameMemInit();
 }
 

@@ -13,7 +13,7 @@
 #include "game/world/CCollisionGame.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace bench {
 
@@ -31,7 +31,7 @@ class GameContext {
 
   CGameMediator mediator;
   CGameW world;
-  std::unique_ptr<test::FakePlayer> player = std::make_unique<test::FakePlayer>(0);
+  std::unique_ptr<rigs::FakePlayer> player = std::make_unique<rigs::FakePlayer>(0);
 };
 
 // A game context whose mediator also holds a collision frame (and draws no shadows); Frame runs

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "formats/EffectRecordWriter.h"
+#include "game/camera/CCameraCtrl.h"
+#include "game/camera/CCameraMiniDemo.h"
+#include "game/camera/CCameraRail.h"
 
 namespace formats {
 
@@ -31,29 +34,29 @@ struct CameraAreaSpec {
 
 inline std::vector<uint8_t> WriteCameraAreas(const std::vector<CameraAreaSpec>& areas, uint8_t major = 1,
                                              uint8_t minor = 0, std::optional<uint16_t> countField = {}) {
-  std::vector<uint8_t> b(16, 0);
+  std::vector<uint8_t> b(CAM_AREA_HEADER_BYTES, 0);
   b[4] = major;
   b[5] = minor;
   PutU16(b, 6, countField.value_or(static_cast<uint16_t>(areas.size())));
   for (const CameraAreaSpec& a : areas) {
     const size_t at = b.size();
-    b.resize(at + 64, 0);
+    b.resize(at + CAM_AREA_BYTES, 0);
     b[at + 1] = a.type;
     b[at + 2] = a.shadow;
     b[at + 6] = a.condition;
     b[at + 20] = static_cast<uint8_t>(a.volumes.size());
-    for (size_t i = 0; i < a.blends.size() && i < 16; ++i) {
+    for (size_t i = 0; i < a.blends.size() && i < CAM_AREA_BLEND_PAIRS; ++i) {
       b[at + 21 + 2 * i] = a.blends[i].first;
       b[at + 22 + 2 * i] = a.blends[i].second;
     }
     // Unused blend pairs come from no area in no time.
-    for (size_t i = a.blends.size(); i < 16; ++i) b[at + 21 + 2 * i] = 254;
+    for (size_t i = a.blends.size(); i < CAM_AREA_BLEND_PAIRS; ++i) b[at + 21 + 2 * i] = 254;
     b[at + 53] = a.priority;
     b[at + 60] = a.effectSet;
     b.insert(b.end(), a.block.begin(), a.block.end());
     for (const CameraVolume& v : a.volumes) {
       const size_t vat = b.size();
-      b.resize(vat + 80, 0);
+      b.resize(vat + CAM_AREA_VOLUME_BYTES, 0);
       const float corners[4][2] = {{v.x0, v.z0}, {v.x1, v.z0}, {v.x1, v.z1}, {v.x0, v.z1}};
       for (int c = 0; c < 4; ++c) {
         PutF32(b, vat + 16 * c, corners[c][0]);
@@ -84,7 +87,7 @@ struct CameraPanSpec {
 
 // The 112-byte block of the pan and relative cameras.
 inline std::vector<uint8_t> CameraPanBlock(const CameraPanSpec& s) {
-  std::vector<uint8_t> b(112, 0);
+  std::vector<uint8_t> b(CAMERA_PAN_BLOCK_BYTES, 0);
   b[0] = s.axisLock;
   b[1] = s.source;
   b[2] = s.distanceMode;
@@ -117,7 +120,7 @@ struct CameraRailSpec {
 
 // The 1,104-byte rail block (or, with a second pair, the 2,144-byte double-rail block).
 inline std::vector<uint8_t> CameraRailBlock(const CameraRailSpec& s, const CameraRailSpec* second = nullptr) {
-  std::vector<uint8_t> b(second != nullptr ? 2144 : 1104, 0);
+  std::vector<uint8_t> b(second != nullptr ? CAMERA_RAILW_BLOCK_BYTES : CAMERA_RAIL_BLOCK_BYTES, 0);
   b[0] = s.axisLock;
   b[1] = s.source;
   b[2] = s.distanceMode;
@@ -134,7 +137,7 @@ inline std::vector<uint8_t> CameraRailBlock(const CameraRailSpec& s, const Camer
   if (second != nullptr) {
     for (size_t i = 0; i < second->eye.size() && i < 32; ++i) {
       for (int k = 0; k < 3; ++k) {
-        PutF32(b, 1104 + 12 * i + 4 * k, second->eye[i][k]);
+        PutF32(b, CAMERA_RAIL_BLOCK_BYTES + 12 * i + 4 * k, second->eye[i][k]);
         PutF32(b, 1488 + 12 * i + 4 * k, second->target[i][k]);
       }
     }
@@ -152,10 +155,10 @@ struct MiniDemoFlight {
 };
 
 inline std::vector<uint8_t> WriteMiniDemo(const std::vector<MiniDemoFlight>& flights) {
-  std::vector<uint8_t> b(16 + 1040 * flights.size(), 0);
+  std::vector<uint8_t> b(MINIDEMO_HEADER_BYTES + MINIDEMO_FLIGHT_BYTES * flights.size(), 0);
   PutU16(b, 6, static_cast<uint16_t>(flights.size()));
   for (size_t f = 0; f < flights.size(); ++f) {
-    const size_t at = 16 + 1040 * f;
+    const size_t at = MINIDEMO_HEADER_BYTES + MINIDEMO_FLIGHT_BYTES * f;
     const MiniDemoFlight& m = flights[f];
     for (size_t i = 0; i < m.eye.size() && i < 32; ++i) {
       for (int k = 0; k < 3; ++k) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/world/CCharTblMgr.h"
 #include "low/LittleEndian.h"
 
 namespace formats {
@@ -16,8 +17,8 @@ class CharProgram {
  public:
   size_t Here() const { return bytes.size(); }
   CharProgram& End(int16_t threshold, uint8_t flags) { return Put({0, 0}).Put16(threshold).Put({flags, 0}); }
-  // Starts motion set (group, index); start 0x7FFF the motion's own start frame.
-  CharProgram& Motion(uint8_t group, uint8_t index, uint8_t loop = 0, int16_t start = 0x7FFF, uint8_t interpolation = 0,
+  // Starts motion set (group, index); start CHARTBL_FRAME_OWN the motion's own start frame.
+  CharProgram& Motion(uint8_t group, uint8_t index, uint8_t loop = 0, int16_t start = CHARTBL_FRAME_OWN, uint8_t interpolation = 0,
                       uint8_t frames = 0) {
     return Put({1, loop, interpolation, frames, group, index}).Put16(start);
   }
@@ -59,7 +60,7 @@ struct MtSetEntry {
 
 struct CharKey {
   char code = '0';
-  uint8_t layer = 255;
+  uint8_t layer = CHARTBL_ANY_LAYER;
   uint8_t p1 = 0;
   uint8_t p2 = 0;
   uint16_t frame = 0;

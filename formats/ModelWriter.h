@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/KeyChannelWriter.h"
+#include "high/model/MdlFile.h"
 
 namespace formats {
 
@@ -90,7 +91,7 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
   const size_t joints = spec.joints.size();
   MdlBytes file;
   std::vector<uint8_t>& out = file.bytes;
-  out.resize(0x30 + 48 * spec.parts.size(), 0);
+  out.resize(MDL_HEADER_BYTES + MDL_PART_BYTES * spec.parts.size(), 0);
   std::memcpy(out.data(), spec.tag.data(), 4);
   out[0x10] = static_cast<uint8_t>(spec.parts.size());
   out[0x11] = static_cast<uint8_t>(joints);
@@ -112,19 +113,19 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
       std::memcpy(&out[at], tables[t].data(), tables[t].size());
       WriteU32LE(&out[file.jointBlock + 4 * t], at - file.jointBlock);
     }
-    const uint32_t records = detail::Append(out, 32 * joints);
+    const uint32_t records = detail::Append(out, MDL_JOINT_RECORD_BYTES * joints);
     WriteU32LE(&out[file.jointBlock + 12], records - file.jointBlock);
     for (size_t j = 0; j < joints; ++j) {
       for (int k = 0; k < 3; ++k) {
-        PutF32LE(out, records + 32 * j + 4 * k, spec.joints[j].translation[k]);
-        PutF32LE(out, records + 32 * j + 16 + 4 * k, spec.joints[j].rotation[k]);
+        PutF32LE(out, records + MDL_JOINT_RECORD_BYTES * j + 4 * k, spec.joints[j].translation[k]);
+        PutF32LE(out, records + MDL_JOINT_RECORD_BYTES * j + 16 + 4 * k, spec.joints[j].rotation[k]);
       }
     }
   }
 
   for (size_t i = 0; i < spec.parts.size(); ++i) {
     const MdlPartSpec& part = spec.parts[i];
-    const uint32_t header = 0x30 + 48 * static_cast<uint32_t>(i);
+    const uint32_t header = MDL_HEADER_BYTES + MDL_PART_BYTES * static_cast<uint32_t>(i);
     file.parts.push_back(header);
     out[header] = static_cast<uint8_t>(part.materials.size());
     out[header + 1] = part.alpha;
@@ -134,15 +135,15 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
     for (int k = 0; k < 4; ++k) PutF32LE(out, header + 0x20 + 4 * k, part.sphere[k]);
     if (part.materials.empty()) continue;
     // MOD and EFM materials lie in a row; SCM records are 48 bytes here, chained by their size.
-    const uint32_t first = detail::Append(out, 48 * part.materials.size());
+    const uint32_t first = detail::Append(out, MDL_MATERIAL_BYTES * part.materials.size());
     WriteU32LE(&out[header + 4], first);
     for (size_t m = 0; m < part.materials.size(); ++m) {
       const MdlMaterialSpec& mat = part.materials[m];
-      const uint32_t record = first + 48 * static_cast<uint32_t>(m);
+      const uint32_t record = first + MDL_MATERIAL_BYTES * static_cast<uint32_t>(m);
       file.materials.push_back(record);
       WriteU16LE(&out[record], mat.vertices);
       WriteU16LE(&out[record + 2], mat.texture);
-      if (scm) WriteU32LE(&out[record + 0x18], static_cast<uint32_t>(mat.scmSizeField.value_or(48)));
+      if (scm) WriteU32LE(&out[record + MDL_MAT_SCM_SIZE], static_cast<uint32_t>(mat.scmSizeField.value_or(MDL_MATERIAL_BYTES)));
       const size_t n = mat.vertices;
       std::array<uint32_t, 6> streams{};
       auto stream = [&](int which, bool present, uint32_t field, size_t stride) {
@@ -151,42 +152,42 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
         WriteU32LE(&out[record + field], streams[which]);
         return &out[streams[which]];
       };
-      if (stream(0, mat.positions, 0x0C, 12)) {
+      if (stream(0, mat.positions, MDL_MAT_POSITIONS, MDL_POSITION_BYTES)) {
         for (size_t v = 0; v < n; ++v) {
           for (int k = 0; k < 3; ++k) {
             const float value = mat.positionList.empty() ? VertexPosition(static_cast<int>(v), k) : mat.positionList[v][k];
-            PutF32LE(out, streams[0] + 12 * v + 4 * k, value);
+            PutF32LE(out, streams[0] + MDL_POSITION_BYTES * v + 4 * k, value);
           }
         }
       }
-      if (stream(1, mat.normals, 0x10, 12)) {
+      if (stream(1, mat.normals, MDL_MAT_NORMALS, MDL_NORMAL_BYTES)) {
         for (size_t v = 0; v < n; ++v) {
           for (int k = 0; k < 3; ++k) {
-            PutF32LE(out, streams[1] + 12 * v + 4 * k, mat.normalList.empty() ? (k == 1 ? 1.0f : 0.0f) : mat.normalList[v][k]);
+            PutF32LE(out, streams[1] + MDL_NORMAL_BYTES * v + 4 * k, mat.normalList.empty() ? (k == 1 ? 1.0f : 0.0f) : mat.normalList[v][k]);
           }
         }
       }
-      if (stream(2, mat.uvs, 0x14, 4)) {
+      if (stream(2, mat.uvs, MDL_MAT_UVS, MDL_UV_BYTES)) {
         for (size_t v = 0; v < n; ++v) {
           const std::array<int16_t, 2> uv = mat.uvList.empty() ? std::array<int16_t, 2>{static_cast<int16_t>(256 * v), 0} : mat.uvList[v];
-          WriteU16LE(&out[streams[2] + 4 * v], static_cast<uint16_t>(uv[0]));
-          WriteU16LE(&out[streams[2] + 4 * v + 2], static_cast<uint16_t>(uv[1]));
+          WriteU16LE(&out[streams[2] + MDL_UV_BYTES * v], static_cast<uint16_t>(uv[0]));
+          WriteU16LE(&out[streams[2] + MDL_UV_BYTES * v + 2], static_cast<uint16_t>(uv[1]));
         }
       }
-      if (!scm && stream(3, mat.skin, 0x18, 4)) {
+      if (!scm && stream(3, mat.skin, MDL_MAT_SKIN, MDL_SKIN_BYTES)) {
         for (size_t v = 0; v < n; ++v) {
           if (mat.skinList.empty()) {
-            out[streams[3] + 4 * v + 1] = static_cast<uint8_t>(mat.skinJoint * 4);
+            out[streams[3] + MDL_SKIN_BYTES * v + 1] = static_cast<uint8_t>(mat.skinJoint * 4);
           } else {
-            std::memcpy(&out[streams[3] + 4 * v], mat.skinList[v].data(), 4);
+            std::memcpy(&out[streams[3] + MDL_SKIN_BYTES * v], mat.skinList[v].data(), MDL_SKIN_BYTES);
           }
         }
       }
-      if (!scm && stream(4, mat.flags, 0x1C, 2)) {
-        for (size_t v = 0; v < n; ++v) WriteU16LE(&out[streams[4] + 2 * v], mat.flagList.empty() ? mat.flagWord : mat.flagList[v]);
+      if (!scm && stream(4, mat.flags, MDL_MAT_FLAGS, MDL_FLAG_BYTES)) {
+        for (size_t v = 0; v < n; ++v) WriteU16LE(&out[streams[4] + MDL_FLAG_BYTES * v], mat.flagList.empty() ? mat.flagWord : mat.flagList[v]);
       }
-      if ((scm || efm) && stream(5, mat.colors, 0x20, 4)) {
-        for (size_t v = 0; v < n; ++v) std::memcpy(&out[streams[5] + 4 * v], mat.colorList.empty() ? mat.color : mat.colorList[v].data(), 4);
+      if ((scm || efm) && stream(5, mat.colors, MDL_MAT_COLORS, MDL_COLOR_BYTES)) {
+        for (size_t v = 0; v < n; ++v) std::memcpy(&out[streams[5] + MDL_COLOR_BYTES * v], mat.colorList.empty() ? mat.color : mat.colorList[v].data(), MDL_COLOR_BYTES);
       }
       file.streams.push_back(streams);
     }
@@ -208,32 +209,32 @@ struct ShwSpec {
 inline MdlBytes WriteShadow(const ShwSpec& spec) {
   MdlBytes file;
   std::vector<uint8_t>& out = file.bytes;
-  out.resize(0x20 + 48 * spec.parts.size(), 0);
+  out.resize(MDL_SHW_HEADER_BYTES + MDL_SHW_PART_BYTES * spec.parts.size(), 0);
   std::memcpy(out.data(), "SHW ", 4);
   out[0x10] = static_cast<uint8_t>(spec.parts.size());
   for (size_t i = 0; i < spec.parts.size(); ++i) {
     const ShwPartSpec& part = spec.parts[i];
-    const uint32_t record = 0x20 + 48 * static_cast<uint32_t>(i);
+    const uint32_t record = MDL_SHW_HEADER_BYTES + MDL_SHW_PART_BYTES * static_cast<uint32_t>(i);
     file.parts.push_back(record);
     WriteU16LE(&out[record], static_cast<uint16_t>(part.joints.size()));
     WriteU16LE(&out[record + 2], static_cast<uint16_t>(part.triangles.size()));
     std::array<uint32_t, 6> streams{};
     if (!part.triangles.empty()) {
-      streams[0] = detail::Append(out, 16 * part.triangles.size());
+      streams[0] = detail::Append(out, MDL_SHW_TRIANGLE_BYTES * part.triangles.size());
       WriteU32LE(&out[record + 0x10], streams[0]);
       for (size_t t = 0; t < part.triangles.size(); ++t) {
-        for (int k = 0; k < 3; ++k) WriteU32LE(&out[streams[0] + 16 * t + 4 * k], static_cast<uint32_t>(part.triangles[t][k]));
+        for (int k = 0; k < 3; ++k) WriteU32LE(&out[streams[0] + MDL_SHW_TRIANGLE_BYTES * t + 4 * k], static_cast<uint32_t>(part.triangles[t][k]));
       }
     }
     if (!part.joints.empty()) {
-      streams[2] = detail::Append(out, 16 * part.joints.size());
+      streams[2] = detail::Append(out, MDL_SHW_POSITION_BYTES * part.joints.size());
       WriteU32LE(&out[record + 0x18], streams[2]);
       for (size_t v = 0; v < part.joints.size(); ++v) {
         for (int k = 0; k < 3; ++k) {
           const float value = part.positions.empty() ? VertexPosition(static_cast<int>(v), k) : part.positions[v][k];
-          PutF32LE(out, streams[2] + 16 * v + 4 * k, value);
+          PutF32LE(out, streams[2] + MDL_SHW_POSITION_BYTES * v + 4 * k, value);
         }
-        PutF32LE(out, streams[2] + 16 * v + 12, 1.0f);
+        PutF32LE(out, streams[2] + MDL_SHW_POSITION_BYTES * v + 12, 1.0f);
       }
       streams[3] = detail::Append(out, part.joints.size());
       WriteU32LE(&out[record + 0x1C], streams[3]);

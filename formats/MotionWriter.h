@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "formats/KeyChannelWriter.h"
+#include "high/motion/CHide.h"
+#include "high/motion/CMotion.h"
 
 namespace formats {
 
@@ -24,14 +26,14 @@ struct MotionSpec {
 };
 
 inline std::vector<uint8_t> WriteMotion(const MotionSpec& spec) {
-  std::vector<uint8_t> header(30 + 2 * spec.boneFlags.size(), 0);
+  std::vector<uint8_t> header(MOTION_HEADER_BYTES + 2 * spec.boneFlags.size(), 0);
   PutF32LE(header, 8, spec.start);
   PutF32LE(header, 12, spec.end);
   PutF32LE(header, 16, spec.loopStart);
   PutF32LE(header, 20, spec.loopEnd);
   header[24] = static_cast<uint8_t>((spec.loop ? 1 : 0) | (spec.baked ? 2 : 0));
   WriteU16LE(&header[26], spec.bakedBones);
-  for (size_t i = 0; i < spec.boneFlags.size(); ++i) WriteU16LE(&header[30 + 2 * i], spec.boneFlags[i]);
+  for (size_t i = 0; i < spec.boneFlags.size(); ++i) WriteU16LE(&header[MOTION_HEADER_BYTES + 2 * i], spec.boneFlags[i]);
   if (!spec.baked) return WriteChannelBlock(header, spec.channels);
   header.resize((header.size() + 3) & ~size_t{3}, 0);
   WriteU32LE(&header[0], static_cast<uint32_t>(header.size()));
@@ -53,14 +55,14 @@ struct HideSpec {
 };
 
 inline std::vector<uint8_t> WriteHide(const HideSpec& spec) {
-  std::vector<uint8_t> header(29 + spec.partFlags.size(), 0);
+  std::vector<uint8_t> header(HIDE_HEADER_BYTES + spec.partFlags.size(), 0);
   WriteU32LE(&header[8], spec.loop ? 1u : 0u);
   PutF32LE(header, 12, spec.start);
   PutF32LE(header, 16, spec.end);
   PutF32LE(header, 20, spec.loopStart);
   PutF32LE(header, 24, spec.loopEnd);
   header[28] = spec.partCountField.value_or(static_cast<uint8_t>(spec.partFlags.size()));
-  for (size_t i = 0; i < spec.partFlags.size(); ++i) header[29 + i] = spec.partFlags[i];
+  for (size_t i = 0; i < spec.partFlags.size(); ++i) header[HIDE_HEADER_BYTES + i] = spec.partFlags[i];
   return WriteChannelBlock(header, spec.channels);
 }
 

@@ -32,8 +32,13 @@ namespace {
 void Seal(uint8_t* block, int size, uint16_t flag) {
   WriteU16LE(block + size, flag);
   WriteU16LE(block + size + 2, 0);
-  WriteU16LE(block + size + 2, SaveImageWriter::Checksum(block, size + 4));
+  WriteU16LE(block + size + 2, SaveImageWriter::Checksum(block, size + SaveImageWriter::kTrailerSize));
 }
+
+// The slot headers follow the header block, the slot data the slot headers.
+constexpr int kSlotHeadersAt = SaveImageWriter::kHeaderSize + SaveImageWriter::kTrailerSize;
+constexpr int kSlotDataAt =
+    kSlotHeadersAt + SaveImageWriter::kSlots * (SaveImageWriter::kSlotHeaderSize + SaveImageWriter::kTrailerSize);
 }  // namespace
 
 std::vector<uint8_t> SaveImageWriter::Build() const {
@@ -43,8 +48,8 @@ std::vector<uint8_t> SaveImageWriter::Build() const {
   Seal(file, kHeaderSize, 1);
   if (damageHeader_) file[10] ^= 0x40;
   for (int slot = 0; slot < kSlots; ++slot) {
-    uint8_t* header = file + 312 + 60 * slot;
-    uint8_t* data = file + 912 + 1804 * slot;
+    uint8_t* header = file + kSlotHeadersAt + (kSlotHeaderSize + kTrailerSize) * slot;
+    uint8_t* data = file + kSlotDataAt + (kSlotDataSize + kTrailerSize) * slot;
     const bool used = !slotHeaders_[slot].empty();
     std::copy(slotHeaders_[slot].begin(), slotHeaders_[slot].end(), header);
     std::copy(slotData_[slot].begin(), slotData_[slot].end(), data);

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "low/CMcAppli.h"
+
 namespace formats {
 
 class SaveImageWriter {
  public:
-  static constexpr int kHeaderSize = 308;
-  static constexpr int kSlotHeaderSize = 56;
-  static constexpr int kSlotDataSize = 1800;
-  static constexpr int kSlots = 10;
+  static constexpr int kHeaderSize = MC_APPLI_HEADER_SIZE;
+  static constexpr int kSlotHeaderSize = MC_APPLI_SLOT_HEADER_SIZE;
+  static constexpr int kSlotDataSize = MC_APPLI_SLOT_DATA_SIZE;
+  static constexpr int kSlots = MC_APPLI_SLOTS;
+  // Every block is followed by its {flag, checksum} trailer.
+  static constexpr int kTrailerSize = 4;
 
   SaveImageWriter();
 

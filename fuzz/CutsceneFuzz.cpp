@@ -22,11 +22,11 @@
 #include "low/CriAdx.h"
 #include "formats/CameraMotionWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ void KillWorks() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::vector<uint8_t>> pieces = fuzz::SplitPieces(data, size, 1 + 2 * kParams);
   HighInitStatics();
-  test::StartGraphics();
-  if (!test::EnsureGameHeaps()) return 0;
+  rigs::StartGraphics();
+  if (!rigs::EnsureGameHeaps()) return 0;
   gScrEfcMgr.Init();
   CLightMgr lights;
   gAppli.mpLightMgr = &lights;
@@ -96,14 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Loaded package(formats::WriteDemoPackage(Package(pieces)));
     CDemo demo;
     if (package.ok() && demo.Init(&package.record, nullptr)) {
-      test::TestView view;
+      rigs::TestView view;
       for (int frame = 0; frame < kFrames; ++frame) {
         const bool end = demo.Update();
         gWorkMove.Move();
         demo.mIsStartFrame = 0;
         CView::SetCurrent(&view.view);
         CWorkTrans::DrawPass();
-        test::EndHeadlessFrame();
+        rigs::EndHeadlessFrame();
         if (end) break;
       }
     }
@@ -113,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gAppli.mpLightMgr = nullptr;
   AdxtResetHandles();
   gScrEfcMgr.Init();
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CGenerator.h"
 #include "high/effect/CGeneratorMgr.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr int kFrames = 40;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputBytes package(data, size);
-  test::EffectEnv env;
-  test::EffectView view;
+  rigs::EffectEnv env;
+  rigs::EffectView view;
   EffectSystemLoadPack(package.data(), package.size(), EFFECT_LOAD_MODE_ENEMY);
   FMATRIX at;
   Vu0UnitMatrix(&at);

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/player/PlayerDefs.h"
 #include "low/LittleEndian.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -31,20 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (group < 0) return 0;
 
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, static_cast<uint8_t>(fields[1] % 5));
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   room.mediator.mpPlayer[PL_MAIN] = room.player.get();
   {
-    test::LoadedEnemyGroups groups({{group, package}}, &room);
+    rigs::LoadedEnemyGroups groups({{group, package}}, &room);
     if (groups.Ready()) {
-      SEnemyCreateData record = test::EnemyRecord(id, 0.0f, 0.0f, 400.0f);
+      SEnemyCreateData record = rigs::EnemyRecord(id, 0.0f, 0.0f, 400.0f);
       record.AppearType = ReadU16LE(&fields[1]);
       for (int p = 0; p < 4; ++p) record.Param[p] = static_cast<int32_t>(ReadU32LE(&fields[3 + 4 * p]));
       CFactoryEnemy factory;
       factory.Create(&record, groups.Package(group));
       world.Frames(kFrames);
     }
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
   room.mediator.mpPlayer[PL_MAIN] = nullptr;
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);

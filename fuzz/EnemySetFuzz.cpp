@@ -9,8 +9,8 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ class FuzzSource : public CEnemySource {
   int GetLoadGroup(int id) override { return id < 0 || id > 63 ? -1 : id % 32; }
   void* FindPackage(CGameLoader*, int) override { return this; }
   CNonPlayer* Create(SEnemyCreateData* record, void*) override {
-    enemies.push_back(std::make_unique<test::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
+    enemies.push_back(std::make_unique<rigs::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
     sets_->AddEnemy(enemies.back().get());
     return enemies.back().get();
   }
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
 
  private:
   CEnemySetCtrl* sets_;
@@ -39,7 +39,7 @@ class FuzzSource : public CEnemySource {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputBytes block(data, size);
-  fake::Room room;
+  rigs::Room room;
   CEnemySetCtrl& sets = room.enemySets;
   FuzzSource source(&sets);
   sets.mpSource = &source;

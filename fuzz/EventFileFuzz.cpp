@@ -9,9 +9,9 @@
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ constexpr int kFrames = 8;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempInstall install;
-  static const bool heaps = test::EnsureGameHeaps();
+  static rigs::TempInstall install;
+  static const bool heaps = rigs::EnsureGameHeaps();
   (void)heaps;
   GameTablesReset();
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
   gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
   fuzz::InputBytes file(data, size);
-  fake::Room room;
+  rigs::Room room;
   CGameW gameW;
   CEventMission& event = room.event;
   gAppli.mpGameW = &gameW;

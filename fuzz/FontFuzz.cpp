@@ -10,9 +10,9 @@
 #include "high/work/CLoad.h"
 #include "high/work/HighStatics.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinGlyph.h"
@@ -31,9 +31,9 @@ constexpr int kKindCount = 5;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static TempInstall install;
+  static rigs::TempInstall install;
   static const bool started = [] {
-    test::StartGraphics();
+    rigs::StartGraphics();
     return true;
   }();
   (void)started;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HighInitStatics();
   WinGlyphResetForTest();
   WinFileTableReset();
-  test::WriteDataFiles(install, {{kind.file, "font.bin", std::vector<uint8_t>(data + 1, data + size)}});
+  rigs::WriteDataFiles(install, {{kind.file, "font.bin", std::vector<uint8_t>(data + 1, data + size)}});
   WinAfsReset();
   AfsInit();
   bool loaded = false;

@@ -12,10 +12,10 @@
 #include "low/EngineDma.h"
 #include "low/GraphPacket.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TempInstall.h"
 #include "formats/Tim2Writer.h"
 
 namespace {
@@ -32,17 +32,17 @@ void NextFrame() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempInstall install;
+  static rigs::TempInstall install;
   static std::vector<uint8_t> icons;
   static const bool started = [] {
-    test::StartGraphics();
-    test::EnsureGameHeaps();
+    rigs::StartGraphics();
+    rigs::EnsureGameHeaps();
     formats::Tim2Spec picture;
     picture.width = 128;
     picture.height = 128;
     picture.image = formats::SolidPixels32(128, 128, 0x80808080u);
     icons = formats::WriteTim2(picture);
-    return test::LoadSolidSystemFont(install);
+    return rigs::LoadSolidSystemFont(install);
   }();
   (void)started;
   fuzz::InputBytes text(data, size);

@@ -15,8 +15,8 @@
 #include "game/core/GameMemory.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void Run(const std::vector<std::vector<uint8_t>>& pieces) {
   }
 
   CLightMgr lights;
-  test::TestView view;
+  rigs::TestView view;
   FMATRIX at;
   Vu0UnitMatrix(&at);
   for (int frame = 0; frame < 3; ++frame) {
@@ -94,7 +94,7 @@ void Run(const std::vector<std::vector<uint8_t>>& pieces) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fresh draw environment and game memory for every input.
-  test::StartGraphics();
+  rigs::StartGraphics();
   Run(fuzz::SplitPieces(data, size, 3));
   Gs_TextureResetForTest();
   return 0;

@@ -14,7 +14,7 @@
 #include "high/model/CModel.h"
 #include "high/motion/CMotion.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/ModelWriter.h"
 
 namespace {
@@ -57,7 +57,7 @@ float Step(const std::vector<uint8_t>& steps, int i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
-    test::StartGraphics();
+    rigs::StartGraphics();
     return true;
   }();
   (void)started;

@@ -17,9 +17,9 @@
 #include "low/CMcAppli.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
@@ -80,7 +80,7 @@ void Boot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempInstall install;
+  static rigs::TempInstall install;
   static const bool started = [] {
     install.WriteText("data2/filetable.txt", "234 icon.sys\n235 icon00.ico\n236 icon01.ico\n237 icon02.ico\n");
     install.WriteFile("data2/icon00.ico", std::vector<uint8_t>(109016, 0xA1));
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writer.SetSlot(0, slotHeader, slotData);
   install.WriteFile("save0.sav", writer.Build());
 
-  if (!test::StartGameHeaps()) return 0;
+  if (!rigs::StartGameHeaps()) return 0;
   WinAfsReset();
   gInput = {};
   gLastPress = -10;

@@ -6,7 +6,7 @@
 #include "fuzz/FuzzCommon.h"
 #include "high/screen/CScrEfcGenerator.h"
 #include "high/screen/CScrEfcMgr.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kFramesPerSet = 3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputBytes sets(data, size);
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
   CScrEfcGenerator generator;
   generator.Init();
   if (generator.SetData(sets.data(), sets.size())) {

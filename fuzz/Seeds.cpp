@@ -20,30 +20,30 @@
 #include "game/enemy/em034/CEm034.h"
 #include "high/screen/CScrEfcParam.h"
 #include "formats/CameraMotionWriter.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EnemySetWriter.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/Em010Package.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/Em025Package.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/Em031Package.h"
-#include "tests/support/Em032Package.h"
-#include "tests/support/Em034Package.h"
-#include "tests/support/Em035Package.h"
+#include "rigs/Em010Package.h"
+#include "rigs/Em023Package.h"
+#include "rigs/Em025Package.h"
+#include "rigs/Em028Package.h"
+#include "rigs/Em030Package.h"
+#include "rigs/Em031Package.h"
+#include "rigs/Em032Package.h"
+#include "rigs/Em034Package.h"
+#include "rigs/Em035Package.h"
 #include "formats/EventScriptWriter.h"
 #include "formats/FontWriter.h"
 #include "formats/GameParticleWriter.h"
-#include "tests/support/GroupEnemyPackage.h"
+#include "rigs/GroupEnemyPackage.h"
 #include "formats/MessageWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/RoutineEnemyPackage.h"
+#include "rigs/RoutineEnemyPackage.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/TwinBladePackage.h"
 #include "formats/ScreenEffectSetWriter.h"
 
 namespace {
@@ -152,7 +152,7 @@ std::vector<Bytes> EffectSeeds() {
       package("E 0\nE 1\nG 2\nV 3\nP 4\nA 5\nC 6\nT 7\n#",
               {keyed.bytes, textured.bytes, formats::WriteGenerator(generator), formats::WriteValue({formats::ValueEntry{}}),
                formats::GameParticle(formats::kSprt00).Write(), formats::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {8, 0, 8, 8}}),
-               formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), test::SolidPicture(8, 8, 0x80FFFFFFu)}),
+               formats::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), rigs::SolidPicture(8, 8, 0x80FFFFFFu)}),
       package("E 3\nP 4\nP 5\n#", {formats::EffectRecord().Life(30).bytes, formats::GameParticle(formats::kLine00).Write(),
                                    formats::GameParticle(formats::kPoly01).Write()}),
   };
@@ -344,26 +344,26 @@ std::vector<Bytes> EnemyPackageSeeds() {
     static constexpr int kFirstId[5] = {0, 4, 8, 12, 16};
     seeds.push_back(EnemyInput(kFirstId[kind] + kind % 4, formats::PackageOfItems(formats::SimpleEnemyItems(kind))));
   }
-  seeds.push_back(EnemyInput(24, formats::PackageOfItems(test::BodyEnemyItems(6))));
-  seeds.push_back(EnemyInput(26, formats::PackageOfItems(test::BossItems()), {0, 1, 0, 0}));
-  seeds.push_back(EnemyInput(58, test::Em035Package(test::Em035PackageSpec{.bind = false}).bytes, {1, 0, 0, 0}));
-  seeds.push_back(EnemyInput(43, test::Em025Items(test::Em025Spec{})));
+  seeds.push_back(EnemyInput(24, formats::PackageOfItems(rigs::BodyEnemyItems(6))));
+  seeds.push_back(EnemyInput(26, formats::PackageOfItems(rigs::BossItems()), {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(58, rigs::Em035Package(rigs::Em035PackageSpec{.bind = false}).bytes, {1, 0, 0, 0}));
+  seeds.push_back(EnemyInput(43, rigs::Em025Items(rigs::Em025Spec{})));
   // The two-bodied enemy in both variants (the second parameter), the routine enemies, the group
   // enemies' two packages, the twin-blade pair and the bosses, each package as its file holds it.
-  seeds.push_back(EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(EM010_ENEMY_ID, rigs::Em010Package(rigs::Em010PackageSpec{.bind = false}).bytes));
   seeds.push_back(
-      EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes, {0, 1, 0, 0}));
-  seeds.push_back(EnemyInput(EM014_ENEMY_ID, test::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)));
-  seeds.push_back(EnemyInput(EM016_ENEMY_ID, test::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)));
-  seeds.push_back(EnemyInput(35, test::GroupEnemyFile({.bound = false})));
-  seeds.push_back(EnemyInput(39, test::GroupEnemyFile({.large = true, .bound = false})));
-  seeds.push_back(EnemyInput(EM023_ENEMY_ID, test::Em023Package(test::Em023PackageSpec{.bind = false}).bytes));
-  seeds.push_back(EnemyInput(45, formats::PackageOfItems(test::TwinBladeItems({.bodyVolume = true}))));  // the pair
-  seeds.push_back(EnemyInput(EM028_ENEMY_ID, test::Em028Package({24, 24, 15, 12}, 10.0f, {}, false).bytes));
-  seeds.push_back(EnemyInput(EM030_ENEMY_ID, test::Em030Package(test::Em030PackageSpec{.bind = false}).bytes));
-  seeds.push_back(EnemyInput(EM031_ENEMY_ID, formats::PackageOfItems(test::Em031Items({}))));
-  seeds.push_back(EnemyInput(EM032_ENEMY_ID, test::Em032Items()));
-  seeds.push_back(EnemyInput(EM034_ENEMY_ID, test::Em034Items()));
+      EnemyInput(EM010_ENEMY_ID, rigs::Em010Package(rigs::Em010PackageSpec{.bind = false}).bytes, {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(EM014_ENEMY_ID, rigs::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(EM016_ENEMY_ID, rigs::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(35, rigs::GroupEnemyFile({.bound = false})));
+  seeds.push_back(EnemyInput(39, rigs::GroupEnemyFile({.large = true, .bound = false})));
+  seeds.push_back(EnemyInput(EM023_ENEMY_ID, rigs::Em023Package(rigs::Em023PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(45, formats::PackageOfItems(rigs::TwinBladeItems({.bodyVolume = true}))));  // the pair
+  seeds.push_back(EnemyInput(EM028_ENEMY_ID, rigs::Em028Package({24, 24, 15, 12}, 10.0f, {}, false).bytes));
+  seeds.push_back(EnemyInput(EM030_ENEMY_ID, rigs::Em030Package(rigs::Em030PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(EM031_ENEMY_ID, formats::PackageOfItems(rigs::Em031Items({}))));
+  seeds.push_back(EnemyInput(EM032_ENEMY_ID, rigs::Em032Items()));
+  seeds.push_back(EnemyInput(EM034_ENEMY_ID, rigs::Em034Items()));
   return seeds;
 }
 

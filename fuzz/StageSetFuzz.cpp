@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "fuzz/FuzzCommon.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "game/stage/CStageSet.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ constexpr int kFrames = 6;
 // switch, the pendulums, the roads, the lifts and the statue), each with a bank of two motions.
 std::vector<uint8_t> SetModels() {
   static const int kJoints[] = {1, 1, 2, 12, 14, 16, 20, 65};
-  std::vector<test::SetModelEntry> entries;
+  std::vector<rigs::SetModelEntry> entries;
   for (int n = 0; n < 8; ++n) {
-    entries.push_back({n, test::SetModel(kJoints[n], n == 1 ? "SCM " : "MOD "), test::SetMotions({10.0f, 30.0f},
+    entries.push_back({n, rigs::SetModel(kJoints[n], n == 1 ? "SCM " : "MOD "), rigs::SetMotions({10.0f, 30.0f},
                                                                                                    kJoints[n])});
   }
-  return test::SetModelPackage(entries);
+  return rigs::SetModelPackage(entries);
 }
 
 // What the event commands ask of a set: start, stop, parts, flags, motions and matrices.
@@ -46,22 +46,22 @@ void Operate(CStageSet* set) {
   set->Start(0);
 }
 
-void Run(test::StageSetRig& rig, const std::string& text, const std::vector<uint8_t>& models, int phase) {
+void Run(rigs::StageSetRig& rig, const std::string& text, const std::vector<uint8_t>& models, int phase) {
   rig.Read(text, models, phase);
-  for (CStageSet* set : test::StageSetRig::Sets()) Operate(set);
+  for (CStageSet* set : rigs::StageSetRig::Sets()) Operate(set);
   rig.Frames(kFrames);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempInstall install;
+  static rigs::TempInstall install;
   static const std::vector<uint8_t> models = SetModels();
   GameTablesReset();
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
   // The text as the package holds it: its bytes, which the reader ends at a NUL or their end.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  test::StageSetRig rig(100, false);
+  rigs::StageSetRig rig(100, false);
   Run(rig, text, models, 0);
   rig.Reset();
   Run(rig, text, models, 1);

@@ -17,7 +17,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/MovieTable.h"
 #include "game/event/RoomData.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinStill.h"
 
@@ -76,7 +76,7 @@ void Forget() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static TempInstall install;
+  static rigs::TempInstall install;
   const int table = data[0] % kTables;
   install.WriteFile(kFiles[table], std::vector<uint8_t>(data + 1, data + size));
   Forget();

@@ -40,7 +40,7 @@
 #include "gs/GsModel.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelProbe.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ int LiveEnemies() {
 
 // Frame f's input: the player walks a circle a third of the time and swings the sword the rest,
 // and holds the lock-on every other three seconds. Its vitality is kept up as a vital star would.
-void Play(test::GameRun& game, int f) {
+void Play(rigs::GameRun& game, int f) {
   const float angle = 6.2831853f * static_cast<float>(f % 240) / 240.0f;
   const bool walking = f % 60 < 20;
   game.pad().LeftStick(walking ? static_cast<int>(100.0f * std::sin(angle)) : 0,
@@ -161,13 +161,13 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
     return true;
   }();
   (void)listening;
-  test::TempDir install;
+  rigs::TempDir install;
   std::string error;
   if (!bench::WriteBusyRoomInstall(install.path(), enemies, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  test::GameRun game(install.path() + "/");
+  rigs::GameRun game(install.path() + "/");
   if (game.started() != 0 || !bench::ToFirstRoom(game)) {
     state.SkipWithError("the busy room did not come");
     return;

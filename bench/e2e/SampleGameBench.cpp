@@ -10,7 +10,7 @@
 
 #include "bench/BenchEnv.h"
 #include "bench/e2e/SampleRoute.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 namespace {
 
@@ -18,16 +18,16 @@ using bench::InRoom;
 using bench::StepWithoutDrawing;
 using bench::TitleUp;
 using bench::ToFirstRoom;
-constexpr int kDecideButton = test::GameRun::kDecideButton;
+constexpr int kDecideButton = rigs::GameRun::kDecideButton;
 
 void BM_SampleRoomFrame(benchmark::State& state) {
-  test::TempDir install;
+  rigs::TempDir install;
   std::string error;
   if (!sample::WriteSampleInstall(install.path(), &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  test::GameRun game(install.path() + "/");
+  rigs::GameRun game(install.path() + "/");
   if (game.started() != 0 || !ToFirstRoom(game)) {
     state.SkipWithError("the sample's first room did not come");
     return;
@@ -42,7 +42,7 @@ BENCHMARK(BM_SampleRoomFrame)->Unit(benchmark::kMicrosecond);
 // done (the mission's event file, the character's packages, the mission-start card answered at
 // once, the room's three packages), stepping without drawing; against `cat` reading the whole pack, which holds all of them.
 void BM_SampleRoomLoad(benchmark::State& state) {
-  test::TempDir install;
+  rigs::TempDir install;
   std::string error;
   if (!sample::WriteSampleInstall(install.path(), &error)) {
     state.SkipWithError(error.c_str());
@@ -52,7 +52,7 @@ void BM_SampleRoomLoad(benchmark::State& state) {
   int frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    test::GameRun game(install.path() + "/");
+    rigs::GameRun game(install.path() + "/");
     bool decided = game.RunUntil(TitleUp, 1200) >= 0;
     // New game, then the first choice of each question: until the title says it is decided.
     for (int i = 0; decided && i < 8; ++i) {

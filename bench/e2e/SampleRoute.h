@@ -10,29 +10,29 @@
 #include "game/ui/front/CUIDTitle.h"
 #include "gs/GsDevice.h"
 #include "sample/SampleInstall.h"
-#include "tests/support/GameRun.h"
+#include "rigs/GameRun.h"
 #include "win32/WinFrame.h"
 
 namespace bench {
 
 inline bool TitleUp() {
-  if (test::GameRun::Scene() != SCENE_STARTMENU) return false;
+  if (rigs::GameRun::Scene() != SCENE_STARTMENU) return false;
   auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
   return menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
 }
 
 inline bool InRoom(int number) {
-  CSceneGameMain* room = test::GameRun::Room();
+  CSceneGameMain* room = rigs::GameRun::Room();
   return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN && gLoadCtrl.IsAllIdle();
 }
 
 // From the start to the first room through the title's "new game"; false when it does not come.
-inline bool ToFirstRoom(test::GameRun& game) {
+inline bool ToFirstRoom(rigs::GameRun& game) {
   if (game.RunUntil(TitleUp, 1200) < 0) return false;
-  for (int i = 0; i < 8 && test::GameRun::Scene() == SCENE_STARTMENU; ++i) {
+  for (int i = 0; i < 8 && rigs::GameRun::Scene() == SCENE_STARTMENU; ++i) {
     auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
     if (menu->GetTitle() == nullptr || menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
-    game.pad().Button(test::GameRun::kDecideButton, true);
+    game.pad().Button(rigs::GameRun::kDecideButton, true);
     game.Frame();
     game.pad().Release();
     for (int k = 0; k < 6; ++k) game.Frame();

@@ -45,7 +45,7 @@ struct KeyOnRecorder {
 }
 
 TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
   // Each boot frame: how much of the logo shows, and the brightest of its letters.
   struct LogoFrame {
@@ -167,7 +167,7 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
 // frames) without its pictures.
 TEST_F(SampleGameTest, ALogoDecoderStarvedOfTimeStillPlaysTheLogoInItsOwnFrames) {
   test::SlowMovieDecoder slow(40);
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
   int playing = 0;
   EXPECT_GE(game.RunUntil(
@@ -185,7 +185,7 @@ TEST_F(SampleGameTest, ALogoDecoderStarvedOfTimeStillPlaysTheLogoInItsOwnFrames)
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFrameLoop) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   EXPECT_EQ(WinDebugLogText().find("CFont"), std::string::npos) << "the font loads: " << WinDebugLogText();
   host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
@@ -226,17 +226,17 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   EXPECT_EQ(yes().letters, 3);
   EXPECT_LT(yes().fill, 0.6f) << "a readable letter leaves much of its box empty";
   EXPECT_LT(no().brightest, kGrey);
-  ASSERT_FALSE(test::HeapUse::Now().Empty()) << "the title holds its files";
+  ASSERT_FALSE(rigs::HeapUse::Now().Empty()) << "the title holds its files";
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
   // The program's end gives back every block the game took from its heaps.
-  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
+  EXPECT_TRUE(rigs::HeapUse::Now().Empty()) << rigs::HeapUse::Now().Text();
 }
 
 // Quitting while the card's load page waits for an answer: the card's job stops and the program's
 // end gives back every block the game took from its heaps, the job's work memory too.
 TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlockBack) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_GE(Drive(game, [] { return StartMenu() == nullptr || StartMenu()->GetTitle()->mCursor == TITLE_LOAD; }, 20,
                   [&game] { game.pad().Hat(kHatRight); }),
@@ -257,12 +257,12 @@ TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlo
   ASSERT_NE(McsGetStatus(), 0u) << "the job still runs under the prompt";
   game.pad().Button(kDecideButton, true);
   ASSERT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
-  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
+  EXPECT_TRUE(rigs::HeapUse::Now().Empty()) << rigs::HeapUse::Now().Text();
   EXPECT_EQ(McsGetStatus(), 0u) << "the job is cancelled";
 }
 
 TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   // The title's music.
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_TITLE_STREAM, true));
@@ -293,7 +293,7 @@ TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
 
   // The mission start's music under its card; in the room, the room's music on the first channel
   // and the line of speech its event starts on the second.
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_MISSION_START_STREAM, false));
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   // The room's event starts both in one of the room's first frames (a stream number stays on its

@@ -16,25 +16,25 @@ std::array<float, 4> Yes(int row) { return RowBox(row, sample::SAMPLE_CONTINUE_Y
 std::array<float, 4> No(int row) { return RowBox(row, sample::SAMPLE_CONTINUE_NO_LEFT, sample::SAMPLE_CONTINUE_NO_RIGHT); }
 
 // The dialog, once its animation has settled (the waiting task's alpha override gone).
-const CUIDGoldOrb* Settled(test::GameRun& game) {
+const CUIDGoldOrb* Settled(rigs::GameRun& game) {
   for (int i = 0; i < 20; ++i) game.Frame();
-  return test::GameRun::Room() != nullptr ? test::GameRun::Room()->GetContinueDialog() : nullptr;
+  return rigs::GameRun::Room() != nullptr ? rigs::GameRun::Room()->GetContinueDialog() : nullptr;
 }
 
 // A new game holds no yellow orb: the dialog offers the two ways out, RETRY MISSION and QUIT
 // MISSION, the chosen one lit; decide asks YES or NO beside it, starting on NO; A (the stick's
 // left) moves to YES, and decide retries the mission from its card.
 TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheMission) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   SteerTo(game, player, [] { return FVECTOR{sample::SAMPLE_ENEMY_X, 0.0f, sample::SAMPLE_ENEMY_Z, 1.0f}; }, 300.0f, 200);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
   ASSERT_NE(Settled(game), nullptr);
   const auto expectRows = [&game](int chosen) {
     const Shot shot(game);
-    EXPECT_EQ(test::GameRun::ContinueDialog()->mRowMask, 3) << "no orb to continue with: two rows";
+    EXPECT_EQ(rigs::GameRun::ContinueDialog()->mRowMask, 3) << "no orb to continue with: two rows";
     for (int row = 1; row <= 2; ++row) {
       ExpectMenuWord(shot, Words(row).data(), sample::SAMPLE_CONTINUE_ROWS[row], row == chosen, kMenuSelected, kMenuInk);
       EXPECT_EQ(shot.Read(Yes(row).data(), kMenuInk).letters, 0) << "no answer asked yet";
@@ -67,7 +67,7 @@ TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheM
   ASSERT_NE(Settled(game), nullptr);
   expectAnswer(true);
   Press(game, kDecideButton);
-  EXPECT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 600), 0)
+  EXPECT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 600), 0)
       << "the retry starts at the mission's card\n" << WinDebugLogText();
 }
 

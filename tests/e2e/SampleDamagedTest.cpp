@@ -16,7 +16,7 @@ TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
   ASSERT_GT(firstData, 8u);
   ASSERT_LT(firstData, std::filesystem::file_size(pack));
   std::filesystem::resize_file(pack, firstData);
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
   EXPECT_GE(game.RunUntil([] { return gAppli.mStep == APPLI_BOOT_MISSING_DATA; }, 600), 0) << WinDebugLogText();
   EXPECT_NE(WinDebugLogText().find("the game data is missing"), std::string::npos) << WinDebugLogText();
@@ -38,7 +38,7 @@ TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomS
   }
   install_.Write("data/GData.pak", pack);
 
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   game.pad().LeftStick(0, -kWalkTilt);

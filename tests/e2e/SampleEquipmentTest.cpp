@@ -19,11 +19,11 @@ std::array<uint8_t, GAME_EQUIP_BYTES> StoredEquipment() {
 }
 
 TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
   // A new game's equipment: the sword and the pistols, 6000 of vitality, the third style.
   const std::array<uint8_t, GAME_EQUIP_BYTES> equipment = StoredEquipment();
   const uint8_t carried[PL_WEAPON_SLOTS] = {0, 255, 5, 255, 255};
@@ -32,9 +32,9 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
   ASSERT_EQ(ReadI32LE(equipment.data() + EQUIP_OFS_STYLE), 2);
 
   // SHOP on the card opens the shop; cancel on its index leaves it, back on the card.
-  ASSERT_GE(Drive(game, [] { return test::GameRun::MissionStartCard() == nullptr; }, 60,
+  ASSERT_GE(Drive(game, [] { return rigs::GameRun::MissionStartCard() == nullptr; }, 60,
                   [&game] {
-                    const CUIDMissionStart* card = test::GameRun::MissionStartCard();
+                    const CUIDMissionStart* card = rigs::GameRun::MissionStartCard();
                     if (card != nullptr && card->mChoice != 2) {
                       game.pad().Hat(kHatRight);
                     } else {
@@ -54,15 +54,15 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
       << "the shop's index opens\n" << WinDebugLogText();
   constexpr int kCancelButton = 1;
   Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 600), 0)
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 600), 0)
       << "the card comes back after the shop\n" << WinDebugLogText();
   EXPECT_EQ(gAppli.mpGameW != nullptr ? std::memcmp(gAppli.mpGameW->mEquip, equipment.data(), GAME_EQUIP_BYTES) : -1, 0)
       << "the shop gives the equipment back as it was";
 
   // START: the player arrives with its weapons and a full vitality gauge, and the room plays on.
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   float vitality = 0.0f;
   float maximum = 0.0f;
@@ -74,18 +74,18 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
     EXPECT_EQ(player->mWeaponId[slot], static_cast<int8_t>(carried[slot])) << "slot " << slot;
   }
   for (int i = 0; i < 60; ++i) game.Frame();
-  ASSERT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_MAIN) << "the room plays on";
+  ASSERT_EQ(rigs::GameRun::Room()->GetState(), GAME_MAIN_MAIN) << "the room plays on";
 
   // Through the door into the second room, and through its far door to the result.
   game.pad().LeftStick(0, -kWalkTilt);
   ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
       << WinDebugLogText();
   game.pad().Release();
-  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
   SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
   // The result's pages read and its "mission select" chosen; the mission select's save entry.
   ASSERT_GE(Drive(game, MisSelectReady, 1500,
@@ -134,8 +134,8 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
       << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   EXPECT_EQ(std::memcmp(gAppli.mpGameW->mEquip, equipment.data(), GAME_EQUIP_BYTES), 0) << "the next mission's record";
-  ASSERT_GE(game.RunUntil([] { return TitleUp() || test::GameRun::MissionStartCard() != nullptr; }, 1500), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return TitleUp() || rigs::GameRun::MissionStartCard() != nullptr; }, 1500), 0)
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
   if (TitleUp()) {
     EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << "no loading banner over the title\n" << WinDebugLogText();
   }
@@ -144,20 +144,20 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
 // A record without vitality (a damaged save's maximum of 0): the player arrives and falls at
 // once, and the continue dialog opens and answers; its retry takes the player out of the room.
 TEST_F(SampleGameTest, APlayerArrivingWithoutVitalityFallsAndTheContinueDialogAnswers) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
   WriteF32LE(gAppli.mpGameW->mEquip + EQUIP_OFS_HP_MAX, 0.0f);
-  ASSERT_GE(game.RunPastMissionStart([] { return test::GameRun::Room() != nullptr; }, 1200), 0) << WinDebugLogText();
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 600), 0)
-      << "state " << (test::GameRun::Room() != nullptr ? test::GameRun::Room()->GetState() : -1) << "\n" << WinDebugLogText();
-  EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_DEAD);
+  ASSERT_GE(game.RunPastMissionStart([] { return rigs::GameRun::Room() != nullptr; }, 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::ContinueDialog() != nullptr; }, 600), 0)
+      << "state " << (rigs::GameRun::Room() != nullptr ? rigs::GameRun::Room()->GetState() : -1) << "\n" << WinDebugLogText();
+  EXPECT_EQ(rigs::GameRun::Room()->GetState(), GAME_MAIN_DEAD);
   EXPECT_GT(Lit(game).count, 0) << "the dialog is drawn";
   // The first row, then "yes".
-  ASSERT_GE(Drive(game, [] { return test::GameRun::Room() == nullptr; }, 600,
+  ASSERT_GE(Drive(game, [] { return rigs::GameRun::Room() == nullptr; }, 600,
                   [&game] {
-                    const CUIDGoldOrb* dialog = test::GameRun::Room()->GetContinueDialog();
+                    const CUIDGoldOrb* dialog = rigs::GameRun::Room()->GetContinueDialog();
                     if (dialog != nullptr && dialog->mYesNo == 1 && dialog->mYesNoCursor != 0) {
                       game.pad().Hat(kHatLeft);
                     } else {

@@ -31,7 +31,7 @@ struct FigureRows {
 // lowest) and between its side pieces (the style icon on the left, the rank emblem and its bar on
 // the right).
 struct RoomView {
-  explicit RoomView(const test::GameRun& game) {
+  explicit RoomView(const rigs::GameRun& game) {
     pixels = game.Pixels(&width, &height);
     const HudScreen screen{width, height};
     firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
@@ -50,7 +50,7 @@ struct RoomView {
 // The sword blade's blue.
 bool BladePixel(uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30; }
 
-FigureRows ReadFigureRows(const test::GameRun& game) {
+FigureRows ReadFigureRows(const rigs::GameRun& game) {
   const RoomView view(game);
   FigureRows rows;
   double sum = 0.0;
@@ -70,7 +70,7 @@ FigureRows ReadFigureRows(const test::GameRun& game) {
 
 // The pixels of the last frame's left third below the head-up display (the style icon's column
 // left out), where a figure standing in the middle of the screen draws nothing.
-std::vector<uint32_t> LeftThird(const test::GameRun& game) {
+std::vector<uint32_t> LeftThird(const rigs::GameRun& game) {
   const RoomView view(game);
   std::vector<uint32_t> third;
   for (int row = view.firstRow; row < view.height; ++row) {
@@ -81,7 +81,7 @@ std::vector<uint32_t> LeftThird(const test::GameRun& game) {
 
 // The pixels of the left third in the colours of the figure's weapons: the sword's blue blade and
 // the pistols' red-grey metal (the room's floor there is teal, crossed by a dark red band).
-int WeaponPixelsOnTheLeft(const test::GameRun& game) {
+int WeaponPixelsOnTheLeft(const rigs::GameRun& game) {
   int count = 0;
   for (const uint32_t p : LeftThird(game)) {
     const bool blade = BladePixel(p);
@@ -93,10 +93,10 @@ int WeaponPixelsOnTheLeft(const test::GameRun& game) {
 
 TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsItsArms) {
   AssertRecorder asserts;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
 
   // The set-up makes every weapon of the equipment from its file: the sword and the pistols, and
@@ -119,7 +119,7 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   }
 
   // On entering the room the character stands in the sword's stance, the sword in the right fist.
-  ASSERT_GE(game.RunUntil([player] { return test::GameRun::Room()->GetState() == GAME_MAIN_MAIN && player->mAction == eActNeutral; }, 120), 0);
+  ASSERT_GE(game.RunUntil([player] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_MAIN && player->mAction == eActNeutral; }, 120), 0);
   for (int i = 0; i < 10; ++i) game.Frame();
   const auto bone = [player](int joint) { return *player->GetBoneMatrix(joint); };
   // The figure stands on its legs: the hips at their height above the player's place (they

@@ -80,10 +80,10 @@
 #include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/support/GameRun.h"
+#include "rigs/GameRun.h"
 #include "tests/support/SlowMovieDecoder.h"
-#include "tests/support/HeapUse.h"
-#include "tests/support/TempDir.h"
+#include "rigs/HeapUse.h"
+#include "rigs/TempDir.h"
 #include "win32/WinDebugLog.h"
 
 namespace sample_e2e {
@@ -127,12 +127,12 @@ inline float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hy
 // frames ran or the room stops running (a door took the player away), then lets go. The stick is read against the camera, which turns as the player runs:
 // the turn between the stick's way and the room's is learnt from each frame's move.
 template <class Place>
-inline void SteerTo(test::GameRun& game, const CPlayer* player, Place place, float reach, int limit) {
+inline void SteerTo(rigs::GameRun& game, const CPlayer* player, Place place, float reach, int limit) {
   float turn = 0.0f;
   float wanted = 0.0f;
   FVECTOR last = player->mPos;
-  const CSceneGameMain* room = test::GameRun::Room();
-  for (int i = 0; i < limit && test::GameRun::Room() == room && room->GetState() == GAME_MAIN_MAIN; ++i) {
+  const CSceneGameMain* room = rigs::GameRun::Room();
+  for (int i = 0; i < limit && rigs::GameRun::Room() == room && room->GetState() == GAME_MAIN_MAIN; ++i) {
     const FVECTOR target = place();
     if (PlanarDistance(target, player->mPos) <= reach) break;
     if (i > 0 && PlanarDistance(player->mPos, last) > 1.0f) {
@@ -225,19 +225,19 @@ inline bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > B
 class SampleGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::GameRun::TakeHeldAtEnd();
+    rigs::GameRun::TakeHeldAtEnd();
     WinDebugLogClear();
     std::string error;
     ASSERT_TRUE(sample::WriteSampleInstall(install_.path(), &error)) << error;
   }
   std::string Folder() const { return install_.path() + "/"; }
   // Every road, wherever it stops, ends with the game's heaps given back whole.
-  void TearDown() override { EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), ""); }
+  void TearDown() override { EXPECT_EQ(rigs::GameRun::TakeHeldAtEnd(), ""); }
 
   static CSceneStartMenu* StartMenu() {
     return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;
   }
-  static int GameRunScene() { return test::GameRun::Scene(); }
+  static int GameRunScene() { return rigs::GameRun::Scene(); }
   // The title is up and reads the pad.
   static bool TitleUp() {
     CSceneStartMenu* menu = StartMenu();
@@ -246,12 +246,12 @@ class SampleGameTest : public ::testing::Test {
   // The room is up and running its main state.
   static auto InRoom(int number) {
     return [number] {
-      CSceneGameMain* room = test::GameRun::Room();
+      CSceneGameMain* room = rigs::GameRun::Room();
       return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN;
     };
   }
   // A press in one frame, released in the next few.
-  static void Press(test::GameRun& game, int button, uint32_t hat = 0xFFFFFFFFu) {
+  static void Press(rigs::GameRun& game, int button, uint32_t hat = 0xFFFFFFFFu) {
     if (hat != 0xFFFFFFFFu) {
       game.pad().Hat(hat);
     } else {
@@ -263,7 +263,7 @@ class SampleGameTest : public ::testing::Test {
   }
 
   // From the title: "new game", then the first choice of each question that follows.
-  static void ChooseNewGame(test::GameRun& game) {
+  static void ChooseNewGame(rigs::GameRun& game) {
     for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
                     StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
          ++i) {
@@ -271,14 +271,14 @@ class SampleGameTest : public ::testing::Test {
     }
   }
   // Boots, starts a new game and waits for the first room's main state.
-  static void EnterFirstRoom(test::GameRun& game) {
+  static void EnterFirstRoom(rigs::GameRun& game) {
     ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
     ChooseNewGame(game);
     ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
-        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+        << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
   }
 
-  test::TempDir install_;
+  rigs::TempDir install_;
 };
 
 // A pixel of the logo's letters: their colour (red over green over blue) at any strength.
@@ -286,7 +286,7 @@ inline bool LogoInk(uint32_t p) { return Red8(p) > 40 && Red8(p) > Green8(p) && 
 
 // The last frame's pixels, read back once for the words of several boxes (in layout units).
 struct Shot {
-  explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
+  explicit Shot(const rigs::GameRun& game) { pixels = game.Pixels(&width, &height); }
   Word Read(const float box[4], int ink) const {
     const HudScreen screen{width, height};
     return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
@@ -298,7 +298,7 @@ struct Shot {
 
 // The last frame read back shows the words of a box. A screen draws every frame whole: the first
 // frame read is taken, so a frame that leaves the words out fails the test.
-inline bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
+inline bool RunToDrawnFrame(rigs::GameRun& game, const float box[4], int ink) {
   return Shot(game).Read(box, ink).letters > 0;
 }
 
@@ -336,7 +336,7 @@ struct LitArea {
   float y = 0.0f;
 };
 
-inline LitArea Lit(const test::GameRun& game) {
+inline LitArea Lit(const rigs::GameRun& game) {
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -370,7 +370,7 @@ inline bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p)
 inline bool EnemyPixel(uint32_t p) { return Red8(p) > 80 && Red8(p) > Green8(p) + 30 && Green8(p) > Blue8(p) + 20; }
 
 // The enemy's pixels in the last frame (below the head-up display).
-inline int EnemyPixels(const test::GameRun& game) {
+inline int EnemyPixels(const rigs::GameRun& game) {
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -388,7 +388,7 @@ struct RoomPicture {
   bool standsOnFloor = false;  // below the figure's lowest pixels lies the floor
 };
 
-inline RoomPicture ReadRoom(const test::GameRun& game) {
+inline RoomPicture ReadRoom(const rigs::GameRun& game) {
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -422,7 +422,7 @@ inline RoomPicture ReadRoom(const test::GameRun& game) {
 // The last frame as the documentation's picture `name`.png, in the folder that GRM_WRITE_DOCS
 // names (a whole path: the game runs in its installation's folder; scripts/docs-pictures runs the
 // tests that take them); nothing without it.
-inline void WriteDocsPicture(const test::GameRun& game, const std::string& name) {
+inline void WriteDocsPicture(const rigs::GameRun& game, const std::string& name) {
   const char* folder = std::getenv("GRM_WRITE_DOCS");
   if (folder == nullptr || *folder == '\0') return;
   int width = 0;
@@ -434,7 +434,7 @@ inline void WriteDocsPicture(const test::GameRun& game, const std::string& name)
 // Frames drawn in turn and, behind the clock, every other frame drawn on one half of the
 // double-buffered frame data, then on the other: each frame the device presents shows the
 // still screen lit; a frame not drawn presents nothing.
-inline void ExpectEveryPresentedFrameLit(test::GameRun& game) {
+inline void ExpectEveryPresentedFrameLit(rigs::GameRun& game) {
   // 1: the frame takes 30 ms (late), so the next one is updated without drawing.
   constexpr int kSlow[] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
   bool behind = false;
@@ -468,7 +468,7 @@ inline const CItem* RoomItem(int kind) {
 
 // The room's enemy of the simplest kind, else null.
 inline CEm000* RoomEnemy() {
-  CSceneGameMain* room = test::GameRun::Room();
+  CSceneGameMain* room = rigs::GameRun::Room();
   if (room == nullptr) return nullptr;
   CEnemySetCtrl& sets = room->GetEnemySetCtrl();
   for (CNonPlayer* enemy = sets.IterateStart(); enemy != nullptr; enemy = sets.IterateNext()) {
@@ -480,7 +480,7 @@ inline CEm000* RoomEnemy() {
 // Runs up to the room's enemy when out of the swing's reach, turns the player squarely to it and
 // swings once: the frames until the strike takes vitality off it, -1 when the swing misses or no
 // enemy is left. The enemy is looked up afresh each frame: a dead one leaves the room.
-inline int SwingAt(test::GameRun& game, CPlayer* player) {
+inline int SwingAt(rigs::GameRun& game, CPlayer* player) {
   const auto at = [player] {
     const CEm000* enemy = RoomEnemy();
     return enemy != nullptr ? enemy->mPos : player->mPos;
@@ -534,7 +534,7 @@ inline Screen* FindScreen() {
 // Frames with the input `press(frame)` sets (released on the frames between), until the condition
 // holds; the frames run, or -1.
 template <class Condition, class Press>
-inline int Drive(test::GameRun& game, Condition condition, int limit, Press press) {
+inline int Drive(rigs::GameRun& game, Condition condition, int limit, Press press) {
   for (int frame = 0; frame < limit; ++frame) {
     if (condition()) return frame;
     game.pad().Release();
@@ -545,7 +545,7 @@ inline int Drive(test::GameRun& game, Condition condition, int limit, Press pres
 }
 
 // A player reading each page: decide; at a yes/no question of the card, over to "yes" first.
-inline void AnswerPage(test::GameRun& game) {
+inline void AnswerPage(rigs::GameRun& game) {
   const int message = gMcAppli.GetMessage();
   const bool question = std::find(std::begin(kCardQuestions), std::end(kCardQuestions), message) != std::end(kCardQuestions);
   if (question && gMcAppli.GetYesNoCursor() != 0) {
@@ -562,7 +562,7 @@ constexpr int kCardProgress[] = {20000, 20001, 20031, 20041, 20044, 20046};
 // left) over to YES, then K; K on every other message it shows but its progress; `look` sees each
 // frame first, the keys let go (it may run frames of its own). The frames run, or -1.
 template <class Done, class Look>
-inline int AnswerCardWithKeys(test::GameRun& game, Done done, int limit, Look look) {
+inline int AnswerCardWithKeys(rigs::GameRun& game, Done done, int limit, Look look) {
   for (int frame = 0; frame < limit; ++frame) {
     if (done()) return frame;
     game.pad().Keys({});
@@ -583,7 +583,7 @@ inline int AnswerCardWithKeys(test::GameRun& game, Done done, int limit, Look lo
 
 // The card's message in the last frame: its pixels of the window's text colour (0x585858 of
 // 0x80, 177 on screen) above the bottom guide line.
-inline int CardMessageInk(const test::GameRun& game) {
+inline int CardMessageInk(const rigs::GameRun& game) {
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -599,7 +599,7 @@ inline int CardMessageInk(const test::GameRun& game) {
 
 // The mission-select screen once it takes input, else null.
 inline CUIDMisSelect* MisSelectReady() {
-  CUIDMisSelect* screen = test::GameRun::Scene() == SCENE_MENUSELECT ? FindScreen<CUIDMisSelect>() : nullptr;
+  CUIDMisSelect* screen = rigs::GameRun::Scene() == SCENE_MENUSELECT ? FindScreen<CUIDMisSelect>() : nullptr;
   return screen != nullptr && screen->mStep[0] == kMenuReady ? screen : nullptr;
 }
 

@@ -58,7 +58,7 @@ bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
 }
 
 // The pixels of the next frame that shows the head-up display.
-std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
+std::vector<uint32_t> HudPixels(rigs::GameRun& game, int* width, int* height) {
   std::vector<uint32_t> pixels;
   for (int i = 0; i < 3; ++i) {
     game.Frame();
@@ -84,11 +84,11 @@ CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
 constexpr uint32_t kHatUp = 0;
 
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   ASSERT_NE(gAppli.mpGameW, nullptr);
-  ASSERT_NE(test::GameRun::Room()->GetHud(), nullptr);
+  ASSERT_NE(rigs::GameRun::Room()->GetHud(), nullptr);
   // Counted from here (a new game starts without orbs).
   const int32_t before = gAppli.mpGameW->mRedOrb;
 
@@ -111,7 +111,7 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
   for (int i = 0; i < 30; ++i) game.Frame();  // the fade's last steps
   pixels = game.Pixels(&width, &height);
   float vitality = 0.0f;
-  test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN]->GetActor()->GetHp(&vitality);
+  rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN]->GetActor()->GetHp(&vitality);
   ASSERT_GT(vitality, 0.0f);
   int barStart = -1;
   int barEnd = -1;
@@ -156,10 +156,10 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
 
 TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLockOnCursorAndRankWhereTheLayoutPutsThem) {
   AssertRecorder asserts;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CSceneGameMain* room = test::GameRun::Room();
+  CSceneGameMain* room = rigs::GameRun::Room();
   CPlayer* player = room->GetMediator().mpPlayer[PL_MAIN];
   CUIDCockpit00* hud = room->GetHud();
   ASSERT_NE(player, nullptr);
@@ -352,7 +352,7 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
 
 TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
   AssertRecorder asserts;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   game.AnswerNotices(false);
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
@@ -382,10 +382,10 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   // Running onto the pick-up takes it and opens its notice: the common frame, a white rim about a
   // dark blue panel, and over it the red gem; its text shows.
   ASSERT_EQ(RoomItem(sample::SAMPLE_PICKUP_KIND), pickup) << "still there";
-  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 10.0f, 400);
+  SteerTo(game, rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 10.0f, 400);
   const auto noticeShown = [] {
     const CUIDItemGet* notice = FindScreen<CUIDItemGet>();
-    return test::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
+    return rigs::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
   };
   ASSERT_GE(game.RunUntil(noticeShown, 300), 0) << WinDebugLogText();
   ASSERT_NE(FindScreen<CUIDComnBg>(), nullptr);
@@ -418,7 +418,7 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   game.pad().Keys({host::KEY_ESCAPE});
   game.Frame();
   game.pad().Keys({});
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 60), 0);
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 60), 0);
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_STATUS);
 
   // Each entry in its box, in the sample's letters on the menu's panel: the entry under the cursor
@@ -489,7 +489,7 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
   game.Frame();
   EXPECT_EQ(PauseMenu(), nullptr);
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   const FVECTOR before = player->mPos;
   game.pad().LeftStick(0, -kWalkTilt);

@@ -18,11 +18,11 @@ namespace {
 constexpr int kCancelButton = 1;
 
 // START (Escape) pauses the room; the menu opens with its cursor on STATUS.
-void Pause(test::GameRun& game) {
+void Pause(rigs::GameRun& game) {
   game.pad().Keys({host::KEY_ESCAPE});
   game.Frame();
   game.pad().Keys({});
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 60),
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 60),
             0);
 }
 
@@ -57,18 +57,18 @@ void ExpectNamesInBars(const Shot& shot, const float* nameRows, const float* nam
 }
 
 // Decide on the pause menu's STATUS until the status menu's index takes input.
-void OpenStatusIndex(test::GameRun& game) {
+void OpenStatusIndex(rigs::GameRun& game) {
   constexpr int kIndexMenu = 1;
   ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
                   [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
             0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+      << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
 }
 
 // The status menu's way in and out, on the whole-game fixture's pad steps.
 struct StatusMenu : SampleGameTest {
   // A new game's first room, settled, then its pause menu.
-  static void PauseInFirstRoom(test::GameRun& game) {
+  static void PauseInFirstRoom(rigs::GameRun& game) {
     EnterFirstRoom(game);
     if (::testing::Test::HasFatalFailure()) return;
     for (int i = 0; i < 30; ++i) game.Frame();
@@ -76,17 +76,17 @@ struct StatusMenu : SampleGameTest {
   }
   // From the status index: cancel leaves the menu for the pause menu, and START resumes play in
   // `room`.
-  static void LeaveForRoom(test::GameRun& game, int room) {
+  static void LeaveForRoom(rigs::GameRun& game, int room) {
     Press(game, kCancelButton);
-    ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; },
+    ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; },
                             300),
               0)
-        << "room state " << test::GameRun::Room()->GetState();
+        << "room state " << rigs::GameRun::Room()->GetState();
     for (int i = 0; i < 30; ++i) game.Frame();
     game.pad().Keys({host::KEY_ESCAPE});
     game.Frame();
     game.pad().Keys({});
-    EXPECT_GE(game.RunUntil(InRoom(room), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+    EXPECT_GE(game.RunUntil(InRoom(room), 300), 0) << "room state " << rigs::GameRun::Room()->GetState();
     for (int i = 0; i < 60; ++i) game.Frame();
   }
 };
@@ -94,16 +94,16 @@ struct StatusMenu : SampleGameTest {
 // Ending the program while the pause menu is open gives every block of the game's heaps back.
 TEST_F(SampleGameTest, EndingTheProgramWithThePauseMenuOpenGivesEveryBlockBack) {
   {
-    test::GameRun game(Folder());
+    rigs::GameRun game(Folder());
     StatusMenu::PauseInFirstRoom(game);
     if (HasFatalFailure()) return;
     for (int i = 0; i < 10; ++i) game.Frame();
   }
-  EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), "");
+  EXPECT_EQ(rigs::GameRun::TakeHeldAtEnd(), "");
 }
 
 TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPages) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   StatusMenu::PauseInFirstRoom(game);
   if (HasFatalFailure()) return;
   ASSERT_EQ(FindScreen<CUIDPause>()->mCursor, UID_PAUSE_STATUS);
@@ -112,7 +112,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   constexpr int kIndexMenu = 1;
   OpenStatusIndex(game);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_STATUS);
+  EXPECT_EQ(rigs::GameRun::Room()->GetState(), GAME_MAIN_STATUS);
 
   // The five entries in the sample's letters, a row each: the one under the cursor lit (0xC0 of
   // 0x80) and enlarged about its middle (1.2 across, 1.5 up), the others dim (0x40).
@@ -202,7 +202,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
 // them, so deciding on one comes back to the file index on that entry; cancel goes back to the
 // status index on FILE.
 TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   for (int i = 0; i < 30; ++i) game.Frame();
@@ -246,7 +246,7 @@ TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
   Press(game, kDecideButton);
   ASSERT_GE(game.RunUntil([] { return FindScreen<CUIDStatusFile>() == nullptr; }, 120), 0);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusFile>(kFileMenu) != nullptr; }, 300), 0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+      << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
   expectFileIndexOn(1);
   if (HasFatalFailure()) return;
 
@@ -263,7 +263,7 @@ TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
 // last room (never entered) neither listed nor drawn. Cancel goes back to the list of maps, cancel
 // again to the status index on MAP.
 TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   game.pad().LeftStick(0, -kWalkTilt);
@@ -290,7 +290,7 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
                : nullptr;
   };
   ASSERT_GE(game.RunUntil([&] { return roomView() != nullptr; }, 300), 0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+      << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
   CUIDStatusMap* page = roomView();
   EXPECT_EQ(page->mSelectedMap, sample::SAMPLE_MAP);
   EXPECT_EQ(page->mMapList[0], sample::SAMPLE_MAP);
@@ -405,10 +405,10 @@ struct ItemsPage : SampleGameTest {
   // Then decide answers on a box of its size: the page's question (the shop's "Buy it?"), whose
   // YES A chooses and lights on the box; or why the row cannot be taken (the status menu's "That
   // is full already." at full vitality). J closes it.
-  static void ExpectDescriptionAndAnswerOnTheBox(test::GameRun& game, bool question);
+  static void ExpectDescriptionAndAnswerOnTheBox(rigs::GameRun& game, bool question);
 };
 
-void ItemsPage::ExpectDescriptionAndAnswerOnTheBox(test::GameRun& game, bool question) {
+void ItemsPage::ExpectDescriptionAndAnswerOnTheBox(rigs::GameRun& game, bool question) {
   constexpr int kInfoButton = 0;
   for (int i = 0; i < 20; ++i) game.Frame();
   Press(game, kInfoButton);
@@ -463,7 +463,7 @@ CUIDCustomIndex* ShopIndex() {
 }
 
 TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbsBuyATonicForTheStatusMenu) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   // From the index: down to ITEMS and decide; the items page once it lists its rows.
   const auto openItems = [&game]() -> CUIDCustomItem* {
     if (Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kItemsEntry; }, 60,
@@ -478,8 +478,8 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   ChooseNewGame(game);
   // The card opens on SHOP: decide opens the shop's index on its first entry, its six entries in
   // the sample's letters.
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
-  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 2);
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 2);
   Press(game, kDecideButton);
   ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 600), 0) << WinDebugLogText();
   EXPECT_EQ(ShopIndex()->GetCursor(), 1);
@@ -533,8 +533,8 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   // The interact button on the mark opens the shop; ITEMS, the tonic's row, decide, "yes".
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); }), 0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
-  EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_CUSTOMIZE);
+      << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  EXPECT_EQ(rigs::GameRun::Room()->GetState(), GAME_MAIN_CUSTOMIZE);
   items = openItems();
   ASSERT_NE(items, nullptr) << WinDebugLogText();
   EXPECT_EQ(items->GetStatus(0), 0) << "the orbs of the first room buy it";
@@ -553,7 +553,7 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
   Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << "room state " << test::GameRun::Room()->GetState();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << "room state " << rigs::GameRun::Room()->GetState();
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - kMinorTonicPrice);
   EXPECT_EQ(gAppli.mpGameW->GetItemCount(kMinorTonic), tonics + 1);
 

@@ -17,15 +17,15 @@ CUIDResult* ResultMenu() {
 struct Missions : SampleGameTest {
   // From the first room of a mission: through its orbs and both doors to the result, whose pages
   // are read with decide up to its menu. The orbs picked up on the way.
-  static int32_t ClearTheMission(test::GameRun& game);
+  static int32_t ClearTheMission(rigs::GameRun& game);
 };
 
-int32_t Missions::ClearTheMission(test::GameRun& game) {
+int32_t Missions::ClearTheMission(rigs::GameRun& game) {
   const int32_t before = gAppli.mpGameW->mRedOrb;
   game.pad().LeftStick(0, -kWalkTilt);
   EXPECT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0) << WinDebugLogText();
   game.pad().Release();
-  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  const CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
   SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
   EXPECT_GE(game.RunUntil([] { return FindScreen<CUIDResult>() != nullptr; }, 300), 0) << WinDebugLogText();
@@ -40,7 +40,7 @@ int32_t Missions::ClearTheMission(test::GameRun& game) {
 // sample's second mission; past it, the mission without a script comes back to the mission
 // select, the orbs and the clears kept, and so does choosing it there.
 TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheMissionSelect) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   const int32_t first = Missions::ClearTheMission(game);
@@ -51,7 +51,7 @@ TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheM
 
   // NEXT MISSION: the second mission's card, then its rooms.
   Press(game, kDecideButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 900), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 900), 0) << WinDebugLogText();
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   const int32_t second = Missions::ClearTheMission(game);
@@ -105,7 +105,7 @@ TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheM
 }
 
 // The result picture's panel in the last frame: its pixels of the panel's colour.
-int PicturePanel(const test::GameRun& game) {
+int PicturePanel(const rigs::GameRun& game) {
   const Shot shot(game);
   const HudScreen screen{shot.width, shot.height};
   const float* box = sample::SAMPLE_RESULT_PICTURE_BOX;
@@ -124,7 +124,7 @@ int PicturePanel(const test::GameRun& game) {
 // hides meanwhile: the card asks, is answered with A and K, and says the game is saved; then the
 // result's menu comes back.
 TEST_F(SampleGameTest, TheResultShowsItsTimesColonsAndItsPictureAndHidesWhileItsSaveRuns) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   Missions::ClearTheMission(game);

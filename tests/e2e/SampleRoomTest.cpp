@@ -56,17 +56,17 @@ std::string Lines(const std::set<std::string>& lines) {
 }
 
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
   ChooseNewGame(game);
 
   // The mission-start card comes first: its card, name and prompt are set and drawn; the prompt
   // offers "START" and "SHOP" in the sample's letters.
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
-  EXPECT_EQ(test::GameRun::MissionStartCard()->mPromptDrawn, 1);
-  EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(rigs::GameRun::MissionStartCard()->mPromptDrawn, 1);
+  EXPECT_EQ(rigs::GameRun::MissionStartCard()->mTwoChoices, 1);
   for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
   // The chosen word pulses (a grey of 96 to 255 of 0x80), the other stays dim (0x40): the card
   // opens on the shop; Left chooses the start. The dim word's letters keep the columns where their
@@ -78,16 +78,16 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
     ExpectMenuWord(shot, sample::SAMPLE_PROMPT_START_BOX, "START", start, kPulseLeast, kPromptInk);
     ExpectMenuWord(shot, sample::SAMPLE_PROMPT_SHOP_BOX, "SHOP", !start, kPulseLeast, kPromptInk);
   };
-  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 2);
+  ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 2);
   expectChosen(false);
   Press(game, 0, kHatLeft);
-  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 1);
+  ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 1);
   expectChosen(true);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
   // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame());
   EXPECT_EQ(player->mAction, eActNeutral);
@@ -102,7 +102,7 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   const FVECTOR before = player->mPos;
   for (int played = 0; played < 30;) {
     ASSERT_TRUE(game.Frame());
-    played += test::GameRun::Room()->GetState() == GAME_MAIN_MAIN ? 1 : 0;
+    played += rigs::GameRun::Room()->GetState() == GAME_MAIN_MAIN ? 1 : 0;
   }
   EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
   EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
@@ -113,7 +113,7 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
       [] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900);
   ASSERT_GE(frames, 0) << WinDebugLogText();
   game.pad().Release();
-  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   EXPECT_NEAR(player->mPos.x, sample::SAMPLE_SECOND_START_X, 0.01f);
   EXPECT_NEAR(player->mPos.z, sample::SAMPLE_SECOND_START_Z, 0.01f);
@@ -150,12 +150,12 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   game.pad().Keys({host::KEY_ESCAPE});
   game.Frame();
   game.pad().Keys({});
-  EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
+  EXPECT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
 }
 
 // The first room's red orbs and its gem are drawn in their red, whatever was drawn before them.
 TEST_F(SampleGameTest, TheFirstRoomsOrbsAndGemAreDrawnRed) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   for (int i = 0; i < 30; ++i) game.Frame();
@@ -185,7 +185,7 @@ TEST_F(SampleGameTest, TheFirstRoomsOrbsAndGemAreDrawnRed) {
   const CItem* gem = RoomItem(sample::SAMPLE_PICKUP_KIND);
   ASSERT_NE(gem, nullptr);
   const FVECTOR place = gem->mEntry.position;
-  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 300.0f, 400);
+  SteerTo(game, rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 300.0f, 400);
   for (int i = 0; i < 20; ++i) game.Frame();
   EXPECT_GT(redPixels(), 40) << "the gem shows red";
 }
@@ -196,7 +196,7 @@ TEST_F(SampleGameTest, TheFirstRoomsOrbsAndGemAreDrawnRed) {
 // (its brightest channel below 60, not grey like the figure's dark soles) about the figure's
 // lowest pixel; -100 when no figure or shadow is seen.
 constexpr int kOnTheShadow = 10;
-int ShadowBelowFeet(const test::GameRun& game) {
+int ShadowBelowFeet(const rigs::GameRun& game) {
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -227,13 +227,13 @@ int ShadowBelowFeet(const test::GameRun& game) {
 // K rises higher than a tap, K held for kShortHop frames.
 constexpr int kShortHop = 2;
 TEST_F(SampleGameTest, KJumpsAndThePlayerLandsAgainInBothRooms) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   // The highest the player rose while K was held for `held` frames, until it stands again.
   const auto jump = [&game](int held) {
-    SCOPED_TRACE("K held " + std::to_string(held) + " frames in room " + std::to_string(test::GameRun::Room()->GetRoomNo()));
-    CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+    SCOPED_TRACE("K held " + std::to_string(held) + " frames in room " + std::to_string(rigs::GameRun::Room()->GetRoomNo()));
+    CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
     for (int i = 0; i < 30; ++i) game.Frame();
     EXPECT_EQ(player->mAction, eActNeutral);
     const int standing = ShadowBelowFeet(game);
@@ -274,7 +274,7 @@ TEST_F(SampleGameTest, KJumpsAndThePlayerLandsAgainInBothRooms) {
 // rooms the engine reports nothing but what is listed as left.
 TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampleLeavesOut) {
   AssertRecorder asserts;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   // Walking ahead crosses the first room (its orbs and the enemy) to the door.
   game.pad().LeftStick(0, -kWalkTilt);
@@ -297,7 +297,7 @@ TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampl
 }
 
 TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   // The title fades in.
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
@@ -305,7 +305,7 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 
   ChooseNewGame(game);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
   const RoomPicture room = ReadRoom(game);
@@ -348,9 +348,9 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 // while the presses go on and finishes once they stop: the player stands again.
 TEST_F(SampleGameTest, TheSwordsRepeatedThrustFinishesOnceTheAttackIsLetGo) {
   constexpr int kRepeatedThrust = 14;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
   ASSERT_GE(Drive(game, [player] { return player->GetAttackId() == kRepeatedThrust; }, 600,
@@ -366,14 +366,14 @@ TEST_F(SampleGameTest, TheSwordsRepeatedThrustFinishesOnceTheAttackIsLetGo) {
 // on the stick walks towards +x, up towards -z, left towards -x and down towards +z, from wall to
 // wall (the legs go round the room clear of the door in its corner).
 TEST_F(SampleGameTest, TheStickKeepsItsDirectionsFromWallToWallOfTheSecondRoom) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   game.pad().LeftStick(0, -kFullTilt);
   ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
       << WinDebugLogText();
   game.pad().Release();
-  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  const CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 20; ++i) game.Frame();
   struct Leg {
@@ -408,7 +408,7 @@ TEST_F(SampleGameTest, TheStickKeepsItsDirectionsFromWallToWallOfTheSecondRoom) 
 }
 
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
@@ -432,10 +432,10 @@ std::vector<const CItemOrb*> RoomOrbs() {
 }
 
 TEST_F(SampleGameTest, NoOrbIsCollectedAtTheFirstRoomsStartTheOrbsLieInSightBeyondThePull) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  const CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   // Orbs come to the player from 300 away in an ordinary room, and are taken at 50.
   constexpr float kPull = 300.0f;
@@ -467,10 +467,10 @@ TEST_F(SampleGameTest, NoOrbIsCollectedAtTheFirstRoomsStartTheOrbsLieInSightBeyo
 }
 
 TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUntilTheContinueDialogOpens) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   // Once the room has faded in, the enemy's orange figure stands across the room in the view.
   ASSERT_GE(game.RunUntil([&game] { return EnemyPixels(game) > 200; }, 60), 0) << "the enemy is not in sight";
@@ -510,17 +510,17 @@ TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUnti
   EXPECT_GT(motion->mFrame[0], frame) << "the death motion plays";
 
   // Once fallen, the room turns to its death state and the continue dialog opens and waits.
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_DEAD; }, 120), 0)
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_DEAD; }, 120), 0)
       << "action " << player->mAction << " step " << int{player->mActStep};
-  EXPECT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_GE(game.RunUntil([] { return rigs::GameRun::ContinueDialog() != nullptr; }, 300), 0) << WinDebugLogText();
   EXPECT_EQ(WinDebugLogText().find("CUIDGoldOrb"), std::string::npos) << WinDebugLogText();
   EXPECT_EQ(player->mAction, eActDeath) << "the player stays down while the dialog asks";
 }
 
 // The first room's player once the room's set has spawned its enemy from the package its load
 // group's file holds; null, with the failure recorded, where either does not come.
-CPlayer* PlayerWithTheRoomsEnemy(test::GameRun& game) {
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+CPlayer* PlayerWithTheRoomsEnemy(rigs::GameRun& game) {
+  CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   if (player == nullptr) {
     ADD_FAILURE() << "the room has no player";
     return nullptr;
@@ -533,7 +533,7 @@ CPlayer* PlayerWithTheRoomsEnemy(test::GameRun& game) {
 }
 
 TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   CPlayer* player = PlayerWithTheRoomsEnemy(game);
@@ -569,7 +569,7 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
 // mission's end: a clear with landed blows grades the style above the lowest grade.
 TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
   constexpr int kStyleRow = 2;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   CPlayer* player = PlayerWithTheRoomsEnemy(game);
@@ -589,7 +589,7 @@ TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
   ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
       << WinDebugLogText();
   game.pad().Release();
-  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   EXPECT_FLOAT_EQ(player->GetStylishCount()->mSum, sum);
   EXPECT_FLOAT_EQ(player->GetStylishCount()->mWeight, weight);
 
@@ -601,7 +601,7 @@ TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
     return screen != nullptr && (screen->mPhase > 0 || screen->GetCountPhase() > 0) ? screen : nullptr;
   };
   ASSERT_GE(Drive(game, [&] { return graded() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
-      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+      << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
   EXPECT_EQ(graded()->GetRecord(kStyleRow).value, static_cast<int32_t>(sum / weight * 100.0f));
   EXPECT_GT(graded()->GetRecord(kStyleRow).rank, 0) << "style value " << graded()->GetRecord(kStyleRow).value;
 }

@@ -34,7 +34,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   int32_t orbs = 0;
   AssertRecorder asserts;
   {
-    test::GameRun game(Folder());
+    rigs::GameRun game(Folder());
     EnterFirstRoom(game);
     if (HasFatalFailure()) return;
     // Through the orbs to the door, into the second room.
@@ -45,11 +45,11 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     orbs = gAppli.mpGameW->mRedOrb;
     ASSERT_EQ(orbs, FirstRoomOrbs());
     // Its door in the far corner leads to the last room, which ends the mission in the result.
-    const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+    const CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
     const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
     SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
-    ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
-        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
+    ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
+        << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << " at " << player->mPos.x << ","
         << player->mPos.z << "\n" << WinDebugLogText();
 
     // The result labels its rows and names its menu's items in the sample's letters; the item
@@ -156,7 +156,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 
   // A new start on the same installation, with the system data a new process has.
   gSystemData = CSystemData();
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_NE(gSystemData.GetI32(kRecordRedOrb), orbs) << "nothing is loaded before the title's load";
   // "Load" on the title, then the card's page: the first slot, "yes"; the mission select follows.
@@ -217,7 +217,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 // nothing is loaded.
 TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
   constexpr int kCancelButton = 1;
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   for (const int button : {kDecideButton, kCancelButton}) {
     SCOPED_TRACE(button == kDecideButton ? "decide" : "cancel");

@@ -38,9 +38,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
 #include "sample/SampleInstall.h"
-#include "tests/support/GameRun.h"
-#include "tests/support/HeapUse.h"
-#include "tests/support/TempDir.h"
+#include "rigs/GameRun.h"
+#include "rigs/HeapUse.h"
+#include "rigs/TempDir.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -69,7 +69,7 @@ long LiveKilobytes() {
 }
 
 bool OnTitle() {
-  if (test::GameRun::Scene() != SCENE_STARTMENU) return false;
+  if (rigs::GameRun::Scene() != SCENE_STARTMENU) return false;
   auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
   return menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
 }
@@ -106,7 +106,7 @@ struct Reached {
     bool pause = false, status = false, shop = false, dialog = false, result = false;
   };
   void Look(Seen* was) {
-    CSceneGameMain* room = test::GameRun::Room();
+    CSceneGameMain* room = rigs::GameRun::Room();
     if (room == nullptr) was->left = true;
     // A room counts when it plays after a room scene ended, or when another one plays.
     if (room != nullptr && room->GetState() == GAME_MAIN_MAIN && (was->left || room != was->played)) {
@@ -122,8 +122,8 @@ struct Reached {
     count(room != nullptr && room->GetState() == GAME_MAIN_PAUSE, &was->pause, &pauses);
     count(ScreenUp<CUIDStatusIndex>(), &was->status, &statusMenus);
     count(ScreenUp<CUIDCustomIndex>(), &was->shop, &shops);
-    count(test::GameRun::ContinueDialog() != nullptr, &was->dialog, &deaths);
-    count(test::GameRun::MissionScene() == SCENE_RESULT, &was->result, &results);
+    count(rigs::GameRun::ContinueDialog() != nullptr, &was->dialog, &deaths);
+    count(rigs::GameRun::MissionScene() == SCENE_RESULT, &was->result, &results);
   }
 };
 
@@ -182,11 +182,11 @@ const CEm000* RoomEnemy(CSceneGameMain* room) {
 // lean on (see `Menus`), half are random sticks and buttons.
 class Steering {
  public:
-  void Input(test::ScriptedPad& pad, std::mt19937& random) {
+  void Input(rigs::ScriptedPad& pad, std::mt19937& random) {
     pad.Release();
     const bool pressedLast = pressed_;
     pressed_ = false;
-    CSceneGameMain* room = test::GameRun::Room();
+    CSceneGameMain* room = rigs::GameRun::Room();
     const CPlayer* player = room != nullptr && room->GetState() == GAME_MAIN_MAIN ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
     if (room == nullptr) roomNumber_ = -1;  // the next room played draws afresh
     if (player == nullptr) {
@@ -273,13 +273,13 @@ class Steering {
   }
 
   // The stick towards a place on the floor, within about 0.8 of its bearing either way.
-  static void Lean(test::ScriptedPad& pad, std::mt19937& random, const CPlayer& player, float x, float z) {
+  static void Lean(rigs::ScriptedPad& pad, std::mt19937& random, const CPlayer& player, float x, float z) {
     const float angle = std::atan2(z - player.mPos.z, x - player.mPos.x) + (static_cast<float>(random() % 101) - 50.0f) / 60.0f;
     pad.LeftStick(static_cast<int>(127.0f * std::cos(angle)), static_cast<int>(127.0f * std::sin(angle)));
   }
 
   // A random stick and, one time in three, a random button (in a room neither cross nor SELECT).
-  void RandomInput(test::ScriptedPad& pad, std::mt19937& random, bool crossToo) {
+  void RandomInput(rigs::ScriptedPad& pad, std::mt19937& random, bool crossToo) {
     pad.LeftStick(static_cast<int>(random() % 255) - 127, static_cast<int>(random() % 255) - 127);
     if (random() % 3 != 0) return;
     int button = static_cast<int>(random() % kButtons);
@@ -299,10 +299,10 @@ class Steering {
   // cursor onto STATUS and decide, else decide or START; the result menu's cursor over to
   // "mission select" (it opens on the last item); the memory card's questions answered "yes"; at
   // the mission select cancel one time in three (back to the title); else decide.
-  void Menus(test::ScriptedPad& pad, std::mt19937& random, bool pressedLast) {
-    CSceneGameMain* room = test::GameRun::Room();
+  void Menus(rigs::ScriptedPad& pad, std::mt19937& random, bool pressedLast) {
+    CSceneGameMain* room = rigs::GameRun::Room();
     const int state = room != nullptr ? room->GetState() : -1;
-    const CUIDMissionStart* card = test::GameRun::MissionStartCard();
+    const CUIDMissionStart* card = rigs::GameRun::MissionStartCard();
     const bool shop = ScreenUp<CUIDCustomIndex>();
     // Draws come before the random inputs, so that each card and pause draws once.
     if (card != nullptr && cardChoice_ == 0) cardChoice_ = random() % kCardShopOdds == 0 ? kCardShop : kCardStart;
@@ -330,7 +330,7 @@ class Steering {
       pad.Hat(cardChoice_ == kCardStart ? kHatLeft : kHatRight);
     } else if (shop || state == GAME_MAIN_STATUS || state == GAME_MAIN_SAVE || state == GAME_MAIN_OPTIONS) {
       pad.Button(kCancel, true);
-    } else if (test::GameRun::Scene() == SCENE_MENUSELECT && random() % 3 == 0) {
+    } else if (rigs::GameRun::Scene() == SCENE_MENUSELECT && random() % 3 == 0) {
       pad.Button(kCancel, true);
     } else if (pause != nullptr && pauseToStatus_ && pause->mCursor != UID_PAUSE_STATUS) {
       // The shorter way round the six items.
@@ -357,11 +357,11 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   const char* setting = std::getenv("GRM_E2E_SOAK_FRAMES");
   constexpr int kShortSoak = 2000;
   const int frames = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : kShortSoak;
-  test::TempDir install;
+  rigs::TempDir install;
   std::string error;
   ASSERT_TRUE(sample::WriteSampleInstall(install.path(), &error)) << error;
   WinDebugLogClear();
-  test::GameRun game(install.path() + "/");
+  rigs::GameRun game(install.path() + "/");
   ASSERT_EQ(game.started(), 0);
 
   // The input is random from a seed: GRM_E2E_SOAK_SEED gives it (printed, to run a soak again).
@@ -373,7 +373,7 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   Steering steering;
   bool titleSeen = false;
   bool wasOnTitle = false;
-  test::HeapUse titleUse;
+  rigs::HeapUse titleUse;
   long residentAtTenth = 0;
   // The general heap's live memory rises and falls with the screen (a movie's decoder, a room's
   // pictures), so it is judged where the game comes back to the same screen: at each return to the
@@ -398,13 +398,13 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
         titleLiveLimit = std::max(titleLiveLimit, live);
       }
       if (!titleSeen) {
-        titleUse = test::HeapUse::Now();
+        titleUse = rigs::HeapUse::Now();
         titleSeen = true;
       } else {
         ++reached.titleReturns;
         // The title's own files may be loaded or not yet at the frame its menu is up: nothing
         // more than at the first title, never more.
-        const test::HeapUse use = test::HeapUse::Now();
+        const rigs::HeapUse use = rigs::HeapUse::Now();
         EXPECT_TRUE(use.NoMoreThan(titleUse)) << "return " << reached.titleReturns << " to the title at frame " << frame << ": "
                                               << use.Text() << "first: " << titleUse.Text();
         returns.push_back(std::to_string(frame) + ": resident " + std::to_string(ResidentKilobytes()) + " kB, live " +
@@ -413,10 +413,10 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     }
     wasOnTitle = onTitle;
     if (std::getenv("GRM_E2E_SOAK_TRACE") != nullptr && frame % 100 == 0) {
-      CSceneGameMain* room = test::GameRun::Room();
+      CSceneGameMain* room = rigs::GameRun::Room();
       const CPlayer* player = room != nullptr ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
       std::printf("frame %d scene %d/%d room %d state %d player %.0f %.0f action %d; so far %d rooms, %d title returns, %d deaths\n",
-                  frame, test::GameRun::Scene(), test::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1,
+                  frame, rigs::GameRun::Scene(), rigs::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1,
                   room != nullptr ? room->GetState() : -1, player != nullptr ? player->mPos.x : 0.0f,
                   player != nullptr ? player->mPos.z : 0.0f, player != nullptr ? player->mAction : -1, reached.rooms,
                   reached.titleReturns, reached.deaths);
@@ -425,7 +425,7 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
     if (frames >= 10 && frame % (frames / 10) == 0) {
       std::printf("soak: frame %d, resident %ld kB, live %ld kB, heaps %s\n", frame, ResidentKilobytes(), LiveKilobytes(),
-                  test::HeapUse::Now().Text().c_str());
+                  rigs::HeapUse::Now().Text().c_str());
       std::fflush(stdout);
     }
   }

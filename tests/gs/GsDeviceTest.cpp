@@ -18,17 +18,17 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphPacket.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScreenEffectEnv.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestParticles.h"
-#include "tests/support/TestView.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScreenEffectEnv.h"
+#include "rigs/TempInstall.h"
+#include "rigs/TestParticles.h"
+#include "rigs/TestView.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinGlyph.h"
@@ -222,18 +222,18 @@ void RenderFrames(int count, Queue queue) {
 // Skinned, effect and stage models at every draw kind (with an indexed texture, the movie
 // texture and none), a model's shadow and a model broken into pieces.
 void ModelFrames() {
-  test::StartGraphics();
-  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
-  test::BuiltModel skinned(test::StandingQuad(), test::OwnTextures(0x80808080u));
-  test::BuiltModel effect(test::StandingQuad("EFM "), test::OwnTextures(0x80808080u, true));
-  test::BuiltModel plain(test::StandingQuad());
-  test::BuiltModel stage(test::StandingQuad("SCM "), test::OwnTextures(0x80808080u));
-  test::BuiltModel pieces(test::StandingQuad(), test::OwnTextures(0x80808080u));
+  rigs::StartGraphics();
+  rigs::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  rigs::BuiltModel skinned(rigs::StandingQuad(), rigs::OwnTextures(0x80808080u));
+  rigs::BuiltModel effect(rigs::StandingQuad("EFM "), rigs::OwnTextures(0x80808080u, true));
+  rigs::BuiltModel plain(rigs::StandingQuad());
+  rigs::BuiltModel stage(rigs::StandingQuad("SCM "), rigs::OwnTextures(0x80808080u));
+  rigs::BuiltModel pieces(rigs::StandingQuad(), rigs::OwnTextures(0x80808080u));
   // The screen-texture kind draws a model only with a parameter.
   skinned.model.mStxParam[0] = effect.model.mStxParam[0] = plain.model.mStxParam[0] = 8.0f;
   formats::ShwSpec spec;
   spec.parts = {formats::ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {0.0f, 20.0f, 15.0f}}}};
-  test::BuiltShadow shadow(skinned.model, spec);
+  rigs::BuiltShadow shadow(skinned.model, spec);
   ASSERT_TRUE(shadow.built);
   ASSERT_EQ(skinned.model.EnableShadow(), &shadow.shadow);
   std::vector<FVECTOR> crushWork(static_cast<size_t>(pieces.model.CalcCrushWorkSize(0, 0)) / 16 + 1);
@@ -246,9 +246,9 @@ void ModelFrames() {
   RenderFrames(2, [&] {
     GraphResetOtLists();
     stage.model.DrawScm(&identity);  // queued for the scene begin
-    for (test::BuiltModel* m : {&skinned, &effect, &plain, &pieces}) m->model.Draw(&identity);
+    for (rigs::BuiltModel* m : {&skinned, &effect, &plain, &pieces}) m->model.Draw(&identity);
     for (int kind = 0; kind < 16; ++kind) {
-      for (test::BuiltModel* m : {&skinned, &effect, &plain}) Gs_DrawModel(&m->model, kind, 0);
+      for (rigs::BuiltModel* m : {&skinned, &effect, &plain}) Gs_DrawModel(&m->model, kind, 0);
       Gs_DrawStaticModel(&stage.model, kind, 0);
     }
     shadow.shadow.UpdateLight(&lights);
@@ -261,7 +261,7 @@ constexpr int16_t kEffectTexture = 1;
 
 // The effect engine's surroundings with a current view and one 16 x 16 effect texture.
 struct EffectScene {
-  EffectScene() : picture(test::SolidPicture(16, 16, 0x80808080u)) {
+  EffectScene() : picture(rigs::SolidPicture(16, 16, 0x80808080u)) {
     EXPECT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), kEffectTexture, 0, 0));
     CView::SetCurrent(&view.view);
   }
@@ -271,14 +271,14 @@ struct EffectScene {
 
   std::vector<uint8_t> picture;  // outlives the texture manager's entry
   std::deque<std::vector<uint8_t>> files;  // parameter files the managers keep pointers into
-  test::EffectEnv env;
-  test::EffectView view;
+  rigs::EffectEnv env;
+  rigs::EffectView view;
 };
 
 // Emitters of lines, triangles and textured quads (each with a child), of several blends.
 void ParticleFrames() {
   EffectScene scene;
-  test::InstallTestParticles(kParticleKind);
+  rigs::InstallTestParticles(kParticleKind);
   struct Kind {
     uint8_t sprite;
     char blend;
@@ -288,13 +288,13 @@ void ParticleFrames() {
                         {PTCL_SPRITE_STRIP, 'D', kEffectTexture}, {PTCL_SPRITE_STRIP, 'B', -1}};
   int16_t id = 0;
   for (const Kind& k : kinds) {
-    test::TestParticleSpec spec;
+    rigs::TestParticleSpec spec;
     spec.kind = kParticleKind;
     spec.spriteType = k.sprite;
     spec.flags = k.blend << 8 | 1;
     spec.texture = k.texture;
     spec.children = {{10.0f, 0.0f, 0.0f}};
-    std::vector<uint8_t>& file = scene.files.emplace_back(test::WriteTestParticle(spec));
+    std::vector<uint8_t>& file = scene.files.emplace_back(rigs::WriteTestParticle(spec));
     ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), ++id));
     ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_PARTICLE, id, nullptr), nullptr);
   }
@@ -365,12 +365,12 @@ void PrimitiveFrames() {
 
 // A string of the system font: its glyphs.
 void FontFrames() {
-  TempInstall install;
+  rigs::TempInstall install;
   struct Surroundings {
     Surroundings() {
       HighInitStatics();
-      test::StartGraphics();
-      EXPECT_TRUE(test::EnsureGameHeaps());
+      rigs::StartGraphics();
+      EXPECT_TRUE(rigs::EnsureGameHeaps());
       WinGlyphResetForTest();
     }
     ~Surroundings() {
@@ -378,10 +378,10 @@ void FontFrames() {
       WinAfsReset();
       WinGlyphResetForTest();
       HighInitStatics();
-      test::ResetGameMemory();
+      rigs::ResetGameMemory();
     }
   } surroundings;
-  ASSERT_TRUE(test::LoadSolidSystemFont(install));
+  ASSERT_TRUE(rigs::LoadSolidSystemFont(install));
   RenderFrames(2, [] {
     gFont.SetPos(40, 40);
     gFont.DrawString("AB");
@@ -394,7 +394,7 @@ void FontFrames() {
 // packets feed them all).
 template <int Kind>
 void ScreenEffectFrames() {
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
   ASSERT_NE(gScrEfcMgr.Create(Kind), nullptr);
   RenderFrames(2, [&env] { env.Frame(); });
 }

@@ -14,21 +14,21 @@
 #include "high/model/MdlJointBound.h"
 #include "low/GraphPacket.h"
 #include "low/GraphEnv.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlSpec;
 
 class GsModelBoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     gGraphEnv.bufferIndex = 0;
   }
   void TearDown() override { Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr); }
@@ -41,7 +41,7 @@ class GsModelBoundTest : public ::testing::Test {
   }
 
   // The camera at (0, 0, -100) looks at the origin.
-  test::TestView view;
+  rigs::TestView view;
 };
 
 // A one-joint model of one strip of four vertices, all weighted by `word`.
@@ -235,15 +235,15 @@ class GsModelBoundPixelTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_SetSwitch(3, 0);
   }
 };
 
 TEST_F(GsModelBoundPixelTest, AModelOutsideTheViewStillBindsItsTextureForTheModelAfterIt) {
-  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
-  BuiltModel textured(test::StandingQuad(), test::OwnTextures(0x800000FF));
-  BuiltModel plain(test::StandingQuad());
+  rigs::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  BuiltModel textured(rigs::StandingQuad(), rigs::OwnTextures(0x800000FF));
+  BuiltModel plain(rigs::StandingQuad());
   ASSERT_TRUE(textured.built && plain.built);
   // Higher levels are drawn first: the textured model, then the plain one.
   textured.model.SetOtLevel(20);

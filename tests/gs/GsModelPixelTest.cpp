@@ -18,18 +18,18 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlSpec;
-using test::ModelBuild;
-using test::OwnTextures;
-using test::StandingQuad;
+using rigs::ModelBuild;
+using rigs::OwnTextures;
+using rigs::StandingQuad;
 
 constexpr int CELL = 40;
 constexpr int COLUMNS = 640 / CELL;
@@ -54,7 +54,7 @@ class GsModelPixelTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_SetSwitch(3, 0);
     Gs_SetShadowHeight(0.0f);
     Gs_SetShadowColor(0xFF080808);
@@ -111,14 +111,14 @@ class GsModelPixelTest : public GsDeviceTest {
 };
 
 TEST_F(GsModelPixelTest, ASkinnedModelLitByAPointLightCastsItsShadowOnThePlane) {
-  test::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
   BuiltModel model(StandingQuad(), OwnTextures(0x80808080));
   CModel& m = model.model;
   formats::ShwSpec spec;
   spec.parts = {formats::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}},
                                   {0, 0, 0, 0},
                                   {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {-15.0f, 20.0f, 15.0f}, {15.0f, 20.0f, 15.0f}}}};
-  test::BuiltShadow built(m, spec);
+  rigs::BuiltShadow built(m, spec);
   ASSERT_TRUE(built.bound);
   ASSERT_TRUE(built.built);
   CShadowModel& shadow = built.shadow;
@@ -160,7 +160,7 @@ TEST_F(GsModelPixelTest, ASkinnedModelLitByAPointLightCastsItsShadowOnThePlane) 
 }
 
 TEST_F(GsModelPixelTest, AStageModelIsDrawnAtTheSceneBeginWithPointLights) {
-  test::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
   BuiltModel model(StandingQuad("SCM "), OwnTextures(0x80808080));
   CModel& m = model.model;
   AddLight(0.0f, 20.0f, -50.0f, 255);
@@ -215,7 +215,7 @@ std::vector<uint8_t> HalvesPackage() {
 }
 
 TEST_F(GsModelPixelTest, AScrolledTextureMovesBetweenFrames) {
-  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
   MdlSpec spec = StandingQuad();
   spec.scrollEntries = 1;
   spec.parts[0].flags = 1u << 24;  // follows entry 0
@@ -252,7 +252,7 @@ TEST_F(GsModelPixelTest, AScrolledTextureMovesBetweenFrames) {
 }
 
 TEST_F(GsModelPixelTest, BreakApartPiecesAreDrawnWhereThePartWas) {
-  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
   BuiltModel model(StandingQuad(), OwnTextures(0xFFFFFFFF));
   CModel& m = model.model;
   std::vector<FVECTOR> work(static_cast<size_t>(m.CalcCrushWorkSize(0, 0)) / 16 + 1);

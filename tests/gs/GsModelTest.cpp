@@ -16,18 +16,18 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 #include "formats/Tim2Writer.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlPartSpec;
 using formats::MdlSpec;
-using test::ModelBuild;
+using rigs::ModelBuild;
 
 // The queued vertices of a command's runs, oldest run first.
 template <class Vertex>
@@ -72,14 +72,14 @@ std::vector<uint8_t> MixedPackage() {
 class GsModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_SetSwitch(3, 0);
   }
   void TearDown() override {
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     Gs_TextureResetForTest();
   }
-  test::TestView view;
+  rigs::TestView view;
 };
 
 TEST_F(GsModelTest, DrawKindsNameTheirLayers) {

@@ -1,14 +1,14 @@
 #include "host/FileVersion.h"
 
 #include "tests/support/FileVersionWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(FileVersion, RecordIsReadWithItsChecks) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string good = test::ProgramWithVersion(1, 3, 0, 0);
   std::string badCheck = good;
   badCheck[100 + 16] ^= 1;  // the inverted major no longer matches

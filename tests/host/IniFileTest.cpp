@@ -1,6 +1,6 @@
 #include "host/IniFile.h"
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ constexpr const char* kInstalled =
     "START = 1\r\n";
 
 TEST(IniFile, ReadsIntegersWithTheProfileRules) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string path = dir.Write("GRM3SE.ini", kInstalled);
   struct Case {
     const char* name;
@@ -54,7 +54,7 @@ TEST(IniFile, ReadsIntegersWithTheProfileRules) {
 }
 
 TEST(IniFile, WritingASectionReplacesOnlyThatSection) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string path = dir.Write("GRM3SE.ini", kInstalled);
   ASSERT_TRUE(host::IniWriteSection(path, "jc-u1012f", {"START = 3", "L<->R = 1"}));
   EXPECT_EQ(host::IniReadInt(path, "JC-U1012F", "START", -1), 3);
@@ -69,7 +69,7 @@ TEST(IniFile, WritingASectionReplacesOnlyThatSection) {
 }
 
 TEST(IniFile, WritingCreatesTheFileAndSection) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string path = dir.File("new.ini");
   ASSERT_TRUE(host::IniWriteSection(path, "Pad", {"START = -1"}));
   EXPECT_EQ(dir.Read("new.ini"), "[Pad]\r\nSTART = -1\r\n");

@@ -1,6 +1,6 @@
 #include "host/InstanceLock.h"
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class InstanceLock : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1); }
   void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(InstanceLock, SecondHolderOfTheSameNameIsRefusedOtherNamesAreNot) {

@@ -2,10 +2,10 @@
 
 #include "host/AudioOutput.h"
 #include "host/MovieAudio.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
 #include "tests/support/SlowMovieDecoder.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +61,8 @@ class MovieDecoderTest : public ::testing::Test {
     }
     return movie;
   }
-  test::TempDir dir_;
-  test::FakeClock clock_{5000};
+  rigs::TempDir dir_;
+  rigs::FakeClock clock_{5000};
 };
 
 TEST_F(MovieDecoderTest, PicturesComeInOrderAtTheMovieRateAndTheToneReachesTheStream) {

@@ -1,7 +1,7 @@
 #include "host/Settings.h"
 
 #include "tests/support/ProcessLimits.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ class Settings : public ::testing::Test {
     setenv("GRM3SE_REGISTRY", file_.c_str(), 1);
   }
   void TearDown() override { unsetenv("GRM3SE_REGISTRY"); }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
   std::string file_;
 };
 

@@ -1,6 +1,6 @@
 #include "host/Spawn.h"
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ bool WaitForFile(const std::string& path) {
 }
 
 TEST(Spawn, ArgumentsReachTheProgramAsTheyStandInItsWorkingFolder) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   // Were the argument read by a shell, this would make two files, "a" and "b".
   const char* const argv[] = {"touch", "a;b", nullptr};
   ASSERT_TRUE(host::SpawnProgram(argv, dir.path().c_str()));

@@ -15,12 +15,12 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/HeapUse.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/HeapUse.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
@@ -73,7 +73,7 @@ void PressFor(int message) {
 class CMcAppliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     WinAfsReset();
     install_.WriteText("data2/filetable.txt", "234 icon.sys\n235 icon00.ico\n236 icon01.ico\n237 icon02.ico\n");
     install_.WriteFile("data2/icon00.ico", std::vector<uint8_t>(109016, 0xA1));
@@ -162,7 +162,7 @@ class CMcAppliTest : public ::testing::Test {
     return frames;
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::vector<int> messages_;
 };
 
@@ -258,7 +258,7 @@ TEST_F(CMcAppliTest, SaveThenLoadRoundTripsTheGameData) {
 }
 
 TEST_F(CMcAppliTest, AJobGivenUpWhileItWaitsStopsAndGivesItsMemoryBackAndTheNextJobRuns) {
-  ASSERT_TRUE(test::HeapUse::Now().Empty());
+  ASSERT_TRUE(rigs::HeapUse::Now().Empty());
   gMcAppli.Start(-1);
   // A load nobody answers: it waits with a question or a message on the screen.
   for (gFrame = 0; gFrame < 120; ++gFrame) {
@@ -267,10 +267,10 @@ TEST_F(CMcAppliTest, AJobGivenUpWhileItWaitsStopsAndGivesItsMemoryBackAndTheNext
     ASSERT_EQ(gMcAppli.RunLoad(), 0) << gFrame;
   }
   ASSERT_NE(McsGetStatus(), 0u);
-  ASSERT_FALSE(test::HeapUse::Now().Empty()) << "the job's work memory";
+  ASSERT_FALSE(rigs::HeapUse::Now().Empty()) << "the job's work memory";
 
   gMcAppli.ReleaseHeap();
-  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
+  EXPECT_TRUE(rigs::HeapUse::Now().Empty()) << rigs::HeapUse::Now().Text();
   EXPECT_EQ(McsGetStatus(), 0u) << "the library no longer runs the job";
   EXPECT_EQ(gMcAppli.RunLoad(), 1) << "the given-up job reports done";
   McsUpdate();
@@ -279,7 +279,7 @@ TEST_F(CMcAppliTest, AJobGivenUpWhileItWaitsStopsAndGivesItsMemoryBackAndTheNext
   // The next job starts and ends as ever.
   EXPECT_EQ(Check(), 1);
   EXPECT_EQ(Shown(), (std::vector<int>{20000, 20010, -1}));
-  EXPECT_TRUE(test::HeapUse::Now().Empty());
+  EXPECT_TRUE(rigs::HeapUse::Now().Empty());
 }
 
 TEST_F(CMcAppliTest, ThreeClockFailuresKeepTheDefaultDate) {
@@ -334,7 +334,7 @@ TEST_F(CMcAppliTest, ASaveInARoomStoresThePlayersStateInTheEquipmentRecord) {
   SetDefaultEquip(world.mEquip);
   uint8_t before[GAME_EQUIP_BYTES];
   std::memcpy(before, world.mEquip, sizeof before);
-  test::FakePlayer player;
+  rigs::FakePlayer player;
   SPlayerStatus live{};
   MakeEquipSet(&live, world.mEquip);
   live.hpMax = 7000.0f;

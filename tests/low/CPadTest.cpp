@@ -1,8 +1,8 @@
 #include "low/CPad.h"
 
 #include "host/Keyboard.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TempDir.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TempDir.h"
 #include "win32/WinPad.h"
 #include "win32/WinSettings.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 // Frames (from the press at frame 0) at which GetRep pulsed, up to the last frame.
-std::vector<int> RepeatFrames(test::ScriptedPad& pad, int lastFrame, int secondPressFrame, uint16_t expectedBits) {
+std::vector<int> RepeatFrames(rigs::ScriptedPad& pad, int lastFrame, int secondPressFrame, uint16_t expectedBits) {
   std::vector<int> frames;
   for (int frame = 0; frame <= lastFrame; ++frame) {
     if (frame == secondPressFrame) {
@@ -38,7 +38,7 @@ std::vector<int> RepeatFrames(test::ScriptedPad& pad, int lastFrame, int secondP
 }
 
 TEST(CPad, HeldButtonRepeatsAfter30ThenEvery5) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Frame();
   pad.Button(2, true);  // CROSS
   EXPECT_EQ(RepeatFrames(pad, 41, -1, PAD_CROSS), (std::vector<int>{30, 35, 40}));
@@ -52,14 +52,14 @@ TEST(CPad, HeldButtonRepeatsAfter30ThenEvery5) {
 }
 
 TEST(CPad, SecondPressKeepsTheShortRhythm) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Frame();
   pad.Button(2, true);
   EXPECT_EQ(RepeatFrames(pad, 21, 10, PAD_CROSS | PAD_CIRCLE), (std::vector<int>{15, 20}));
 }
 
 TEST(CPad, RepWithStickCountsPressesAndTheLeftStick) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Frame();
   pad.LeftStick(-127, 0);
   pad.Frame();
@@ -98,7 +98,7 @@ TEST(CPad, StickDirectionsAnglesAndStrength) {
       {"straight up", 0, -127, PAD_UP, 32784, 32784, 127},
       {"diagonal capped at 127", 127, 127, PAD_RIGHT | PAD_DOWN, 8196, 8196, 127},
   };
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   for (const Case& c : cases) {
     pad.LeftStick(c.x, c.y);
     pad.Frame();
@@ -127,7 +127,7 @@ TEST(CPad, AStickHeldStillOrMovedBackReadsTheSameAngleAndStrength) {
   };
   const Step steps[] = {{127, 0, 16392, 127}, {127, 0, 16392, 127}, {0, -127, 32784, 127},
                         {127, 0, 16392, 127}, {63, 0, 16392, 63},   {63, 0, 16392, 63}};
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   int frame = 0;
   for (const Step& s : steps) {
     pad.LeftStick(s.x, s.y);
@@ -139,7 +139,7 @@ TEST(CPad, AStickHeldStillOrMovedBackReadsTheSameAngleAndStrength) {
 }
 
 TEST(CPad, PortsAndBadIndices) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Button(2, true);
   pad.Frame();
   EXPECT_TRUE(CPad::IsPortReady(0));
@@ -178,7 +178,7 @@ TEST(CPad, MenuMasksFollowTheLanguage) {
       {"traditional Chinese", "Language=dword:00000008\n", PAD_CIRCLE, PAD_CROSS, PAD_TRIANGLE},
       {"simplified Chinese", "Language=dword:00000009\n", PAD_CIRCLE, PAD_CROSS, PAD_TRIANGLE},
   };
-  test::TempDir dir;
+  rigs::TempDir dir;
   setenv("GRM3SE_REGISTRY", dir.File("registry.ini").c_str(), 1);
   for (const Case& c : cases) {
     dir.Write("registry.ini", std::string("[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\n") + c.registry);
@@ -209,7 +209,7 @@ TEST(CPad, ActuatorRequests) {
       {"within range", 1, 50, 5, 5},
       {"both motors off", 0, 0, 60, 0},
   };
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   for (const Case& c : cases) {
     CPad::SetActuator(0, c.smallMotor, c.largeMotor, c.frames);
     const PadActuator a = CPad::GetActuator(0);

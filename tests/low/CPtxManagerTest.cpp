@@ -7,7 +7,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 class CPtxManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   static std::vector<uint8_t> Picture(int levels = 1) {
     formats::Tim2Spec spec;

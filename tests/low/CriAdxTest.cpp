@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/ProgramPath.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "win32/WinStream.h"
 
 namespace {
@@ -34,8 +34,8 @@ class CriAdxTest : public testing::Test {
     host::SetProgramPathForTest((folder + "grm3se").c_str());
     WinStreamDriverLoad();
   }
-  test::FakeClock clock_;   // the voice layer's waits pass at once
-  test::TempDir dir_;
+  rigs::FakeClock clock_;   // the voice layer's waits pass at once
+  rigs::TempDir dir_;
   CCriAdx* adx_ = nullptr;
 };
 

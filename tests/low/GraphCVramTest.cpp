@@ -15,14 +15,14 @@
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
 class GraphCVramTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   static SVramTex* Picture(int psm, int width, int height, uint8_t* pixels, int clutFormat = -1, uint8_t* clut = nullptr) {
     SVramTex* e = gVram.AllocEntry();
@@ -290,7 +290,7 @@ namespace {
 
 class CVramTexBufTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   static int EntriesInUse() {
     int n = 0;
@@ -314,7 +314,7 @@ TEST_F(CVramTexBufTest, CreateWithoutAFreeEntryFailsAndKeepsNothing) {
 }
 
 TEST_F(CVramTexBufTest, CreateTakesTwoZeroedTexturesAndReleaseGivesThemBack) {
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   CVramTexBuf buffer;
   ASSERT_TRUE(buffer.Create(100, 64));
   const struct {
@@ -356,7 +356,7 @@ class GraphCVramDrawTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    test::StartGraphics();
+    rigs::StartGraphics();
   }
 
   // A 32-bit picture uploaded into the first free entry, drawn whole over (0, 0)-(80, 68.6) of

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
 class GraphEnvTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 };
 
 TEST_F(GraphEnvTest, StartUpModeLaysOutVideoMemory) {

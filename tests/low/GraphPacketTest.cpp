@@ -10,7 +10,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int TILE_BYTES = 28;
 
 class GraphPacketTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   // A tile record (converter 9) whose converter writes `quadwords`; alpha mode and fog optional.
   static uint8_t* Tile(uint32_t quadwords, int alphaMode = -1, int32_t fogColor = -1) {
@@ -147,7 +147,7 @@ TEST_F(GraphPacketTest, FlushOfTheDeepListConvertsItsRecordsInLevelOrderAcrossEm
   GraphFlushOtList(2);
   // 2 + 3, 2 + 3, 3, 2 + 3.
   EXPECT_EQ(RunQuadwordsAfter(15), 18u);
-  EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
 }
 
 TEST_F(GraphPacketTest, TheFrameResetLeadsEveryLinkedLevelOnToTheNextAgain) {
@@ -170,8 +170,8 @@ TEST_F(GraphPacketTest, AlphaAndFogRegistersAreWrittenOnlyWhenTheyChange) {
   GraphFlushOtList(4);
   // 2 + 3, then 3, then 3 + 3.
   EXPECT_EQ(RunQuadwordsAfter(22), 14u);
-  EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42}));
-  EXPECT_EQ(test::ChainRegisterValues(GS_FOGCOL), (std::vector<uint64_t>{0x112233}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_FOGCOL), (std::vector<uint64_t>{0x112233}));
   EXPECT_EQ(gGraphEnv.lastFogColor, 0x112233);
 }
 
@@ -205,7 +205,7 @@ TEST_F(GraphPacketTest, CallPacketCarriesTheTextureTransferIntoTheChain) {
   EXPECT_EQ(GraphAddCallPacket(&entry, 2), 1);
   GraphFlushOtList(2);
   // One transfer packet of ten quadwords, then a run with the GIF tag and TEXFLUSH.
-  EXPECT_EQ(test::ChainRegisterValues(GS_TEXFLUSH).size(), 1u);
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_TEXFLUSH).size(), 1u);
   EXPECT_FALSE(BucketIsEmpty(15));
 
   ASSERT_NE(GraphAllocPacket(GraphPacketFreeBytes() - 19), nullptr);

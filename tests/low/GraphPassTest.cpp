@@ -8,13 +8,13 @@
 #include "low/GraphPacket.h"
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
 class GraphPassTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   // `count` register writes of TEXFLUSH carrying the given value.
   static std::vector<uint8_t> Writes(int count, uint64_t value) {
@@ -40,7 +40,7 @@ TEST_F(GraphPassTest, PassOf1020WritesFitsAnEmptyHalfAnd1021DoesNot) {
   EXPECT_EQ(Index(), 1023);
   EXPECT_EQ(Count(), 1);
   EXPECT_FALSE(GraphAddPass(big.data(), 0, 0));  // even an empty pass needs three quadwords
-  EXPECT_EQ(test::ChainRegisterValues(GS_TEXFLUSH).size(), 1020u);
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_TEXFLUSH).size(), 1020u);
 }
 
 TEST_F(GraphPassTest, BucketsRunInOrderAndChainsWithinABucketInLinkOrder) {
@@ -53,7 +53,7 @@ TEST_F(GraphPassTest, BucketsRunInOrderAndChainsWithinABucketInLinkOrder) {
   ASSERT_TRUE(add(3, 23));
   ASSERT_TRUE(add(4, 0));
   ASSERT_TRUE(add(5, 30));
-  EXPECT_EQ(test::ChainRegisterValues(GS_TEXFLUSH), (std::vector<uint64_t>{4, 1, 2, 3, 5}));
+  EXPECT_EQ(rigs::ChainRegisterValues(GS_TEXFLUSH), (std::vector<uint64_t>{4, 1, 2, 3, 5}));
   EXPECT_FALSE(add(6, 31));
   EXPECT_FALSE(add(6, -1));
 }
@@ -89,7 +89,7 @@ TEST_F(GraphPassTest, EveryPassFitsItsScratchInTheStartUpMode) {
 TEST_F(GraphPassTest, TransBlendCarriesTheTransAlphaAsItsFixedValue) {
   GraphSetTransAlpha(100);
   ASSERT_TRUE(GraphPassTransBlend(12));
-  const std::vector<uint64_t> alpha = test::ChainRegisterValues(GS_ALPHA_1);
+  const std::vector<uint64_t> alpha = rigs::ChainRegisterValues(GS_ALPHA_1);
   ASSERT_FALSE(alpha.empty());
   EXPECT_EQ(alpha.front() >> 32, 100u);
 }

@@ -11,7 +11,7 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
 #include "formats/Tim2Writer.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 class GraphTim2Test : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
 
   static int Info(std::vector<uint8_t>& file, STim2Info* info) {
     return Tim2GetInfo(file.data(), static_cast<uint32_t>(file.size()), info);
@@ -314,7 +314,7 @@ class GraphTim2DrawTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    test::StartGraphics();
+    rigs::StartGraphics();
   }
 };
 

@@ -8,12 +8,12 @@
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
 #include "formats/IpuStreamWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
 // Empty heaps at the start of each test.
-void EnsureHeaps() { ASSERT_TRUE(test::StartGameHeaps()); }
+void EnsureHeaps() { ASSERT_TRUE(rigs::StartGameHeaps()); }
 
 // Copies bytes into a heap block, so that they have emulated addresses as loaded files do.
 struct LoadedFile {

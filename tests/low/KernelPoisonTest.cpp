@@ -12,7 +12,7 @@
 #include "high/work/HighStatics.h"
 #include "low/KernelCMemFrame.h"
 #include "low/KernelCMemMgr.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class KernelPoisonTest : public ::testing::Test {
   void SetUp() override {
     if (!KERNEL_POISONS) GTEST_SKIP() << "this build does not poison";
     HighInitStatics();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gWorkMove.Init();
     ASSERT_TRUE(CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false));
   }
@@ -64,7 +64,7 @@ class KernelPoisonTest : public ::testing::Test {
     gWorkMove.Move();
     gWorkMove.Move();
     CEffectBase::TermHeap();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 };
 

@@ -9,7 +9,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/FileSizeLimit.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
 
@@ -96,7 +96,7 @@ class McsTest : public ::testing::Test {
     EXPECT_EQ(McsGetStatus(), 0u);
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::vector<uint8_t> work_;
   std::vector<uint8_t> icons_[4];
 };

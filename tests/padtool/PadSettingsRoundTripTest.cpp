@@ -5,7 +5,7 @@
 #include "padtool/PadArtwork.h"
 #include "tests/support/ControllerSettingsWriter.h"
 #include "tests/support/PadToolDriver.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "win32/WinInput.h"
 #include "win32/WinPad.h"
 
@@ -33,13 +33,13 @@ uint16_t GamePadHeld() {
 struct Game {
   Game(test::PadToolDriver& pad, const char* name, int buttons) : objects(test::PadToolObjects(buttons)) {
     host::SetProgramPathForTest((pad.Install().Path() + "grm3se").c_str());
-    pad_ = std::make_unique<test::ScriptedPad>(name, objects.data(), static_cast<int>(objects.size()));
+    pad_ = std::make_unique<rigs::ScriptedPad>(name, objects.data(), static_cast<int>(objects.size()));
   }
-  test::ScriptedPad& Controller() { return *pad_; }
+  rigs::ScriptedPad& Controller() { return *pad_; }
   std::vector<host::ControllerObjectType> objects;
 
  private:
-  std::unique_ptr<test::ScriptedPad> pad_;
+  std::unique_ptr<rigs::ScriptedPad> pad_;
 };
 
 TEST(PadSettingsRoundTrip, TwelveSlotsHatDirectionsAndReverseReachTheGame) {

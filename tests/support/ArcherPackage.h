@@ -21,9 +21,9 @@
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/ItemOverrides.h"
-#include "tests/support/SimpleEnemyPackage.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/ItemOverrides.h"
+#include "rigs/SimpleEnemyPackage.h"
 #include "formats/SoundWriter.h"
 
 namespace test {
@@ -33,7 +33,7 @@ struct ArcherPackageSpec {
   int jointsB = 4;
   float motionFrames = 20.0f;
   int missing = -1;
-  ItemOverrides overrides{};
+  rigs::ItemOverrides overrides{};
   // The collision volume is a body that pushes, and the ordinary (group 0) programs switch it on.
   bool standingBody = false;
   // Keys of motion set (0, 1), which the stand and the looping bow entries play.
@@ -75,7 +75,7 @@ struct ArcherPackage {
     list[10] = formats::PackageBytes{static_cast<uint8_t>(COLLISION_ENTRY_DEFENCE | (spec.standingBody ? COLLISION_ENTRY_PUSH : 0)),
                             2, 0, 0};
     list[11] = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
-    ApplyItemOverrides(list, spec.overrides);
+    rigs::ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < 12) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = formats::WriteDataPackage(list);
     for (uint32_t item : {1u, 2u, 8u}) {

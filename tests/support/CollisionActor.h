@@ -9,7 +9,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace test {
 
@@ -50,7 +50,7 @@ class CollisionActor {
     return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
   }
 
-  TestActor actor;
+  rigs::TestActor actor;
   SAttackStatus status{};
   std::vector<uint8_t> list;
   std::vector<uint8_t> shapes;

@@ -1,6 +1,6 @@
 #include "tests/support/CommaDecimalLocale.h"
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,7 +26,7 @@ constexpr const char* kSource =
 
 // The folder that holds the compiled locale "comma", or empty when it could not be made.
 const std::string& LocaleFolder() {
-  static TempDir folder;
+  static rigs::TempDir folder;
   static const std::string made = [] {
     const std::string source = folder.Write("comma.src", kSource);
     const std::string output = folder.File("comma");

@@ -8,7 +8,7 @@
 
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 
 namespace test {
 

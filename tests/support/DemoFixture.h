@@ -22,9 +22,9 @@
 #include "high/work/HighStatics.h"
 #include "low/CriAdx.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 #include "formats/ModelWriter.h"
 
 namespace test {
@@ -55,8 +55,8 @@ class DemoFixture : public ::testing::Test {
   void SetUp() override {
     HighInitStatics();
     // The draw environment and the package manager first: they start on fresh game memory.
-    StartGraphics();
-    ASSERT_TRUE(EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     gScrEfcMgr.Init();
     gAppli.mpLightMgr = &mLights;
     gAppli.mPartState = 0;
@@ -71,7 +71,7 @@ class DemoFixture : public ::testing::Test {
     mStage.reset();
     AdxtResetHandles();
     gScrEfcMgr.Init();
-    ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   // Removes every work (the lists destroy killed works two passes later).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gs/GsDevice.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/ReferencePicture.h"
 
@@ -16,8 +16,8 @@ class EffectDeviceTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    env = std::make_unique<test::EffectEnv>();
-    view = std::make_unique<test::EffectView>();
+    env = std::make_unique<rigs::EffectEnv>();
+    view = std::make_unique<rigs::EffectView>();
   }
   void TearDown() override {
     view.reset();
@@ -41,6 +41,6 @@ class EffectDeviceTest : public GsDeviceTest {
     return test::MatchesReference(name, test::Sample(pixels, 640, 160, 120, 320, 240, 8), 40, 30, 6);
   }
 
-  std::unique_ptr<test::EffectEnv> env;
-  std::unique_ptr<test::EffectView> view;
+  std::unique_ptr<rigs::EffectEnv> env;
+  std::unique_ptr<rigs::EffectView> view;
 };

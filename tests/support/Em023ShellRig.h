@@ -12,17 +12,17 @@
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/Em023Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/SoundCapture.h"
 
 namespace test {
 
 // The bank entry an enemy sound number of the boss reaches.
-inline int Em023SoundEntry(SoundCapture& sounds, int number) {
+inline int Em023SoundEntry(rigs::SoundCapture& sounds, int number) {
   const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
   sounds.played.clear();
   UtilPlayEnemySe(static_cast<uint32_t>(number), &at, EM023_ENEMY_ID, 0, 0);
@@ -42,19 +42,19 @@ struct Em023Target : CollisionActor {
 
 // The sound engine before the world: it takes the game memory first.
 struct Em023SoundFirst {
-  SoundCapture sounds;
+  rigs::SoundCapture sounds;
 };
 
 struct Em023ShellRig : Em023SoundFirst {
-  EnemyWorld world;
-  fake::Room room;
-  Em023Package package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::Em023Package package;
   CEm023* boss = nullptr;
 
   Em023ShellRig() {
     world.RegisterEffects({{3, 445}, {3, 444}, {3, 826}, {3, 827}, {3, 828}, {3, 908}, {3, 926}, {3, 960}, {1, 1477}});
     room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
-    SEnemyCreateData record = EnemyRecord(EM023_ENEMY_ID);
+    SEnemyCreateData record = rigs::EnemyRecord(EM023_ENEMY_ID);
     const uint16_t laid = 2;
     std::memcpy(reinterpret_cast<uint8_t*>(&record) + 34, &laid, 2);
     boss = CEm023::CreateSized(&record, package.data(), package.Size());
@@ -65,7 +65,7 @@ struct Em023ShellRig : Em023SoundFirst {
     }
     Frame();
   }
-  ~Em023ShellRig() { EffectEnv::EndAllWorks(); }
+  ~Em023ShellRig() { rigs::EffectEnv::EndAllWorks(); }
 
   // A frame of the boss (paused on its path), its segments and the shells.
   void Frame() {
@@ -92,13 +92,13 @@ struct Em023ShellRig : Em023SoundFirst {
   // Effects of that (kind, number) alive now.
   static int CountEffects(int kind, int no) {
     int n = 0;
-    for (const MadeEffect& e : EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
     return n;
   }
   // The live effect work of that (kind, number) made last; null when none lives.
   static const CEffectBase* LiveEffect(int kind, int no) {
     const CEffectBase* found = nullptr;
-    for (const MadeEffect& e : EnemyWorld::Effects()) {
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
       if (e.kind == kind && e.no == no && !e.work->IsGone()) found = e.work;
     }
     return found;
@@ -129,7 +129,7 @@ struct Em023ShellRig : Em023SoundFirst {
   }
   int Played(int entry) const {
     int n = 0;
-    for (const PlayedSound& p : sounds.played) n += p.entry == entry ? 1 : 0;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.entry == entry ? 1 : 0;
     return n;
   }
 };

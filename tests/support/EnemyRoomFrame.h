@@ -9,17 +9,17 @@
 
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
 
 namespace test {
 
 // The collision frame opens, the player's attack and the works move, it resolves, the works'
 // post-move and draw, then the room's enemy sets run.
-inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, CollisionActor& player) {
+inline void EnemyRoomFrame(rigs::Room& room, rigs::EnemyWorld& world, CollisionActor& player) {
   room.collisionGame.BeginFrame();
   player.manager.Update(0, 1.0f);
   world.MovePass();
@@ -31,7 +31,7 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, CollisionActor& 
 // As EnemyRoomFrame with several actors of the test's own in the collision frame; `resolved` runs
 // once the frame has resolved, before the post-move pass (where a test reads the result words).
 template <class Resolved>
-inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer_list<CollisionActor*> actors,
+inline void EnemyRoomFrame(rigs::Room& room, rigs::EnemyWorld& world, std::initializer_list<CollisionActor*> actors,
                            Resolved resolved) {
   room.collisionGame.BeginFrame();
   for (CollisionActor* actor : actors) actor->manager.Update(0, 1.0f);
@@ -44,7 +44,7 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer
 
 // Gives the room's enemy set a block whose set 0 is `script` (for every difficulty) and starts
 // it; false when it does not start. `block` holds the set while it runs.
-inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script) {
+inline bool StartSetScript(rigs::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script) {
   formats::EnemySetWriter writer;
   writer.Add(script);
   block = writer.Build();
@@ -56,7 +56,7 @@ inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const 
 // (`frames` (count)); answers the live enemy of class Enemy that the set made, null when there is
 // none. `block` holds the set while it runs.
 template <class Enemy, class Frames>
-Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script, Frames frames) {
+Enemy* SpawnByScript(rigs::Room& room, std::vector<uint8_t>& block, const formats::EnemySetScript& script, Frames frames) {
   EXPECT_TRUE(StartSetScript(room, block, script));
   frames(3);
   for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -67,13 +67,13 @@ Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const format
 
 // Set 0 spawning one enemy `id` at (x, 0, z) and then waiting until none lives (SpawnByScript).
 template <class Enemy, class Frames>
-Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
+Enemy* SpawnBySet(rigs::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
   return SpawnByScript<Enemy>(room, block, {formats::SetSpawn(id, x, 0, z), formats::SetWaitCount(0, 0), formats::SetEnd()}, frames);
 }
 
 // A square arena's scenery for the room: a floor at y 0 from `from` to `to` on x and z, in a grid
 // of 1000 cells from `from` (four cells high).
-inline bool SetArenaFloor(fake::Room& room, int from, int to) {
+inline bool SetArenaFloor(rigs::Room& room, int from, int to) {
   formats::GridSpec grid;
   grid.min[0] = grid.min[1] = grid.min[2] = static_cast<float>(from);
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;

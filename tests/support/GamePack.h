@@ -3,11 +3,13 @@
 namespace formats {
 class PackWriter;
 }
+namespace rigs {
 class TempInstall;
+}
 
 namespace test {
 
 // Writes the pack as the installation's data/GData.pak and opens the packs afresh on it.
-void MountGamePack(const TempInstall& install, const formats::PackWriter& pack);
+void MountGamePack(const rigs::TempInstall& install, const formats::PackWriter& pack);
 
 }  // namespace test

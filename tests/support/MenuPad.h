@@ -2,7 +2,7 @@
 // Menu input for the screen tests: a scripted controller behind the real pad layer, in the
 // default language (decide cross, cancel triangle), and frames that read it before the screens
 // move.
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace test {
@@ -34,7 +34,7 @@ class MenuPad {
 
  private:
   ScreenEnv& env_;
-  ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
 };
 
 inline void MenuPad::Hold(Button button, bool down) {

@@ -2,8 +2,8 @@
 
 #include "game/core/GameMain.h"
 #include "gs/GsDevice.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/PlatformReset.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/PlatformReset.h"
 #include "win32/WinClock.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
@@ -16,12 +16,12 @@
 namespace test {
 
 void MovieFixture::SetUp() {
-  ResetPlatform();
+  rigs::ResetPlatform();
   // The presenter runs real game frames: set the game up once, as the entry does.
   static WinFrameHook gameHook = [] {
     GameFrameTick();
     // The game sets its memory up itself; give back what earlier tests of this program took.
-    ResetGameMemory();
+    rigs::ResetGameMemory();
     GameInit();
     return WinSetFrameHook(nullptr);
   }();
@@ -39,7 +39,7 @@ void MovieFixture::SetUp() {
 void MovieFixture::TearDown() {
   MovieResetForTest();
   Gs_Shutdown();
-  ResetPlatform();
+  rigs::ResetPlatform();
   WinSetFrameHook(nullptr);
   unsetenv("GRM3SE_REGISTRY");
   WinSettingsResetForTest();

@@ -3,9 +3,9 @@
 // and the game set up (once per process) so that the presenter's game frames run: a temporary folder set as the registry's movie folder, clips
 // written into its "mov" folder, a fake clock, and helpers that drive the movie service the way
 // the frame step does (waiting in real time for the decoder's thread).
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ class MovieFixture : public ::testing::Test {
   bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
                   void (*serve)() = nullptr);
 
-  TempDir dir_;
-  FakeClock clock_{10000};
+  rigs::TempDir dir_;
+  rigs::FakeClock clock_{10000};
 };
 
 }  // namespace test

@@ -17,8 +17,8 @@
 #include "high/work/CWorkMove.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SimpleEnemyPackage.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SimpleEnemyPackage.h"
 
 namespace test {
 
@@ -90,11 +90,11 @@ inline int LiveWorks(int list) {
 // nothing; a package that must be refused may also give an enemy that removes itself at its set-up.
 // A made enemy runs four frames, then every live enemy work goes before the package does.
 template <class Create>
-void RunDamaged(EnemyWorld& world, const DamagedPackage& damaged, Create create, int enemyId) {
+void RunDamaged(rigs::EnemyWorld& world, const DamagedPackage& damaged, Create create, int enemyId) {
   const int before = LiveWorks(ENEMY_WORK_LIST);
   AssertRecorder asserts;
-  LoadedEnemyFile file(damaged.bytes, 0);
-  SEnemyCreateData record = EnemyRecord(enemyId, 2500.0f, 1.0f, 1126.0f);
+  rigs::LoadedEnemyFile file(damaged.bytes, 0);
+  SEnemyCreateData record = rigs::EnemyRecord(enemyId, 2500.0f, 1.0f, 1126.0f);
   CWork* made = create(&record, file.get());
   if (made == nullptr) {
     EXPECT_EQ(LiveWorks(ENEMY_WORK_LIST), before) << damaged.what;

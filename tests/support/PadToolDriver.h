@@ -11,8 +11,8 @@
 #include "host/MessageBox.h"
 #include "padtool/CPadConfigDialog.h"
 #include "padtool/CPadDevice.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FakeClock.h"
+#include "rigs/TempInstall.h"
 
 namespace test {
 
@@ -27,7 +27,7 @@ class PadToolDriver {
   // Opens the window (loading the settings file).
   void Start();
   CPadConfigDialog& Dialog() const { return *dialog_; }
-  TempInstall& Install() { return install_; }
+  rigs::TempInstall& Install() { return install_; }
   std::string SettingsPath() const { return install_.Path() + "grm3se.ini"; }
 
   // Mouse actions at window pixels; each is followed by one pass of the window's messages.
@@ -52,8 +52,8 @@ class PadToolDriver {
   static void Record(void* context, host::MessageKind kind, const char* caption, const char* text);
   void Post(const host::PictureEvent& event);
 
-  TempInstall install_;
-  FakeClock clock_;
+  rigs::TempInstall install_;
+  rigs::FakeClock clock_;
   std::vector<host::ControllerObjectType> objects_;
   CPadDevice device_;
   std::unique_ptr<CPadConfigDialog> dialog_;

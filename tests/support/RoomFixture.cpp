@@ -9,11 +9,11 @@
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace test {
 
-void WriteGamePack(const TempInstall& install, const std::vector<formats::RoomFiles>& rooms,
+void WriteGamePack(const rigs::TempInstall& install, const std::vector<formats::RoomFiles>& rooms,
                    const std::vector<std::pair<int, std::vector<uint8_t>>>& files) {
   install.WriteFile("data/GData.pak", formats::GamePackBytes(rooms, files));
 }

@@ -7,13 +7,15 @@
 
 #include "formats/RoomFiles.h"
 
+namespace rigs {
 class TempInstall;
+}  // namespace rigs
 
 namespace test {
 
 // Writes data/GData.pak: every room's files at their file numbers, the extra files at theirs, and
 // empty entries elsewhere; a room without one of its packages has an unreadable entry there.
-void WriteGamePack(const TempInstall& install, const std::vector<formats::RoomFiles>& rooms,
+void WriteGamePack(const rigs::TempInstall& install, const std::vector<formats::RoomFiles>& rooms,
                    const std::vector<std::pair<int, std::vector<uint8_t>>>& files = {});
 
 // The application's frame after the scene's update: the post-effect pass, the fade, then the

@@ -6,17 +6,17 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace test {
 
 ScreenEnv::ScreenEnv() {
   HighInitStatics();
-  StartGraphics();
+  rigs::StartGraphics();
   gVram.SetReserveBlocks(8);
-  sounds_ = std::make_unique<SoundCapture>(false);
-  EnsureGameHeaps();
+  sounds_ = std::make_unique<rigs::SoundCapture>(false);
+  rigs::EnsureGameHeaps();
   gWorkMove.Init();
 }
 
@@ -26,7 +26,7 @@ ScreenEnv::~ScreenEnv() {
   gMessage.Close();
   CView::SetCurrent(nullptr);
   HighInitStatics();
-  ResetGameMemory();
+  rigs::ResetGameMemory();
 }
 
 void ScreenEnv::Frame() {
@@ -55,15 +55,15 @@ void ScreenEnv::EndAllWorks() {
 
 bool ScreenEnv::Drawn(const CWork* work) { return work->IsDrawRequested(); }
 
-std::vector<PlayedSound> ScreenEnv::TakeSounds() {
-  std::vector<PlayedSound> taken;
+std::vector<rigs::PlayedSound> ScreenEnv::TakeSounds() {
+  std::vector<rigs::PlayedSound> taken;
   taken.swap(sounds_->played);
   return taken;
 }
 
 std::vector<int> ScreenEnv::TakeSoundNumbers(int bank) {
   std::vector<int> numbers;
-  for (const PlayedSound& sound : TakeSounds()) {
+  for (const rigs::PlayedSound& sound : TakeSounds()) {
     if (sound.bank == bank) numbers.push_back(sound.entry);
   }
   return numbers;

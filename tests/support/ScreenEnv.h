@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 class CWork;
 
@@ -31,11 +31,11 @@ class ScreenEnv {
 
   // The sounds played since the last call (the entry is the sound's number, the request's pan
   // 0..127 with 64 the centre), and the numbers of those of one bank.
-  std::vector<PlayedSound> TakeSounds();
+  std::vector<rigs::PlayedSound> TakeSounds();
   std::vector<int> TakeSoundNumbers(int bank = 0);
 
  private:
-  std::unique_ptr<SoundCapture> sounds_;
+  std::unique_ptr<rigs::SoundCapture> sounds_;
 };
 
 }  // namespace test

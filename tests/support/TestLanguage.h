@@ -1,7 +1,7 @@
 #pragma once
 // Sets the game's language index (0 to 10) through a temporary settings file for the life of
 // the object; the settings go back to their start values afterwards.
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 namespace test {
 
@@ -13,7 +13,7 @@ class TestLanguage {
   TestLanguage& operator=(const TestLanguage&) = delete;
 
  private:
-  TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 }  // namespace test

@@ -14,10 +14,10 @@
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/em026/CEm027.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/TwinBladePackage.h"
 
 namespace test {
 
@@ -36,11 +36,11 @@ inline SEnemyClassTable TwinBladeClasses() {
 }
 
 struct TwinBladeRig : ::testing::Test {
-  EnemyWorld world;
-  fake::Room room;
-  TwinBladePackage package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::TwinBladePackage package;
   SEnemyClassTable classes = TwinBladeClasses();
-  EnemyClassScope scope{classes};
+  rigs::EnemyClassScope scope{classes};
 
   TwinBladeRig() {
     gLoad = package.get();
@@ -53,7 +53,7 @@ struct TwinBladeRig : ::testing::Test {
     ClearEnemyList();
   }
   // Every work ended and gone (the enemies, their gauges, trails and effects).
-  static void ClearEnemyList() { EffectEnv::EndAllWorks(); }
+  static void ClearEnemyList() { rigs::EffectEnv::EndAllWorks(); }
   // The works of the enemy list, in list order.
   static std::vector<CWork*> Works() {
     std::vector<CWork*> out;
@@ -61,7 +61,7 @@ struct TwinBladeRig : ::testing::Test {
     return out;
   }
   CNonPlayer* Spawn(int id, float x = 500.0f, int32_t word13 = 0) {
-    record = EnemyRecord(id, x, 0.0f, 1000.0f);
+    record = rigs::EnemyRecord(id, x, 0.0f, 1000.0f);
     std::memcpy(reinterpret_cast<uint8_t*>(&record) + 52, &word13, sizeof(word13));
     return CFactoryEnemy().Create(&record, package.get()->data);
   }

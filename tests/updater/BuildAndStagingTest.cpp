@@ -2,7 +2,7 @@
 // and the build says what the installer carries; a staged installation is named in the
 // settings file, so that the staged installer finds it.
 #include "tests/support/FileVersionWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "updater/CUpdateDialog.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(Build, ThePayloadSettingStaysInTheBuildFolderUntilGivenAgain) {
 }
 
 TEST(Build, TheConfigureStepSaysWhichPayloadTheInstallerCarries) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   dir.Write("payload/grm3se", "game");
   dir.Write("payload/data2/st004.pac", "pack");
   const std::string configure = "cmake -S '" + kSource + "' -B '" + dir.File("build") + "' -G Ninja -DGRM_TESTS=OFF";
@@ -102,7 +102,7 @@ class Staging : public ::testing::Test {
     EXPECT_EQ(exitCode, 0) << output;
     return dir_.Read("config/registry.ini");
   }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
   std::string store_;
 };
 

@@ -5,11 +5,11 @@
 #include "host/Spawn.h"
 #include "host/TextFont.h"
 #include "tests/support/ControllerSettingsWriter.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "tests/support/FileVersionWriter.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ProcessLimits.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "updater/UpdatePayload.h"
 #include "win32/WinInstallFiles.h"
@@ -153,8 +153,8 @@ class UpdateTest : public ::testing::Test {
     dialog.Pump();
   }
 
-  test::TempDir dir_;
-  test::FakeClock clock_;
+  rigs::TempDir dir_;
+  rigs::FakeClock clock_;
   std::string install_;
   std::vector<std::string> contents_;
   std::vector<const SUpdateFile*> rows_;
@@ -603,7 +603,7 @@ TEST_F(UpdateTest, AnUpdateCutOffAnywhereCanBeRunAgain) {
 }
 
 TEST(UpdaterProgram, WithoutADisplayItSaysSoOnStandardErrorAndEnds) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string store = "GRM3SE_REGISTRY=" + dir.File("registry.ini");
   const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path();  // as a session has it
   const struct Case {

@@ -1,7 +1,7 @@
 #include "updater/FileOperations.h"
 
 #include "tests/support/FileVersionWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 TEST(FileOperations, ExistenceDeletionAndMovesThatNeverReplace) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string file = dir.Write("a.pac", "old");
   const std::string other = dir.Write("b.pac", "other");
   mkdir(dir.File("folder").c_str(), 0755);
@@ -38,7 +38,7 @@ TEST(FileOperations, ExistenceDeletionAndMovesThatNeverReplace) {
 }
 
 TEST(FileOperations, WritesGrowTheFileWithZerosAndKeepThePosition) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string path = dir.File("out.bin");
   ASSERT_TRUE(FileWriteBlock(path, 0, 3, "abc"));
   ASSERT_TRUE(FileWriteBlock(path, 6, 2, "yz"));
@@ -74,7 +74,7 @@ TEST(FileOperations, TheGameProgramCarriesItsFileVersion) {
   EXPECT_EQ(version->build, 0);
   EXPECT_EQ(version->revision, 0);
 
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string program = test::ProgramWithVersion(0x1234, 0x5678, 0x9ABC, 0xDEF0);
   const SFileVersionInfo* info = FileGetVersionInfo(dir.Write("a", program));
   ASSERT_NE(info, nullptr);

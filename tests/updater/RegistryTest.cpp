@@ -1,6 +1,6 @@
 #include "updater/Registry.h"
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class RegistryTest : public ::testing::Test {
     RegistrySelectRoot(REGISTRY_ROOT_NONE);
     unsetenv("GRM3SE_REGISTRY");
   }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(RegistryTest, KeysOpenOnlyWhenTheyExistAndNeverAppear) {

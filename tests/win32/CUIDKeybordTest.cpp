@@ -7,9 +7,9 @@
 
 #include "host/Keyboard.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "win32/WinKeyboard.h"
 
 namespace {
@@ -68,7 +68,7 @@ class CUIDKeybordTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   test::LayoutRecord file_{KeyboardChunks()};
   CUIDKeybord* screen_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "gs/GsDevice.h"
 #include "tests/support/MovieFixture.h"
-#include "tests/support/PlatformReset.h"
+#include "rigs/PlatformReset.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@ uint32_t CountGameFrame() {
 class MovieAllocatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ResetPlatform();
+    rigs::ResetPlatform();
     gCallbacks = 0;
   }
-  void TearDown() override { test::ResetPlatform(); }
+  void TearDown() override { rigs::ResetPlatform(); }
 };
 
 TEST_F(MovieAllocatorTest, TheTextureHasPowerOfTwoSidesAndTheQuadFollowsThePictureSize) {

@@ -7,7 +7,7 @@
 
 #include "high/work/CLoad.h"
 #include "formats/PackWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinFileTable.h"
 
 namespace {
@@ -33,7 +33,7 @@ class WinAfsTest : public ::testing::Test {
     }
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(WinAfsTest, StartUpAnnouncesItselfAndRegistersThePacks) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinInstallFiles.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* kList =
     "9001 m01_v00_msg_frn.txt\n";
 
 TEST(WinFileTableTest, FindsAnIdOnlyWhenItsFileExists) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/filetable.txt", kList);
   uint8_t status = 7;
   char name[FILE_TABLE_NAME_SIZE] = {};
@@ -37,7 +37,7 @@ TEST(WinFileTableTest, FindsAnIdOnlyWhenItsFileExists) {
 }
 
 TEST(WinFileTableTest, MatchesNamesWithoutRegardToCase) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("DATA2/FileTable.TXT", kList);
   install.WriteFile("DATA2/ID430F.PAC", std::vector<uint8_t>(5, 0));
   char name[FILE_TABLE_NAME_SIZE] = {};
@@ -48,7 +48,7 @@ TEST(WinFileTableTest, MatchesNamesWithoutRegardToCase) {
 }
 
 TEST(WinFileTableTest, MissesAndDuplicates) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/filetable.txt", kList);
   install.WriteFile("data2/id7020vck.pac", {1});
   install.WriteFile("data2/id7020vr.pac", {1, 2});
@@ -63,7 +63,7 @@ TEST(WinFileTableTest, MissesAndDuplicates) {
 }
 
 TEST(WinFileTableTest, RefusesUnsafeAndMalformedLines) {
-  TempInstall install;
+  rigs::TempInstall install;
   const std::string overlong(FILE_TABLE_NAME_SIZE, 'a');
   install.WriteText("data2/filetable.txt",
                     "300 ../save0.sav\n"
@@ -84,7 +84,7 @@ TEST(WinFileTableTest, RefusesUnsafeAndMalformedLines) {
 }
 
 TEST(WinFileTableTest, KeepsAtMostTheTableCapacity) {
-  TempInstall install;
+  rigs::TempInstall install;
   std::string list;
   for (int id = 1; id <= FILE_TABLE_SLOT_COUNT + 3; ++id) {
     list += std::to_string(id) + " f" + std::to_string(id) + ".pac\n";
@@ -99,7 +99,7 @@ TEST(WinFileTableTest, KeepsAtMostTheTableCapacity) {
 }
 
 TEST(WinFileTableTest, AFolderIsNotAFileAndTheData2PathIsReported) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/filetable.txt", "121 em010.pac\n");
   install.MakeFolder("data2/em010.pac");
   EXPECT_FALSE(WinFileTableFind(0, 121, nullptr, nullptr, nullptr));
@@ -112,7 +112,7 @@ TEST(WinFileTableTest, AFolderIsNotAFileAndTheData2PathIsReported) {
 }
 
 TEST(WinInstallFilesTest, NamesStayInsideTheInstallationFolder) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteFile("Data/GData.PAK", {1});
   std::string path;
   struct Case {

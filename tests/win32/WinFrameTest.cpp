@@ -3,9 +3,9 @@
 #include "host/Keyboard.h"
 #include "game/core/GameMain.h"
 #include "host/Window.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/PlatformReset.h"
+#include "rigs/FakeClock.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/PlatformReset.h"
 #include "win32/WinInput.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
@@ -20,10 +20,10 @@ namespace {
 
 class WinFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::ResetPlatform(); }
+  void SetUp() override { rigs::ResetPlatform(); }
   void TearDown() override {
     host::SetScriptedKeyboard(nullptr);
-    test::ResetPlatform();
+    rigs::ResetPlatform();
   }
   // A shown main window, windowed at 640 by 480, with no messages waiting.
   host::WindowHandle OpenWindow() {
@@ -40,7 +40,7 @@ class WinFrameTest : public ::testing::Test {
 };
 
 TEST_F(WinFrameTest, SteadyTenMillisecondFramesSleepSixOrSevenAndAverageASixtiethOfASecond) {
-  test::FakeClock clock(5000);
+  rigs::FakeClock clock(5000);
   WinFramePacer pacer;
   WinPaceStart(&pacer);
   constexpr int kFrames = 600;
@@ -77,7 +77,7 @@ TEST_F(WinFrameTest, LateFramesAreUpdatedButNotDrawnUntilTheDebtIsForgivenOrPaid
       {"in play, clock wrapping", true, 0xFFFFFFF0u, 40, {true, false, false, true, true}},
   };
   for (const Case& c : cases) {
-    test::FakeClock clock(c.start);
+    rigs::FakeClock clock(c.start);
     WinFramePacer pacer;
     WinPaceStart(&pacer);
     std::vector<bool> drawn;
@@ -119,7 +119,7 @@ TEST_F(WinFrameTest, QuitPromptStartsOnNoAndCancelOrNoClosesIt) {
 }
 
 TEST_F(WinFrameTest, YesDestroysTheWindowThroughTheShutdownAndTheLoopEnds) {
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   host::WindowHandle window = OpenWindow();
   ASSERT_NE(window, nullptr);
   // The close box asks first; it does not destroy the window.
@@ -142,7 +142,7 @@ TEST_F(WinFrameTest, YesDestroysTheWindowThroughTheShutdownAndTheLoopEnds) {
 }
 
 TEST_F(WinFrameTest, TheFrameLoopReturnsZeroAtTheQuitMessage) {
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   host::WindowHandle window = OpenWindow();
   ASSERT_NE(window, nullptr);
   host::PostWindowMessage(window, host::MSG_DESTROY, 0, 0);
@@ -151,7 +151,7 @@ TEST_F(WinFrameTest, TheFrameLoopReturnsZeroAtTheQuitMessage) {
 }
 
 TEST_F(WinFrameTest, HeldAltEnterTogglesFullScreenEveryFrameStep) {
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   host::WindowHandle window = OpenWindow();
   ASSERT_NE(window, nullptr);
   std::array<uint8_t, host::KEY_CODE_COUNT> keys{};
@@ -200,7 +200,7 @@ TEST_F(WinFrameTest, SceneContextCountsFramesSinceItLastChanged) {
 TEST_F(WinFrameTest, GameFramesCountUpAndTheFrameStepRunsThemOnlyWithoutAPrompt) {
   // As the entry does: one vertical blank counted, then the game set up with its flip hook, on
   // memory laid out afresh (as at program start: nothing an earlier test made is in it).
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   GameFrameTick();
   GameInit();
   EXPECT_EQ(WinGameFrame(), 1u);

@@ -2,8 +2,8 @@
 
 #include "host/GameController.h"
 #include "host/ProgramPath.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TempDir.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TempDir.h"
 #include "win32/JoystickDevice.h"
 #include "win32/WinPad.h"
 #include "win32/WinSettings.h"
@@ -33,7 +33,7 @@ PadBytes ReadPad() {
 uint16_t Held(const PadBytes& pad) { return static_cast<uint16_t>(~((pad.b[2] << 8) | pad.b[3])); }
 
 TEST(WinInput, DefaultProfileMapsControllerButtonsToPadBits) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   struct Case {
     const char* name;
     int button;
@@ -55,7 +55,7 @@ TEST(WinInput, DefaultProfileMapsControllerButtonsToPadBits) {
 }
 
 TEST(WinInput, HatAndSticks) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Hat(4500);
   pad.LeftStick(127, -4);   // -4 is inside the dead zone
   pad.RightStick(-127, 60);
@@ -69,7 +69,7 @@ TEST(WinInput, HatAndSticks) {
 }
 
 TEST(WinInput, ControllerWithoutHatReadsNoDirections) {
-  test::ScriptedPad pad("Test Pad", false);
+  rigs::ScriptedPad pad("Test Pad", false);
   pad.Hat(9000);  // a hat value in the record that no object reads
   pad.Button(0, true);
   EXPECT_EQ(Held(ReadPad()), PAD_SQUARE);
@@ -80,7 +80,7 @@ TEST(WinInput, ControllerWithoutHatReadsNoDirections) {
 }
 
 TEST(WinInput, LostInputIsAcquiredOncePerPoll) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Button(2, true);
   ReadPad();
   host::SetScriptedControllerLost(true);
@@ -127,13 +127,13 @@ class WinInputProfileTest : public ::testing::Test {
   }
   void WriteIni(const std::string& text) { dir_.Write("GRM3SE.ini", text); }
   // The pad bits that each controller button gives alone.
-  static uint16_t BitsOfButton(test::ScriptedPad& pad, int button) {
+  static uint16_t BitsOfButton(rigs::ScriptedPad& pad, int button) {
     pad.Release();
     pad.Button(button, true);
     return Held(ReadPad());
   }
 
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(WinInputProfileTest, SectionOfTheProductNameAsTheToolWritesIt) {
@@ -141,7 +141,7 @@ TEST_F(WinInputProfileTest, SectionOfTheProductNameAsTheToolWritesIt) {
       "[WINDOW_STATE]\r\nScreenWidth= 640\r\n"
       "[test pad]\r\nSTART = 0\r\nSELECT = 1\r\nCIRCLE = 11\r\nTRIANGLE = 3\r\nSQUARE = 4\r\n"
       "CROSS = 5\r\nL1 = 6\r\nR1 = 7\r\nL2 = 8\r\nR2 = 9\r\nL3 = 10\r\nR3 = 2\r\nL<->R = 1\r\n");
-  test::ScriptedPad pad("Test Pad");
+  rigs::ScriptedPad pad("Test Pad");
   EXPECT_EQ(BitsOfButton(pad, 0), PAD_START);
   EXPECT_EQ(BitsOfButton(pad, 11), PAD_CIRCLE);
   EXPECT_EQ(BitsOfButton(pad, 2), PAD_R3);
@@ -172,7 +172,7 @@ TEST_F(WinInputProfileTest, SectionFallbacks) {
   };
   for (const Case& c : cases) {
     WriteIni(ini);
-    test::ScriptedPad pad(c.productName);
+    rigs::ScriptedPad pad(c.productName);
     EXPECT_EQ(BitsOfButton(pad, c.crossButton), PAD_CROSS) << c.name;
     EXPECT_EQ(BitsOfButton(pad, 11), PAD_START) << c.name;  // the other keys keep their defaults
     EXPECT_FALSE(WinIsStickSwap()) << c.name;
@@ -180,7 +180,7 @@ TEST_F(WinInputProfileTest, SectionFallbacks) {
 }
 
 TEST_F(WinInputProfileTest, MissingFileGivesTheDefaults) {
-  test::ScriptedPad pad("Test Pad");
+  rigs::ScriptedPad pad("Test Pad");
   const uint16_t expected[12] = {PAD_SQUARE, PAD_TRIANGLE, PAD_CROSS, PAD_CIRCLE, PAD_L1, PAD_R1,
                                  PAD_L2,     PAD_R2,       PAD_L3,    PAD_R3,     PAD_SELECT, PAD_START};
   for (int button = 0; button < 12; ++button) {
@@ -192,7 +192,7 @@ TEST_F(WinInputProfileTest, NumbersOutsideTheInputsReadReleased) {
   WriteIni(
       "[Test Pad]\nCROSS = 99\nCIRCLE = -1\nSQUARE = 2147483647\nTRIANGLE = -2147483648\n"
       "L1 = 32\nR1 = 0x7fffffff\n");
-  test::ScriptedPad pad("Test Pad");
+  rigs::ScriptedPad pad("Test Pad");
   for (int button = 0; button < 32; ++button) {
     const uint16_t bits = BitsOfButton(pad, button);
     EXPECT_EQ(bits & (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE | PAD_L1 | PAD_R1), 0) << button;
@@ -203,7 +203,7 @@ TEST_F(WinInputProfileTest, NumbersOutsideTheInputsReadReleased) {
 TEST_F(WinInputProfileTest, InputNumbers16To19AreTheHatDirections) {
   // The pad configuration tool stores a hat direction given to a button as 16 up .. 19 left.
   WriteIni("[Test Pad]\nL1 = 16\nR1 = 19\nL2 = 17\n");
-  test::ScriptedPad pad("Test Pad");
+  rigs::ScriptedPad pad("Test Pad");
   struct Case {
     const char* name;
     uint32_t hat;

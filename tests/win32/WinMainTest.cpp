@@ -3,7 +3,7 @@
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"
 #include "formats/BootFiles.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ class WinMainTest : public ::testing::Test {
                            std::chrono::milliseconds(20));
   }
 
-  test::TempDir dir_;
+  rigs::TempDir dir_;
   std::vector<pid_t> children_;
 };
 

@@ -1,7 +1,7 @@
 #include "win32/WinMediaPath.h"
 
 #include "host/ProgramPath.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "win32/WinSettings.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class WinMediaPathTest : public ::testing::Test {
     dir_.Write("registry.ini", "[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\nmov=string:" + folder + "\n");
     WinReadRegistry();
   }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(WinMediaPathTest, MoviesOpenAsMpgInTheMovFolder) {

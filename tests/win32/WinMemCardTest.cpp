@@ -17,7 +17,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/FileSizeLimit.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
@@ -82,7 +82,7 @@ class WinMemCardTest : public ::testing::Test {
     WinKeySetDefaultBindings();  // the tests replace the table; later tests expect the defaults
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(WinMemCardTest, FirstRunHasNoFilesButFreeSpace) {

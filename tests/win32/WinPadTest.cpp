@@ -1,7 +1,7 @@
 #include "win32/WinPad.h"
 
 #include "host/Keyboard.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "win32/WinKeyboard.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST(WinPad, PortsAndModes) {
 }
 
 TEST(WinPad, PortZeroJoinsControllerAndKeyboard) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Button(2, true);       // CROSS
   pad.LeftStick(7, -100);    // 135 lies within 8 of the centre
   pad.RightStick(8, 0);      // 136 does not

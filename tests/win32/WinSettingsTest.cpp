@@ -1,7 +1,7 @@
 #include "win32/WinSettings.h"
 
 #include "host/ProgramPath.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "win32/WinDebugLog.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class WinSettingsTest : public ::testing::Test {
   void WriteRegistry(const std::string& values) {
     dir_.Write("registry.ini", "[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\n" + values);
   }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(WinSettingsTest, InstallerLanguageNumbersMapToLanguageIndices) {

@@ -10,7 +10,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/BmpWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -38,7 +38,7 @@ class WinStillTest : public ::testing::Test {
     ASSERT_EQ(WinStillGetState().width, 4);
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(WinStillTest, TwentyFourBitPixelsAreCopiedAsStoredWithAnOpaqueAlpha) {
@@ -168,7 +168,7 @@ class WinStillPixelTest : public GsDeviceTest {
     WinStillRelease();
     GsDeviceTest::TearDown();
   }
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(WinStillPixelTest, AShownStillFillsTheRightPartOfTheScreenUpright) {

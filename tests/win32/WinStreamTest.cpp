@@ -9,9 +9,9 @@
 #include "host/AudioOutput.h"
 #include "host/ProgramPath.h"
 #include "host/StreamVoice.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ class WinStreamTest : public testing::Test {
     return out;
   }
 
-  test::FakeClock clock_;   // the voice layer's waits pass at once
-  test::TempDir dir_;
+  rigs::FakeClock clock_;   // the voice layer's waits pass at once
+  rigs::TempDir dir_;
   std::string folder_;
 };
 

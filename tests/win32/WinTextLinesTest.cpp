@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr char kFile[] =
     "\t3 last";
 
 TEST(WinTextLinesTest, PassesOverBlankLinesAndCommentsAndKeepsLineNumbers) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string path = dir.Write("table.txt", kFile);
   struct Case {
     const char* name;
@@ -53,13 +53,13 @@ TEST(WinTextLinesTest, PassesOverBlankLinesAndCommentsAndKeepsLineNumbers) {
 }
 
 TEST(WinTextLinesTest, AMissingOrEmptyFileHasNoLines) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   EXPECT_TRUE(ReadAll(dir.File("absent.txt"), WinTextLines::Comments::WholeLine).empty());
   EXPECT_TRUE(ReadAll(dir.Write("empty.txt", ""), WinTextLines::Comments::WholeLine).empty());
 }
 
 TEST(WinTextLinesTest, AnOverlongOrBinaryLineDoesNotFitAndTheNextLineIsReadWhole) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   const std::string longLine(5000, 'x');
   const std::string binary("1 a\0b", 5);
   const std::string path = dir.Write("table.txt", longLine + "\n" + binary + "\n" + std::string(16, 'y') + "\n");
@@ -88,7 +88,7 @@ TEST(WinTextLinesTest, RecognisesSectionHeadersWithBlanksAroundThem) {
       {"[file-ids]", true, "file-ids"}, {" \t[a b]\t ", true, "a b"}, {"[]", true, ""},
       {"[open", false, ""},             {"[x] 1", false, ""},          {"x [y]", false, ""},
   };
-  test::TempDir dir;
+  rigs::TempDir dir;
   std::string file;
   for (const Case& c : cases) file += std::string(c.text) + "\n";
   WinTextLines lines(dir.Write("table.txt", file));

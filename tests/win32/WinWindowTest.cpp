@@ -1,8 +1,8 @@
 #include "win32/WinWindow.h"
 
-#include "tests/support/FakeClock.h"
-#include "tests/support/PlatformReset.h"
-#include "tests/support/TempDir.h"
+#include "rigs/FakeClock.h"
+#include "rigs/PlatformReset.h"
+#include "rigs/TempDir.h"
 #include "win32/WinFrame.h"
 #include "win32/WinSettings.h"
 
@@ -17,13 +17,13 @@ class WinWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
-    test::ResetPlatform();
+    rigs::ResetPlatform();
   }
   void TearDown() override {
     unsetenv("GRM3SE_REGISTRY");
-    test::ResetPlatform();
+    rigs::ResetPlatform();
   }
-  test::TempDir dir_;
+  rigs::TempDir dir_;
 };
 
 TEST_F(WinWindowTest, MainWindowHasTheTitleAndClientSize) {
@@ -52,7 +52,7 @@ TEST_F(WinWindowTest, CloseOpensTheQuitPromptAndKeepsTheWindow) {
 }
 
 TEST_F(WinWindowTest, ResolutionChangeValidatesStoresAndResizes) {
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   WinSetDisplaySettings(640, 480, true);
   host::WindowHandle window = WinCreateMainWindow(640, 480);
   ASSERT_NE(window, nullptr);
@@ -105,7 +105,7 @@ TEST_F(WinWindowTest, ModeListKeeps32BitFourByThreeModesAtTheDesktopRate) {
 }
 
 TEST_F(WinWindowTest, ModeAccessorsStayInsideTheList) {
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   WinEnumDisplayModes();
   const int count = WinGetDisplayModeNum();
   EXPECT_GE(count, 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/core/GameMemory.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kFrames = 1000;
 
 // The game heaps laid out afresh, whatever an earlier benchmark left in them.
 void EnsureHeaps() {
-  if (!test::StartGameHeaps()) std::abort();
+  if (!rigs::StartGameHeaps()) std::abort();
 }
 
 std::vector<unsigned> MixedSizes(unsigned seed) {

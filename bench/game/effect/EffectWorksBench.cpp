@@ -23,7 +23,7 @@
 #include "low/GraphPacket.h"
 #include "formats/EffectRecordWriter.h"
 #include "formats/GameParticleWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 #include "formats/Tim2Writer.h"
 
 namespace {
@@ -60,7 +60,7 @@ void BM_EffectWorksFrame(benchmark::State& state) {
     return;
   }
 
-  test::TestView look(FVECTOR{0.0f, 0.0f, -600.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 0.0f, -600.0f, 1.0f});
 
   // Full registries.
   formats::EffectRecord effect;

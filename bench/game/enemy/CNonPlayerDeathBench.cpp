@@ -21,7 +21,7 @@
 #include "formats/DemoPackageWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void BM_EnemiesFrame(benchmark::State& state) {
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   CGameMediator room;
   gAppli.mpGameContext = &room;
-  test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
   formats::MdlSpec spec;
   spec.joints.assign(kJoints, formats::MdlJointSpec{});

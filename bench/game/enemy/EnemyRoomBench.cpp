@@ -15,7 +15,7 @@
 #include "formats/DemoPackageWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace bench {
 namespace {
@@ -62,7 +62,7 @@ void RunEnemyRoom(benchmark::State& state, const EnemyRoomSpec& room, MakeRoomEn
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   CGameMediator mediator;
   gAppli.mpGameContext = &mediator;
-  test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
   std::vector<std::vector<uint8_t>> packages;
   for (int i = 0; i < kEnemies; ++i) packages.push_back(EnemyRoomPackage(room));

@@ -22,7 +22,7 @@
 #include "game/core/GameMemory.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/HighStatics.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void GameMainRoomFrame(benchmark::State& state) {
 
   auto scene = std::make_unique<CSceneGameMain>();
   scene->Init();
-  auto player = std::make_unique<test::FakePlayer>(0);
+  auto player = std::make_unique<rigs::FakePlayer>(0);
   player->mPos = FVECTOR{0.0f, 10.0f, 5000.0f, 1.0f};
   scene->GetMediator().mpPlayer[PL_MAIN] = player.get();
   event.SetLinks(scene.get(), &scene->GetEnemySetCtrl(), nullptr);

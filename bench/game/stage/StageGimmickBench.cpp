@@ -22,7 +22,7 @@
 #include "game/stage/passage/CStageSetTruck.h"
 #include "high/work/CWorkMove.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -39,13 +39,13 @@ class RiderSource : public CEnemySource {
   int GetLoadGroup(int) override { return 0; }
   void* FindPackage(CGameLoader*, int) override { return this; }
   CNonPlayer* Create(SEnemyCreateData* record, void*) override {
-    riders.push_back(std::make_unique<test::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
+    riders.push_back(std::make_unique<rigs::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
     riders.back()->mPos = FVECTOR{record->Pos.x, kAboveLifts, record->Pos.z, 1.0f};
     CWork::LinkCreated(riders.back().get(), 6);
     mSets->AddEnemy(riders.back().get());
     return riders.back().get();
   }
-  std::vector<std::unique_ptr<test::TestEnemy>> riders;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> riders;
 
  private:
   CEnemySetCtrl* mSets;
@@ -110,9 +110,9 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   // 40 live enemies over the lifts (with the carts' 24 riders, 64): above the highest climb, so
   // that no lift leaves them behind (and removes them) and every climbing lift counts among all of
   // them each frame.
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
   for (int i = 0; i < 40; ++i) {
-    enemies.push_back(std::make_unique<test::TestEnemy>());
+    enemies.push_back(std::make_unique<rigs::TestEnemy>());
     const auto x = static_cast<float>((i % 8) * 200);
     const auto z = static_cast<float>((i / 8) * 200);
     enemies.back()->mPos = FVECTOR{x, kAboveLifts, z, 1.0f};

@@ -17,8 +17,8 @@
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/TestView.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/TestView.h"
 
 namespace bench {
 
@@ -77,8 +77,8 @@ class StageRoom {
   CGameMediator room;
   CCollisionGame collisionGame;
   CEventMission event;
-  std::unique_ptr<test::FakePlayer> player = std::make_unique<test::FakePlayer>(0);
-  test::TestView look;
+  std::unique_ptr<rigs::FakePlayer> player = std::make_unique<rigs::FakePlayer>(0);
+  rigs::TestView look;
   StageBytes package;
   CStageSetSetup reader;
 };

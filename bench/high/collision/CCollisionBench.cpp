@@ -9,12 +9,12 @@
 #include "high/collision/CCollision.h"
 #include "high/collision/CCollisionCalc.h"
 #include "high/collision/CCollisionGrid.h"
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 #include "formats/CollisionWriter.h"
 
 namespace {
 
-using test::P;
+using rigs::P;
 
 using formats::RollingGround;
 
@@ -124,12 +124,12 @@ BENCHMARK(BM_GridSegmentCellsAcrossFineRoom)->Unit(benchmark::kMicrosecond);
 
 // ---- The pair tests, each on a hitting pair ----
 
-const SBox kBox = test::AxisBox(0, 0, 0, 1, 1, 1);
-const SBox kBox2 = test::AxisBox(1.5f, 1.2f, 0.8f, 1, 1, 1);
-const STriangle kTriangle = test::Triangle(P(-3, 0.5f, -3), P(-3, 0.5f, 6), P(6, 0.5f, -3));
-const STriangle kTriangle2 = test::Triangle(P(0, -2, 0.2f), P(0.5f, 3, 0.1f), P(-0.5f, 3, 0.3f));
+const SBox kBox = rigs::AxisBox(0, 0, 0, 1, 1, 1);
+const SBox kBox2 = rigs::AxisBox(1.5f, 1.2f, 0.8f, 1, 1, 1);
+const STriangle kTriangle = rigs::Triangle(P(-3, 0.5f, -3), P(-3, 0.5f, 6), P(6, 0.5f, -3));
+const STriangle kTriangle2 = rigs::Triangle(P(0, -2, 0.2f), P(0.5f, 3, 0.1f), P(-0.5f, 3, 0.3f));
 // An edge through the box, no corner inside it.
-const STriangle kTriangle3 = test::Triangle(P(-3, 0.5f, 0.2f), P(0, 0.5f, 5), P(3, 0.5f, 0.2f));
+const STriangle kTriangle3 = rigs::Triangle(P(-3, 0.5f, 0.2f), P(0, 0.5f, 5), P(3, 0.5f, 0.2f));
 const SSphere kSphere{P(0.5f, 0.8f, 0.3f), 1.0f};
 const SSphere kSphere2{P(1.2f, 1.1f, 0.2f), 0.8f};
 const SCapsule kCapsule{P(-2, 0.3f, 0.4f), P(2, 0.9f, -0.2f), 0.6f};

@@ -13,7 +13,7 @@
 #include "high/work/HighStatics.h"
 #include "formats/CameraMotionWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ formats::PackageBytes Package() {
 struct Cutscene {
   Cutscene() : package(Package()) {
     HighInitStatics();
-    test::StartGameHeaps();
+    rigs::StartGameHeaps();
     gAppli.mpLightMgr = &lights;
     void* memory = MemAlloc(&record.memory, static_cast<unsigned>(package.size()), 0);
     std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
@@ -76,7 +76,7 @@ struct Cutscene {
     demo.Release();
     record.memory.Release();
     gAppli.mpLightMgr = nullptr;
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   formats::PackageBytes package;

@@ -16,8 +16,8 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/TestParticles.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestParticles.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -32,17 +32,17 @@ void BM_EffectFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  test::InstallTestParticles(kParticleKind);
+  rigs::InstallTestParticles(kParticleKind);
 
-  test::TestView look(FVECTOR{0.0f, 0.0f, -400.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 0.0f, -400.0f, 1.0f});
 
   std::deque<std::vector<uint8_t>> files;
   for (int id = 0; id < PTCL_MGR_SIZE; ++id) {
-    test::TestParticleSpec spec;
+    rigs::TestParticleSpec spec;
     spec.kind = kParticleKind;
     spec.count = 4;
     spec.velocity[0] = static_cast<int16_t>(id % 7 - 3);
-    std::vector<uint8_t>& file = files.emplace_back(test::WriteTestParticle(spec));
+    std::vector<uint8_t>& file = files.emplace_back(rigs::WriteTestParticle(spec));
     gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), static_cast<int16_t>(id));
   }
   formats::EffectRecord effect;

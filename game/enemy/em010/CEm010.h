@@ -9,7 +9,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/player/CLockOnTarget.h"
@@ -130,7 +130,7 @@ void Em010EffectAt(int no, const FVECTOR& at);
 void Em010KillLink(CWork** link);
 void Em010DropDead(CWork** link);
 
-class CEm010 : public CNonPlayer, public CCom, public IComAction {
+class CEm010 : public CNonPlayerCom, public IComAction {
  public:
   CEm010();
   ~CEm010() override;
@@ -167,11 +167,6 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   void GetHpMax(float* out) override { *out = mDamage0.hp; }
   // Bone `index` of body A; null outside the skeleton.
   CBone* GetJointWork(int index) override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override;

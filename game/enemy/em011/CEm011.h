@@ -11,7 +11,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -128,7 +128,7 @@ const uint8_t* Em011CollisionShapes(uint32_t* size);
 void Em011TurnToTarget(CCom* com, CNonPlayer* body, int step);
 void Em011OnNotice6(CCom* com, CNonPlayer* body, uint8_t kind, const SAttackStatus* status, IActor* source);
 
-class CEm011 : public CNonPlayer, public CCom, public IComAction {
+class CEm011 : public CNonPlayerCom, public IComAction {
  public:
   CEm011();
   ~CEm011() override = default;
@@ -161,11 +161,6 @@ class CEm011 : public CNonPlayer, public CCom, public IComAction {
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = kEm011Damage.hp; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   void OnDeath(const SAttackStatus* status, IActor* attacker) override { CCom::OnDeath(status, attacker); }
 
   // ---- CCom ----

@@ -10,7 +10,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -98,7 +98,7 @@ extern const SComParam kEm012ComParam;
 extern const float kEm012DashSpeed[EM012_LEVELS];
 extern const float kEm012DashDecel[EM012_LEVELS];
 
-class CEm012 : public CNonPlayer, public CCom, public IComAction {
+class CEm012 : public CNonPlayerCom, public IComAction {
  public:
   CEm012();
   ~CEm012() override = default;
@@ -122,11 +122,6 @@ class CEm012 : public CNonPlayer, public CCom, public IComAction {
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override;
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   void OnDeath(const SAttackStatus* status, IActor* attacker) override { CCom::OnDeath(status, attacker); }
   void OnDamageMode0(const SAttackStatus* status, IActor* attacker) override { CCom::OnDamageMode0(status, attacker); }
   void OnDamageMode1(const SAttackStatus* status, IActor* attacker) override { CCom::OnDamageMode1(status, attacker); }

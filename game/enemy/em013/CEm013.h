@@ -12,7 +12,7 @@
 #include "game/enemy/CEmShl000.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/player/CLockOnTarget.h"
@@ -171,7 +171,7 @@ extern const SSpreadParam kEm013Scatter[5];
 // The arrow spread offsets written over the arrows' landing table every run frame.
 extern const float kEm013ArrowSpread[6];
 
-class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArrowOwner {
+class CEm013 : public CNonPlayerCom, public CComAction, public IEmArrowOwner {
  public:
   CEm013();
   ~CEm013() override = default;
@@ -196,11 +196,6 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   void OnStepPointUsed(int32_t index) override;  // the hit notice that shakes the body
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- INonPlayer ----
   // Both jitter constraints on for 10 frames; the argument is not read.

@@ -9,7 +9,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -116,7 +116,7 @@ CEffectBase* Em014FollowEffect(int no, const FMATRIX* matrix);
 // The first level index whose threshold is above the difficulty value; `keep` when none is.
 int Em014LevelFor(float difficulty, int keep);
 
-class CEm014 : public CNonPlayer, public CCom, public CComAction {
+class CEm014 : public CNonPlayerCom, public CComAction {
  public:
   using RoutineFn = void (CEm014::*)();
 
@@ -143,11 +143,6 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   CBone* GetJointWork(int index) override { return GetBone(index); }
 
   // ---- CCom ----

@@ -8,7 +8,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -80,7 +80,7 @@ enum : uint8_t {
 // The first level index whose threshold (330, 530, 9999) is above the difficulty; `keep` when none.
 int Em016LevelFor(float difficulty, int keep);
 
-class CEm016 : public CNonPlayer, public CCom, public CComAction {
+class CEm016 : public CNonPlayerCom, public CComAction {
  public:
   using RoutineFn = void (CEm016::*)();
 
@@ -107,11 +107,6 @@ class CEm016 : public CNonPlayer, public CCom, public CComAction {
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   CBone* GetJointWork(int index) override { return GetBone(index); }
 
   // ---- CCom ----

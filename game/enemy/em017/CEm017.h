@@ -10,7 +10,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -133,7 +133,7 @@ const SEm017LevelHead* Em017LevelHead(int id, int level);
 const SEm017LevelRowLong* Em017LevelLong(int id, int level);
 const SEm017RoutineRow* Em017RoutineRow(int id, int routine);
 
-class CEm017 : public CNonPlayer, public CCom, public CComAction {
+class CEm017 : public CNonPlayerCom, public CComAction {
  public:
   using RoutineFn = void (CEm017::*)();
 
@@ -158,11 +158,6 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   CBone* GetJointWork(int index) override { return GetBone(index); }
 
   // ---- CCom ----

@@ -12,7 +12,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/player/CLockOnTarget.h"
@@ -160,7 +160,7 @@ CPlayer* Em023Player();
 // The matrix rolled about its own forward (z) axis by the angle: the roll first, then the matrix.
 void Em023RollAboutForward(FMATRIX* out, const FMATRIX& m, float angle);
 
-class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossState {
+class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
  public:
   using ActionFn = void (CEm023::*)();
 
@@ -188,11 +188,6 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override { OnReactionHit(status, attacker); }
   void GetHp(float* out) override { *out = mHpView; }
   void GetHpMax(float* out) override { *out = mDamageParam.calc.hp; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   CBone* GetJointWork(int index) override { return GetBone(index); }
 
   // ---- IBossState: the boss camera's special state is the player riding the body ----

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/em023/CEm023.h"
 #include "high/motion/CCnsChain.h"
@@ -13,7 +14,7 @@
 
 constexpr int EM023_BODY_BONES = 16;
 
-class CEm023Body : public CNonPlayer, public CCom, public IComAction {
+class CEm023Body : public CNonPlayerCom, public IComAction {
  public:
   CEm023Body();
   ~CEm023Body() override = default;
@@ -40,11 +41,6 @@ class CEm023Body : public CNonPlayer, public CCom, public IComAction {
   void GetHp(float* out) override;
   void GetHpMax(float* out) override;
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom: the segment does not think ----
   void Think() override {}

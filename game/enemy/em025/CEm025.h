@@ -11,7 +11,7 @@
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EmAttackStatus.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
@@ -164,7 +164,7 @@ extern const SEm025Row kEm025RegrowTime;
 extern const SEm025Row kEm025CounterThreshold;
 extern const SEm025Row kEm025ChargeRate;
 
-class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChainedBoss {
+class CEm025 : public CNonPlayerCom, public IComAction, public IChainedBoss {
  public:
   CEm025();
   ~CEm025() override;
@@ -198,11 +198,6 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   void GetHp(float* out) override { *out = mHp; }
   void GetHpMax(float* out) override { *out = EM025_HP_MAX; }
   void Setup() override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override {}

@@ -12,7 +12,7 @@
 #include "game/enemy/em000/CEm000.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
@@ -141,7 +141,7 @@ int Em026JointCount(const CEmItems& items, int item);
 // The flank class 0..4 of a partner's bearing difference.
 int Em026FlankClass(uint16_t difference);
 
-class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossState {
+class CEm026 : public CNonPlayerCom, public CComAction, public IBossState {
  public:
   using ActionFn = void (CEm026::*)();
 
@@ -173,11 +173,6 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void GetHpMax(float* out) override { *out = mDamageParam.calc.hp; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
   void AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   // ---- Hits (CEm026Damage.cpp) ----
   // Every accepted hit of the body: damage, guard or parry by hit type and guard mode.
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;

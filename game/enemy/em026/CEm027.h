@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 
@@ -30,7 +30,7 @@ struct SEm027Pattern {
 const SEm027Pattern& Em027Pattern(int n);
 int Em027Sequence(int difficulty, const uint8_t** patterns);
 
-class CEm027 : public CNonPlayer, public CCom, public CComAction {
+class CEm027 : public CNonPlayerCom, public CComAction {
  public:
   CEm027() { SetDamageParam(&mDamageParam); }
   ~CEm027() override = default;
@@ -48,11 +48,6 @@ class CEm027 : public CNonPlayer, public CCom, public CComAction {
   // ---- IActor ----
   void Setup() override;
   void OnDeath(const SAttackStatus* status, IActor* attacker) override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void SetAction(int32_t) override {}

@@ -13,7 +13,7 @@
 #include "game/enemy/em000/CEm000.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
@@ -114,7 +114,7 @@ extern const SEm028Move kEm028Move[7][9];
 // The level class of a difficulty value: below 250 class 0, below 530 class 1, else 2.
 uint8_t Em028LevelClass(float difficulty);
 
-class CEm028 : public CNonPlayer, public CCom, public CComAction {
+class CEm028 : public CNonPlayerCom, public CComAction {
  public:
   CEm028();
   ~CEm028() override;
@@ -141,11 +141,6 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
   CBone* GetJointWork(int index) override { return GetBone(index); }
 
   // ---- CCom ----

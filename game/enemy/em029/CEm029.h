@@ -11,7 +11,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
@@ -144,7 +144,7 @@ uint8_t Em029LevelFor(float difficulty);
 // The forward speed of a run: 25.0 with a cart, 26.249998 without one.
 float Em029RunSpeed(bool hasCart);
 
-class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossState {
+class CEm029 : public CNonPlayerCom, public CComAction, public IBossState {
  public:
   using ProcessFn = void (CEm029::*)();
 
@@ -172,11 +172,6 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override {}

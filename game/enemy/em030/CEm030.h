@@ -12,7 +12,7 @@
 #include "game/enemy/BossDamageTable.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/player/CLockOnTarget.h"
@@ -179,7 +179,7 @@ void Em030Shake(int axes, int amplitude, int frames);
 // The level index of a difficulty value: the number of thresholds it exceeds, at most 3.
 int Em030LevelFor(float difficulty);
 
-class CEm030 : public CNonPlayer, public CCom, public CComAction {
+class CEm030 : public CNonPlayerCom, public CComAction {
  public:
   CEm030();
   ~CEm030() override = default;
@@ -205,11 +205,6 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void OnAttackHit(const SAttackStatus* status, IActor* target, const FVECTOR* hit) override {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em000/CEm000.h"
@@ -176,7 +176,7 @@ extern constinit int8_t gEm032SpawnBudget;
 // A room start puts the budget back to its first value.
 void Em032ResetSpawnBudget();
 
-class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossState {
+class CEm032 : public CNonPlayerCom, public CComAction, public IBossState {
  public:
   CEm032();
   ~CEm032() override = default;
@@ -202,11 +202,6 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override {}

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em000/CEm000.h"
@@ -61,7 +61,7 @@ extern const SAttackStatus kEm033AttackStatus[1];
 extern const SComPowerUp kEm033PowerUp;
 extern const SComParam kEm033ComParam;
 
-class CEm033 : public CNonPlayer, public CCom, public CComAction {
+class CEm033 : public CNonPlayerCom, public CComAction {
  public:
   CEm033();
   ~CEm033() override = default;
@@ -85,11 +85,6 @@ class CEm033 : public CNonPlayer, public CCom, public CComAction {
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
   CBone* GetJointWork(int index) override { return index >= 0 && index < mBoneCount ? mpBones[index] : nullptr; }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override {}

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em000/CEm000.h"
@@ -213,7 +213,7 @@ bool Em034SideOfCentre(const FVECTOR& player, const FVECTOR& boss);
 // looks 1, 3 and 4.
 bool Em034RiderFor(int charType, int look);
 
-class CEm034 : public CNonPlayer, public CCom, public IComAction {
+class CEm034 : public CNonPlayerCom, public IComAction {
  public:
   CEm034();
   ~CEm034() override = default;
@@ -244,11 +244,6 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
   // An ally is never ended by a blow: she is left whole; otherwise the AI's death.
   void OnDeath(const SAttackStatus* status, IActor* attacker) override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override;

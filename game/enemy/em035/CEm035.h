@@ -13,7 +13,7 @@
 #include "game/enemy/BossDamageTable.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em035/Em035Tables.h"
@@ -234,7 +234,7 @@ struct SEm035Colour {
 // The variant every material of the body and the coat gets.
 constexpr SEm035Colour EM035_VARIANT_COLOUR{0x000000, 0x32328C, 200, 40};
 
-class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossState {
+class CEm035 : public CNonPlayerCom, public IComAction, public IBossState {
  public:
   CEm035();
   ~CEm035() override;
@@ -274,11 +274,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
   // The counter cue: counter mode 1 or 2 starts its counter think.
   void OnRepel(const SAttackStatus* status, IActor* other) override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom ----
   void Think() override;

@@ -10,7 +10,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em000/CEm000.h"
@@ -148,7 +148,7 @@ enum : int {
 // The body bones that shudder on a hit.
 constexpr int EM037_SHUDDER_BONES[4] = {4, 11, 7, 2};
 
-class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossState {
+class CEm037 : public CNonPlayerCom, public CComAction, public IBossState {
  public:
   CEm037();
   ~CEm037() override;
@@ -180,11 +180,6 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- IBossState: the camera code the boss camera reads ----
   int GetPhase() const override { return mCameraCode; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/enemy/CHitMark.h"
-#include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "game/enemy/em000/CEm000.h"
@@ -37,7 +37,7 @@ extern const SHitMarkEffect kEm037BallHitMarks[10];
 // The player's style level at which the orb breaks, by level rank.
 extern const int kEm037BallBreakLevel[4];
 
-class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
+class CEm037Ball : public CNonPlayerCom, public IComAction {
  public:
   CEm037Ball();
   ~CEm037Ball() override;
@@ -66,11 +66,6 @@ class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = EM037_BALL_VITALITY; }
   CBone* GetJointWork(int index) override;
-  bool IsPowerUp() override { return CCom::IsPowerUp(); }
-  void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
-  void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
-  void SetAppearMode1() override { CCom::SetAppearMode1(); }
-  void SetAppearMode2() override { CCom::SetAppearMode2(); }
 
   // ---- CCom: inert ----
   void Think() override {}

@@ -12,15 +12,15 @@
 #include "high/work/CWorkMove.h"
 #include "formats/CameraAreaWriter.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TestActor.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
 // A live boss that publishes what the test sets.
-class FakeBoss : public fake::LiveActor, public IBossState {
+class FakeBoss : public rigs::LiveActor, public IBossState {
  public:
-  FakeBoss() : fake::LiveActor(ACTOR_KIND_ENEMY, 40) { mPos = FVECTOR{0, 0, 0, 1}; }
+  FakeBoss() : rigs::LiveActor(ACTOR_KIND_ENEMY, 40) { mPos = FVECTOR{0, 0, 0, 1}; }
   int GetStateCode() const override { return state; }
   uint32_t GetStateFlags() const override { return flags; }
   int GetPhase() const override { return phase; }
@@ -47,7 +47,7 @@ class CCameraBossTest : public test::CameraWorld {
 };
 
 TEST_F(CCameraBossTest, GoneBossesReleaseTheCameraExceptInRooms401And441) {
-  test::TestActor gone;  // a work that never ran is free
+  rigs::TestActor gone;  // a work that never ran is free
   PlayerAt(0, 0, 0);
   Request(13, &gone);
   Run(2);
@@ -75,7 +75,7 @@ TEST_F(CCameraBossTest, GoneBossesReleaseTheCameraExceptInRooms401And441) {
 TEST_F(CCameraBossTest, AGimmickThatWentWhileTheCameraWasHeldLeavesTheRequest) {
   constexpr int kGimmickList = 12;
   PlayerAt(0, 0, 0);
-  test::TestActor* gimmick = CWork::Create<test::TestActor>(kGimmickList, 0, ACTOR_KIND_STAGE);
+  rigs::TestActor* gimmick = CWork::Create<rigs::TestActor>(kGimmickList, 0, ACTOR_KIND_STAGE);
   ASSERT_NE(gimmick, nullptr);
   gWorkMove.MoveList(kGimmickList);
   Request(13, gimmick);
@@ -127,7 +127,7 @@ TEST_F(CCameraBossTest, TheTurnAssistSwingsEvenlyThenTakesQuartersThenFineSteps)
 }
 
 TEST_F(CCameraBossTest, TheCentreButtonSwingsTheCameraBehindThePlayerInFifteenFrames) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   boss.mYaw16 = 0;
   Player()->Rotation().y = 1.5707963f;  // 0x4000
   pad.Button(9, true);
@@ -241,7 +241,7 @@ TEST_F(CCameraBossTest, Mode9HoldsTheEyeAtZ5550OutsideItsTwoRooms) {
 }
 
 TEST_F(CCameraBossTest, Mode14RestartsItsTimerOnlyForPhasesTwoToNine) {
-  fake::SetBattle(false);
+  rigs::SetBattle(false);
   PlayerAt(0, 0, 0);
   target.mPos = FVECTOR{0, 0, 1000, 1};
   gpCameraFinalBoss = &target;

@@ -11,7 +11,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ TEST_F(CCameraPlayerTest, ARoomsConfigurationReplacesOnlyValuesOfZeroOrMore) {
 
 TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingInABattle) {
   // The player locks on to the enemy ahead: its record is selected, then taken as the target.
-  fake::LockOnEnemy target(0.0f, 0.0f, -600.0f);
+  rigs::LockOnEnemy target(0.0f, 0.0f, -600.0f);
   Ready();
-  ASSERT_TRUE(fake::LockOnFrame({&target}));
+  ASSERT_TRUE(rigs::LockOnFrame({&target}));
   Player()->AimAtLockOn();
   ASSERT_EQ(CLockOnTarget::GetLockOnActor(), &target);
   HoldLockOn(true);
@@ -107,8 +107,8 @@ TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingI
   PlayerAt(0, 0, 0);
 
   // In a battle (an enemy lives), standing still, the framing stays.
-  test::TestEnemy fighter(3);
-  fake::SetEnemies({&fighter});
+  rigs::TestEnemy fighter(3);
+  rigs::SetEnemies({&fighter});
   HoldLockOn(true);
   playerCamera.Update();
   HoldLockOn(false);
@@ -127,7 +127,7 @@ TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingI
 }
 
 TEST_F(CCameraPlayerTest, TheStickTurnsADegreeAFrameAndDiesOutTenFramesAfterRelease) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   Ready();
   pad.RightStick(127, 0);
   pad.Frame();
@@ -149,7 +149,7 @@ TEST_F(CCameraPlayerTest, TheStickTurnsADegreeAFrameAndDiesOutTenFramesAfterRele
 }
 
 TEST_F(CCameraPlayerTest, TheCentreButtonSwingsBehindThePlayerInSixFrames) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   Ready();
   Player()->Rotation().y = 1.5707963f;  // the player faces +x: the camera goes to -x
   pad.Button(9, true);  // R3

@@ -108,7 +108,7 @@ TEST_F(CCameraRailTest, TheBattleZoomEasesByHalfTheSquaredGapAndNeverOvershoots)
   CCameraPan pan;
   ASSERT_TRUE(pan.Setup(block.data()));
   EXPECT_EQ(pan.mBattleZoom, 1.0f);
-  fake::SetBattle(true);
+  rigs::SetBattle(true);
   std::vector<float> zooms;
   for (int i = 0; i < 4; ++i) {
     pan.Update();
@@ -118,7 +118,7 @@ TEST_F(CCameraRailTest, TheBattleZoomEasesByHalfTheSquaredGapAndNeverOvershoots)
   EXPECT_FLOAT_EQ(zooms[1], 1.625f);
   for (float z : zooms) EXPECT_LE(z, 2.0f);
   EXPECT_FLOAT_EQ(pan.mFov, 0.5f * zooms[3]);
-  fake::SetBattle(false);
+  rigs::SetBattle(false);
   for (int i = 0; i < 200; ++i) {
     pan.Update();
     EXPECT_GE(pan.mBattleZoom, 1.0f);

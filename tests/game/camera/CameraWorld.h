@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "tests/game/LivePlayer.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/camera/CCameraBoss.h"
 #include "game/camera/CCameraCtrl.h"
 #include "game/camera/CCameraPlayer.h"
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
 #include "high/work/CView.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/RoomFixture.h"
 
 namespace test {
@@ -21,8 +21,8 @@ namespace test {
 class CameraWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartGameHeaps());
-    room = std::make_unique<fake::Room>();
+    ASSERT_TRUE(rigs::StartGameHeaps());
+    room = std::make_unique<rigs::Room>();
     live.Attach(Player());
     room->mediator.mpCameraCtrl = &ctrl;
     view.Init(0);
@@ -51,7 +51,7 @@ class CameraWorld : public ::testing::Test {
   CPlayer* Player() { return room->player.get(); }
   void PlayerAt(float x, float y, float z) { Player()->mPos = FVECTOR{x, y, z, 1.0f}; }
 
-  std::unique_ptr<fake::Room> room;
+  std::unique_ptr<rigs::Room> room;
   LivePlayer live;
   CView view;
   CCameraPlayer playerCamera;

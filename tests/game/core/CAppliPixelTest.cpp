@@ -7,7 +7,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphPacket.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class CAppliPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
   }
   void TearDown() override {

@@ -31,12 +31,12 @@
 #include "mw/MSE/MseGrm.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/StepRecorder.h"
 #include "formats/BootFiles.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinSound.h"
@@ -66,14 +66,14 @@ class CAppliTest : public ::testing::Test {
     WinAfsReset();
     HighInitStatics();
     GameInitStatics();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
   // The installation's data files (numbers 0 to the largest given), the platform parts the
   // application stands on, and the application's own initialisation.
   void Start(const std::map<int, Bytes>& files) {
     WinAfsReset();
     if (!files.empty()) install_.WriteFile("data/GData.pak", formats::DataPack(files));
-    test::StartGraphics();
+    rigs::StartGraphics();
     AdxtResetHandles();
     KernelInitMiddleware();
     gAppli.Init();
@@ -99,7 +99,7 @@ class CAppliTest : public ::testing::Test {
   }
   static bool Logged(const std::string& words) { return WinDebugLogText().find(words) != std::string::npos; }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(CAppliTest, InitSetsTheSettingsUpInOrder) {
@@ -336,7 +336,7 @@ Tiles DrawnBrightness(int brightness) {
 }
 
 TEST_F(CAppliTest, BrightnessIsAddedOrSubtractedAsGrey) {
-  test::StartGraphics();
+  rigs::StartGraphics();
   const struct Case {
     int brightness;
     uint32_t colour;
@@ -363,7 +363,7 @@ TEST_F(CAppliTest, TheControllerMessageWaitsForItsMomentAndItsScene) {
   CPad::Close();
   ASSERT_FALSE(CPad::IsPortReady(0));
   std::string text = formats::WriteMessageFile({{10, {"hello"}}});
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   ASSERT_TRUE(gMessageMgr.Init());
   ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));
   ASSERT_TRUE(gMessageMgr.HasMessages());
@@ -398,7 +398,7 @@ TEST_F(CAppliTest, TheControllerMessageWaitsForItsMomentAndItsScene) {
 
 TEST_F(CAppliTest, TheYesNoPromptToggles_DecidesAndCancelWins) {
   Start({});
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   gAppli.StartYesNo(100, 200, 0);
   EXPECT_EQ(gAppli.mYesNoCursor, 1) << "it opens on No";
   pad.Frame();
@@ -433,7 +433,7 @@ TEST_F(CAppliTest, TheYesNoPromptToggles_DecidesAndCancelWins) {
 
 TEST_F(CAppliTest, WithAMessageTheWordsAreCentredUnderIt) {
   Start({});
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   ASSERT_TRUE(gMessageMgr.Init());
   std::string text = formats::WriteMessageFile({{77, {"A long question for the prompt"}}});
   ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));

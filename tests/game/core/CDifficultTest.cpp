@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "high/work/CWorkRate.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(CDifficultTest, DownFallsByTwentyToTheFloor) {
 }
 
 TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaximum) {
-  fake::Room room;
+  rigs::Room room;
   // Mission 0, difficulty 0: style thresholds 50, 45, 40 and 35.
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 0);
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
@@ -92,7 +92,7 @@ TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaxim
 }
 
 TEST_F(CDifficultTest, ThePalaceModeFollowsTheStageCounter) {
-  fake::Room room;
+  rigs::Room room;
   gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
   const MissionRankRecord record = Record(300.0f, 1200.0f, 0.5f);
   difficult_.Set(&record);
@@ -131,7 +131,7 @@ TEST_F(CDifficultTest, TheKnownRankRecordsStandWithoutTheTables) {
 }
 
 TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[rank]\n"
                     // The known values of mission 1, difficulty 0, with the 18-field form: taken.

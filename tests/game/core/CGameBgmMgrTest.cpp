@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "low/CriAdx.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "formats/SoundWriter.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinStream.h"
 
 namespace {
@@ -62,8 +62,8 @@ class CGameBgmMgrTest : public ::testing::Test {
   static std::string Play(int track) { return "CCriAdxStream::Play(" + std::to_string(BgmTrackStream(track)) + ")"; }
   static int PlayState(int channel) { return gCriAdx.GetStream(channel).GetPlayState(); }
 
-  test::FakeClock clock_;
-  TempInstall install_;
+  rigs::FakeClock clock_;
+  rigs::TempInstall install_;
   CGameBgmMgr bgm_;
 };
 
@@ -78,7 +78,7 @@ TEST_F(CGameBgmMgrTest, CommandNineKeepsAPlayingTrackWhereCommandSevenRestartsIt
 }
 
 TEST_F(CGameBgmMgrTest, SwitchingToAnotherTrackFadesTheFirstOutThenPlaysTheSecond) {
-  fake::Room room;
+  rigs::Room room;
   bgm_.Command(1, 0, 7, 0);
   bgm_.Command(2, 0, 9, 0);
   EXPECT_EQ(bgm_.GetChannels().state[0], BGM_STATE_FADE_OUT);
@@ -105,14 +105,14 @@ TEST_F(CGameBgmMgrTest, BattleMusicFollowsTheRoomsFight) {
   EXPECT_EQ(bgm_.GetChannels().state[0], BGM_STATE_BATTLE_SLOW);
   Frames(3);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 0) << "nothing outside a room";
-  fake::Room room;
+  rigs::Room room;
   // Young of a nest alone are no battle.
-  test::TestEnemy young(ENEMY_YOUNG_ID);
-  fake::SetEnemies({&young});
+  rigs::TestEnemy young(ENEMY_YOUNG_ID);
+  rigs::SetEnemies({&young});
   Frames(3);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 0);
-  fake::SetEnemies({});
-  fake::SetBattle(true);
+  rigs::SetEnemies({});
+  rigs::SetBattle(true);
   EXPECT_EQ(Plays([&] { Frames(1); }), std::vector<std::string>{Play(29)});
   EXPECT_EQ(bgm_.GetChannels().subState[0], 1);
   CCriAdxFader& fader = gCriAdx.GetStream(0).GetFader(2);
@@ -121,7 +121,7 @@ TEST_F(CGameBgmMgrTest, BattleMusicFollowsTheRoomsFight) {
   EXPECT_NEAR(fader.GetCurrent(), 50, 2) << "half way after 90 of 180 frames";
   Frames(95);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 2);
-  fake::SetBattle(false);
+  rigs::SetBattle(false);
   Frames(1);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 3);
   Frames(185);

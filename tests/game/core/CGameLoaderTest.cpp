@@ -11,8 +11,8 @@
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
 #include "formats/PackWriter.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
@@ -32,7 +32,7 @@ class GameLoaderTest : public ::testing::Test {
     for (int i = 0; i < 1100; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gLoadCtrl.Init();
   }
   void TearDown() override {
@@ -41,7 +41,7 @@ class GameLoaderTest : public ::testing::Test {
     gLoad.Init();
     gLoadCtrl.ReleaseAll();
     WinAfsReset();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
     GameTablesReset();
   }
   // Frames of the load queue, the load control and the loader; the loader's last answer.
@@ -55,7 +55,7 @@ class GameLoaderTest : public ::testing::Test {
     return result;
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   CGameLoader loader_;
 };
 

@@ -18,8 +18,8 @@
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
@@ -62,7 +62,7 @@ class CLoadCtrlTest : public ::testing::Test {
     }
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gLoadCtrl.Init();
   }
   void SetUp() override { WinDebugLogClear(); }
@@ -74,7 +74,7 @@ class CLoadCtrlTest : public ::testing::Test {
     gLoadCtrl.ReleaseAll();
     gLoadCtrl.ReleasePlayerHeap();
     WinAfsReset();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
   // Frames of the load queue and the load control.
   static void Frames(int count) {
@@ -105,7 +105,7 @@ class CLoadCtrlTest : public ::testing::Test {
     EXPECT_EQ(HeapUses(), uses + 2);
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 // The player heap holds what it is given back a while, as the game heaps do: the next allocation

@@ -8,9 +8,9 @@
 #include "game/core/GameMain.h"
 #include "high/work/HighStatics.h"
 #include "low/GraphPacket.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "formats/BootFiles.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class CNowLoadingTest : public ::testing::Test {
   void SetUp() override {
     HighInitStatics();
     GameInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     // Like the game's, the picture and the animation live for the whole program: the rendering
     // layer keeps the texture made from them.
     static std::vector<uint8_t> picture;
@@ -60,7 +60,7 @@ class CNowLoadingTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) Frame();
   }
 
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   CNowLoading* loading_ = nullptr;
 };
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/enemy/em029/CEm029.h"
 #include "game/core/UtilityFunc.h"
 #include "high/model/CModel.h"
-#include "tests/support/Em029Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em029Package.h"
+#include "rigs/EnemyRig.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/HighStatics.h"
 
@@ -36,7 +36,7 @@ class CTimeControlTest : public ::testing::Test {
   // A boss from its create, set up by its first frame.
   struct Boss {
     Boss() {
-      SEnemyCreateData record = test::EnemyRecord(EM029_ENEMY_ID);
+      SEnemyCreateData record = rigs::EnemyRecord(EM029_ENEMY_ID);
       boss = static_cast<CEm029*>(CEm029::Create(&record, package.data()));
       if (boss == nullptr) return;
       boss->mPackageSize = package.Size();
@@ -47,12 +47,12 @@ class CTimeControlTest : public ::testing::Test {
       if (boss != nullptr) boss->Kill();
       gBossCameraRequest = BossCameraRequest{};  // it asked for the camera on itself
     }
-    test::EnemyWorld world;
-    test::Em029Package package;
+    rigs::EnemyWorld world;
+    rigs::Em029Package package;
     CEm029* boss = nullptr;
   };
 
-  fake::Room room_;
+  rigs::Room room_;
   FVECTOR centre_{0.0f, 0.0f, 0.0f, 1.0f};
   CTimeControl time_;
 };
@@ -154,7 +154,7 @@ TEST_F(CTimeControlTest, AStopThatEndsLeavesAnEnemyMadeAfterItsOwnAlone) {
 // A slow motion starts at a point that need not outlive the call (the player's bone is read into
 // a local): the ring is drawn from the control's own copy until the first update moves it.
 TEST_F(CTimeControlTest, ASlowMotionDrawsItsRingFromItsOwnCopyOfTheStartPoint) {
-  test::EnemyWorld world;  // the draw surroundings and a current view
+  rigs::EnemyWorld world;  // the draw surroundings and a current view
   auto start = std::make_unique<FVECTOR>(FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
   ASSERT_TRUE(time_.Start(TIME_CONTROL_SLOW, start.get(), 1000.0f, 0.0f, nullptr, false));
   start.reset();

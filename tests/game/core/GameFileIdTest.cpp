@@ -11,7 +11,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "low/KernelCConfigData.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -40,7 +40,7 @@ class GameFileIdTest : public ::testing::Test {
   }
   static bool Logged(const std::string& words) { return WinDebugLogText().find(words) != std::string::npos; }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   int8_t language_ = 1;
 };
 

@@ -7,7 +7,7 @@
 #include "low/GraphEnv.h"
 #include "low/Kernel.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "win32/WinClock.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct Boot {
 
 const Boot& InitSteps() {
   static const Boot boot = [] {
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
     Boot b;
     StepRecorder recorder;
     GameFrameTick();

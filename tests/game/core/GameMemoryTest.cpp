@@ -6,7 +6,7 @@
 
 #include "low/EngineMemory.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct StartUp {
 };
 
 StartUp StartGameMemory() {
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   StartUp s;
   GameMemInit();
   for (unsigned size : {100u, 64u, 1u, 5000u}) s.staticBuffers.push_back(StaticMemAlloc(size));
@@ -159,7 +159,7 @@ TEST(MemAlloc, BadRequestsReportAndGiveNull) {
 // Before the heaps exist the buffer must not be the static area's start (where the start-up
 // buffers live) nor null; once they exist it is a heap-0 block until it is given back.
 TEST(GetScratchBuffer, NeverOverlapsTheStaticAreaAndComesFromHeapZeroOnceItExists) {
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   AssertRecorder asserts;
   void* early = GetScratchBuffer();
   ASSERT_NE(early, nullptr);

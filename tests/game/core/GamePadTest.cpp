@@ -2,7 +2,7 @@
 
 #include "host/Keyboard.h"
 #include "low/CPad.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "win32/WinPad.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace {
 
 TEST(GamePad, MenuButtonsOfPortZero) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   UpdatePadState();
   EXPECT_FALSE(IsDecidePressed());
   EXPECT_FALSE(IsCancelPressed());

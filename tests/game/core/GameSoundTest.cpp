@@ -8,7 +8,7 @@
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void Capture(MseVoiceRequest* r, const uint8_t*) { gPlayed.push_back(*r); }
 
 TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
   // The engine's buffers come from the program-lifetime frame, as at start-up.
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
   GameMemInit();
   gMseGrm.Init();
   gPlayed.clear();

@@ -14,10 +14,10 @@
 #include "host/Window.h"
 #include "formats/FontWriter.h"
 #include "low/EngineDma.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/PlatformReset.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/PlatformReset.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/TestLanguage.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFrame.h"
@@ -34,11 +34,11 @@ intptr_t NoWindowProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { retur
 class MenuTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ResetPlatform();
+    rigs::ResetPlatform();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     WinGlyphResetForTest();
-    ASSERT_TRUE(test::LoadSolidSystemFont(install_));
+    ASSERT_TRUE(rigs::LoadSolidSystemFont(install_));
   }
   void TearDown() override {
     language_.reset();
@@ -46,7 +46,7 @@ class MenuTextTest : public ::testing::Test {
     WinAfsReset();
     WinGlyphResetForTest();
     HighInitStatics();
-    test::ResetPlatform();
+    rigs::ResetPlatform();
   }
   void SetLanguage(int index) {
     language_.reset();
@@ -69,7 +69,7 @@ class MenuTextTest : public ::testing::Test {
     return quads;
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::unique_ptr<test::TestLanguage> language_;
 };
 

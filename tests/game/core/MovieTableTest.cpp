@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/core/GameTables.h"
-#include "tests/support/PlatformReset.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/PlatformReset.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinMovie.h"
 
 namespace {
@@ -17,14 +17,14 @@ class MovieTableTest : public ::testing::Test {
   void TearDown() override {
     gCriSofdec.Close();
     // The frame step stops the closed movie; until then the pad passes START alone.
-    test::ServeMovieStop();
+    rigs::ServeMovieStop();
     EXPECT_EQ(MovieGetState(), 0);
     GameTablesReset();
   }
 };
 
 TEST_F(MovieTableTest, WithoutTheTablesOnlyTheKnownSizesStandAndNoMovieOpens) {
-  TempInstall install;
+  rigs::TempInstall install;
   const MovieTableEntry* logo = GetMovieEntry(2);
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(logo->width, 512);
@@ -41,7 +41,7 @@ TEST_F(MovieTableTest, WithoutTheTablesOnlyTheKnownSizesStandAndNoMovieOpens) {
 }
 
 TEST_F(MovieTableTest, RecordsNameFilesAndSizesAndBadOnesAreRefused) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[movies]\n"
                     "8 opening.sfd 512 384\n"

@@ -5,13 +5,13 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CView.h"
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -132,14 +132,14 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
   } cases[] = {{ACTOR_KIND_PLAYER, 0x40}, {ACTOR_KIND_PLAYER_WEAPON, 0}, {ACTOR_KIND_PLAYER_SHELL, 0x02},
                {ACTOR_KIND_ENEMY, 0x10},  {ACTOR_KIND_ENEMY_SHELL, 0x20}, {ACTOR_KIND_STAGE, 0}};
   for (const Case& c : cases) {
-    fake::Actor owner(c.kind);
+    rigs::Actor owner(c.kind);
     EXPECT_EQ(UtilCollisionMaskByKind(&owner), c.mask) << int{c.kind};
   }
   EXPECT_EQ(UtilCollisionMaskByKind(nullptr), 0u);
   const FVECTOR at{1.0f, 50.0f, 2.0f, 1.0f};
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "outside a room";
-  ASSERT_TRUE(test::StartGameHeaps());
-  fake::Room room;
+  ASSERT_TRUE(rigs::StartGameHeaps());
+  rigs::Room room;
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "no ground";
   // Around the origin a floor at 20 under one at 35 that enemies pass (flag 0x10); around x 300
   // floors at 20, 150 and 175.
@@ -153,8 +153,8 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
     spec.polygons.insert(spec.polygons.end(), floor.begin(), floor.end());
   }
   ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(spec)));
-  fake::Actor enemy(ACTOR_KIND_ENEMY);
-  fake::Actor player(ACTOR_KIND_PLAYER);
+  rigs::Actor enemy(ACTOR_KIND_ENEMY);
+  rigs::Actor player(ACTOR_KIND_PLAYER);
   EXPECT_NEAR(UtilGetHeightAboveGround(&at, &enemy), 30.0f, 1e-3f);
   EXPECT_NEAR(UtilGetHeightAboveGround(&at, &player), 15.0f, 1e-3f);
   // On the ground when it lies within the limit below.
@@ -173,8 +173,8 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
 }
 
 TEST_F(UtilityFuncTest, ABounceComesBackInFrontOfThePlaneAndReflects) {
-  ASSERT_TRUE(test::StartGameHeaps());
-  fake::Room room;
+  ASSERT_TRUE(rigs::StartGameHeaps());
+  rigs::Room room;
   const FVECTOR previous{0.0f, 10.0f, 0.0f, 1.0f};
   FVECTOR position{0.0f, -10.0f, 0.0f, 1.0f};
   FVECTOR displacement{0.0f, -20.0f, 0.0f, 0.0f};
@@ -192,7 +192,7 @@ TEST_F(UtilityFuncTest, ABounceComesBackInFrontOfThePlaneAndReflects) {
 }
 
 TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
-  fake::Actor target, second;
+  rigs::Actor target, second;
   UtilReqBossCamera(3, &target, &second);
   EXPECT_EQ(gBossCameraRequest.mode, 3);
   EXPECT_EQ(gBossCameraRequest.object[0], &target);
@@ -206,13 +206,13 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(gBossCameraRequest.mode, 15) << "the record keeps what was written";
 
-  fake::Room room;
+  rigs::Room room;
   UtilReqBossCamera(5, &target, &second);
   EXPECT_EQ(gBossCameraRequest.object[0], &target) << "no enemy of id 44";
   EXPECT_EQ(gBossCameraRequest.object[1], &second);
-  fake::Actor a(ACTOR_KIND_ENEMY, 44), b(ACTOR_KIND_ENEMY, 12), c(ACTOR_KIND_ENEMY, 44), d(ACTOR_KIND_ENEMY, 44),
+  rigs::Actor a(ACTOR_KIND_ENEMY, 44), b(ACTOR_KIND_ENEMY, 12), c(ACTOR_KIND_ENEMY, 44), d(ACTOR_KIND_ENEMY, 44),
       e(ACTOR_KIND_ENEMY, 44), f(ACTOR_KIND_ENEMY, 44);
-  fake::SetEnemies({&a, &b, &c, &d, &e, &f});
+  rigs::SetEnemies({&a, &b, &c, &d, &e, &f});
   UtilReqBossCamera(5, &target, &second);
   EXPECT_EQ(gBossCameraRequest.object[0], &a);
   EXPECT_EQ(gBossCameraRequest.object[1], &c) << "the list replaces the second object";
@@ -226,16 +226,16 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   // An enemy that goes leaves the request: the camera never reads a freed boss.
   UtilReqBossCamera(5, &target, nullptr);
   {
-    fake::Actor gone(ACTOR_KIND_ENEMY, 44);
-    fake::SetEnemies({&a, &gone});
+    rigs::Actor gone(ACTOR_KIND_ENEMY, 44);
+    rigs::SetEnemies({&a, &gone});
     UtilReqBossCamera(5, &target, nullptr);
     ASSERT_EQ(gBossCameraRequest.object[1], &gone);
-    fake::SetEnemies({&a});
+    rigs::SetEnemies({&a});
   }
   EXPECT_EQ(gBossCameraRequest.object[0], &a);
   EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
   {
-    fake::Actor boss;
+    rigs::Actor boss;
     UtilReqBossCamera(3, &boss, nullptr);
   }
   EXPECT_EQ(gBossCameraRequest.object[0], nullptr);
@@ -259,10 +259,10 @@ TEST_F(UtilityFuncTest, EnemySoundSets) {
 }
 
 TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
-  fake::Room room;
+  rigs::Room room;
   // The middle candidate is a stage object: not an entry.
-  fake::LockOnEnemy first(0.0f, 0.0f, 100.0f), stage(0.0f, 0.0f, 200.0f, ACTOR_KIND_STAGE), second(0.0f, 0.0f, 300.0f);
-  fake::LockOnFrame({&first, &stage, &second});
+  rigs::LockOnEnemy first(0.0f, 0.0f, 100.0f), stage(0.0f, 0.0f, 200.0f, ACTOR_KIND_STAGE), second(0.0f, 0.0f, 300.0f);
+  rigs::LockOnFrame({&first, &stage, &second});
   ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 3);
   UtilDamageLockOnTargets(nullptr);
   EXPECT_EQ(first.deaths, 1);

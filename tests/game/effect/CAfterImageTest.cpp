@@ -11,15 +11,15 @@
 #include "high/effect/CEffectMgr.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
 class CAfterImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = std::make_unique<test::EffectEnv>();
+    env = std::make_unique<rigs::EffectEnv>();
     gAppli.mSceneKind = SCENE_KIND_NORMAL;
     Vu0UnitMatrix(&matrix);
   }
@@ -47,7 +47,7 @@ class CAfterImageTest : public ::testing::Test {
     ASSERT_TRUE(gEffectModelMgr.Register(34, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
   }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   FMATRIX matrix;
   formats::MdlBytes model;
   std::vector<uint8_t> textures;

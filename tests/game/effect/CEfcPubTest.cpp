@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/effect/EfcWorld.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST_F(CEfcPubTest, SplitPlayerNumbersRepeatTheirRowsAndLeaveWithTheHiddenPlayer
 }
 
 TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/player_effects.txt",
                     "# number, effects, keep and stop\n"
                     "12 effect V 500 parent rgb:10/20/30 keep attack 3 9 stop soft\n"
@@ -195,7 +195,7 @@ TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
 }
 
 TEST_F(CEfcPubTest, ALineHoldingANulByteIsRefused) {
-  TempInstall install;
+  rigs::TempInstall install;
   // A NUL as the effect kind, a NUL ending a data number early, then a line that fits.
   using namespace std::string_literals;
   install.WriteText("data2/player_effects.txt",

@@ -8,8 +8,8 @@
 #include "game/world/CDraw.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/HeapUse.h"
-#include "tests/support/TestActor.h"
+#include "rigs/HeapUse.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class CEfcShadowTest : public test::EfcWorld {
   void SetUp() override {
     EfcWorld::SetUp();
     Register(EFFECT_KIND_EFFECT, {193, 254, 272});
-    view = std::make_unique<test::EffectView>();
+    view = std::make_unique<rigs::EffectView>();
     // The camera's eye at height 0, looking along +z.
     formats::GridSpec spec;
     spec.min[0] = spec.min[2] = -500.0f;
@@ -32,7 +32,7 @@ class CEfcShadowTest : public test::EfcWorld {
   }
   void Frames(int n) { env->Frames(n, &view->view); }
 
-  std::unique_ptr<test::EffectView> view;
+  std::unique_ptr<rigs::EffectView> view;
 };
 
 TEST_F(CEfcShadowTest, BoneShadowsCarryTheirTypesBlobsOrTheOverride) {
@@ -51,12 +51,12 @@ TEST_F(CEfcShadowTest, BoneShadowsCarryTheirTypesBlobsOrTheOverride) {
     EXPECT_NE(shadow->GetBlobEffect(c.blobs), nullptr) << c.type;
     // Blob 1 is scaled by its table entry, 0.8.
     EXPECT_NEAR(static_cast<CEffectBase*>(shadow->GetBlobEffect(1))->mpParentMatrix->m[0][0], 0.8f, 1e-6f);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
 TEST_F(CEfcShadowTest, AnotherOwnerThanAPlayerNeedsItsOwnTable) {
-  fake::LiveActor alive(ACTOR_KIND_ENEMY);
+  rigs::LiveActor alive(ACTOR_KIND_ENEMY);
   CEfcShadow* shadow = EfcShadowCreate(1, &alive, 1.0f);
   Frames(1);
   EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -104,14 +104,14 @@ TEST_F(CEfcShadowTest, AFadingBlobLosesEightAFrameAndHidesAtSeven) {
 }
 
 TEST_F(CEfcShadowTest, AnOwnerThatEndsTakesItsShadow) {
-  test::TestActor gone;  // a work never run: free
+  rigs::TestActor gone;  // a work never run: free
   auto* shadow = static_cast<CEfcShadow*>(EfcShadowCreate(0, &gone, 1.0f));
   Frames(2);
   EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
 
 TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
-  const test::HeapUse before = test::HeapUse::Now();
+  const rigs::HeapUse before = rigs::HeapUse::Now();
   CEfcShadow* unbuilt = EfcShadowCreate(6, Player(), 1.0f);
   CEfcShadow* built = EfcShadowCreate(6, Player(), 1.0f);
   Frames(1);
@@ -124,7 +124,7 @@ TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
   built->RequestKill();
   Frames(2);
   // Both went with their blocks (the works themselves may not be read any more).
-  const test::HeapUse after = test::HeapUse::Now();
+  const rigs::HeapUse after = rigs::HeapUse::Now();
   EXPECT_TRUE(after.NoMoreThan(before)) << after.Text() << " against " << before.Text();
 }
 
@@ -133,7 +133,7 @@ TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
 class CEfcShadowWithoutBlobsTest : public test::EfcWorld {};
 
 TEST_F(CEfcShadowWithoutBlobsTest, ABoneShadowWhoseBlobCannotBeMadeEnds) {
-  test::EffectView view;
+  rigs::EffectView view;
   for (int type : {1, 3}) {
     CEfcShadow* shadow = EfcShadowCreate(type, Player(), 1.0f);
     ASSERT_NE(shadow, nullptr);

@@ -14,7 +14,7 @@
 #include "high/model/CLightMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(CEfcTest, AGunSideEffectPlacesItsFlashThrowsACartridgeAndLightsTheMuzzle)
   EXPECT_EQ(light.mParam.startAttenuation, Vu0InvSquare(500.0f));
 
   // The split player throws no cartridge; the other side lights from the right.
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   CLightSource right;
   EXPECT_EQ(EfcCreateEx(4, &parent, &right, &split), nullptr);
@@ -175,7 +175,7 @@ TEST_F(CEfcTest, TheSplashRunsWhileThePlayerWadesInTheFloodedRooms) {
   EXPECT_TRUE(Works<CEfcPub>().empty());
 }
 
-class SplashingBoss : public test::TestActor, public IBossState {
+class SplashingBoss : public rigs::TestActor, public IBossState {
  public:
   SplashingBoss() : TestActor(ACTOR_KIND_ENEMY, 59) { Vu0UnitMatrix(&splash); }
   bool CanSplash() override { return allowed; }
@@ -201,7 +201,7 @@ TEST_F(CEfcTest, TheRivalSplashesOnceOnItsWaterAndStopsWhenItCannot) {
 
 TEST_F(CEfcTest, ASurfaceHitSparkStandsOnThePolygonFiveUnitsOff) {
   Register(EFFECT_KIND_VALUE, {235});
-  test::TestActor shot(ACTOR_KIND_PLAYER_SHELL);
+  rigs::TestActor shot(ACTOR_KIND_PLAYER_SHELL);
   shot.mPos = FVECTOR{10.0f, 20.0f, 30.0f, 1.0f};
   SCollisionPoly wall{};
   wall.normal[0] = 1.0f;

@@ -31,7 +31,7 @@ class CEffectWorksPixelTest : public EffectDeviceTest {
 
 TEST_F(CEffectWorksPixelTest, ASpriteBurstSpreadsFromTheCentre) {
   // An orange 16 x 16 picture.
-  std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0x800080FFu);
+  std::vector<uint8_t> picture = rigs::SolidPicture(16, 16, 0x800080FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 2, 0, 0));
   // Twelve sprites from a box 20 wide toward one three times as wide: each flies twice its start
   // offset a frame.

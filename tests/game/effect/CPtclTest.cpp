@@ -14,7 +14,7 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/GameParticleWriter.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr formats::GameParticleBoxes kStraight{{0, 0, 0}, {0, 0, 0}, {160, 0, 0}
 
 class CPtclTest : public ::testing::Test {
  protected:
-  void SetUp() override { env = std::make_unique<test::EffectEnv>(); }
+  void SetUp() override { env = std::make_unique<rigs::EffectEnv>(); }
   void TearDown() override { env.reset(); }
 
   CRealParticle* Spawn(const GameParticle& particle, const FMATRIX* matrix = nullptr, float hiddenTime = 0.0f) {
@@ -46,7 +46,7 @@ class CPtclTest : public ::testing::Test {
   }
   static const float* Shown(CRealParticle* p) { return p->mData[p->GetDataBlock() & 1]; }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   std::vector<uint8_t> file;
 };
 
@@ -71,7 +71,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
       ExpectNear(Vertex(p, Shown(p), 2 * line), kMoved, 0, 0, "Line00 tail");
       ExpectNear(Vertex(p, Shown(p), 2 * line + 1), kMoved + 2.0f, 0, 0, "Line00 head");
     }
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gPtclMgr.Reset();
   }
   {
@@ -83,7 +83,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     ExpectNear(Vertex(p, Shown(p), 1), kMoved + 1.0f, 0, 0, "Line01 middle");
     ExpectNear(Vertex(p, Shown(p), 2), kMoved + 1.0f, 0, 0, "Line01 middle again");
     ExpectNear(Vertex(p, Shown(p), 3), kMoved + 3.0f, 0, 0, "Line01 front end");
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gPtclMgr.Reset();
   }
   {
@@ -95,7 +95,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     ExpectNear(Vertex(p, Shown(p), 0), kMoved + 2.0f, 0, 0, "Poly00 corner 0");
     ExpectNear(Vertex(p, Shown(p), 1), kMoved + 1.0f, 0, 0, "Poly00 corner 1");
     ExpectNear(Vertex(p, Shown(p), 2), kMoved, 0, 0, "Poly00 corner 2");
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gPtclMgr.Reset();
   }
   {
@@ -109,11 +109,11 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     ExpectNear(Vertex(p, Shown(p), 2), 14.0f * std::cos(a), 0, 14.0f * std::sin(a), "Poly01 outer at pi/16");
     // The last triangle closes the quarter ring at pi/2.
     ExpectNear(Vertex(p, Shown(p), 47), 0, 0, 7.0f, "Poly01 inner at pi/2");
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gPtclMgr.Reset();
   }
   {
-    std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0x80FFFFFFu);
+    std::vector<uint8_t> picture = rigs::SolidPicture(16, 16, 0x80FFFFFFu);
     ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 3, 0, 0));
     CRealParticle* p = Spawn(GameParticle(formats::kSprt00).Facing(1).Boxes(kStraight).Sprites(3, -1, 16, 32));
     env->Frames(kFrames);
@@ -123,7 +123,7 @@ TEST_F(CPtclTest, EachKindLaysItsPrimitivesAndMovesThem) {
     EXPECT_EQ(p->GetTextureId(), 3);
     ExpectNear(Vertex(p, Shown(p), 0), kMoved - 1.0f, 2.0f, 0, "Sprt00 corner (-w, h)");
     ExpectNear(Vertex(p, Shown(p), 3), kMoved + 1.0f, -2.0f, 0, "Sprt00 corner (w, -h)");
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gPtclMgr.Reset();
   }
   {
@@ -149,7 +149,7 @@ TEST_F(CPtclTest, LifeRunsOutUnlessEndless) {
   EXPECT_EQ(brief->GetLifeState(), WORK_STATE_RUNNING);
   env->Frame();
   EXPECT_EQ(brief->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   gPtclMgr.Reset();
 
   CRealParticle* endless = Spawn(GameParticle(formats::kLine00, -10001.0f).Boxes(kStraight));
@@ -171,7 +171,7 @@ TEST_F(CPtclTest, AStartDelayMovesTheParticleButHidesIt) {
 
 TEST_F(CPtclTest, ChildrenDrawTheEmittersPrimitivesAndEndWithIt) {
   CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(kStraight).Child(0, 50, 0).Child(0, -50, 0));
-  ASSERT_EQ(test::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
+  ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
   env->Frames(3);
   auto* child = static_cast<CFPtclBase*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
   EXPECT_EQ(child->mpOwner, p);
@@ -209,7 +209,7 @@ TEST_F(CPtclTest, GravityTurnsWithTheEmitterOnlyInTheWorldFrame) {
   auto* world = static_cast<CPtclLine00*>(Spawn(GameParticle(formats::kLine00).Boxes(still).Gravity(-1.0f, 1), &upsideDown));
   env->Frames(2);
   EXPECT_NEAR(world->mVelocity[0][1], 1.0f, 1e-4f);
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   gPtclMgr.Reset();
   auto* own = static_cast<CPtclLine00*>(Spawn(GameParticle(formats::kLine00).Boxes(still).Gravity(-1.0f, 0), &upsideDown));
   env->Frames(2);
@@ -224,7 +224,7 @@ TEST_F(CPtclTest, RecordsTheKindsCannotUseAreRefused) {
   EXPECT_EQ(trail->mEndState, EFFECT_KILLED_ENDING);
   EXPECT_EQ(trail->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_TRUE(asserts.From("game/CPtclLine"));
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   gPtclMgr.Reset();
 
   // A record shorter than the sprite kind reads makes nothing.

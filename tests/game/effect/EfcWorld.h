@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/game/LivePlayer.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/effect/CEfcPub.h"
 #include "game/core/CSystemData.h"
 #include "high/effect/CEffectBase.h"
@@ -17,9 +17,9 @@
 #include "high/effect/CGeneratorMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "win32/WinDebugLog.h"
 
 namespace test {
@@ -27,8 +27,8 @@ namespace test {
 class EfcWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = std::make_unique<EffectEnv>();
-    room = std::make_unique<fake::Room>();
+    env = std::make_unique<rigs::EffectEnv>();
+    room = std::make_unique<rigs::Room>();
     live.Attach(Player());
     // A shown player without a style.
     Player()->mDrawMode = 1;
@@ -44,7 +44,7 @@ class EfcWorld : public ::testing::Test {
     Vu0UnitMatrix(&parent);
   }
   void TearDown() override {
-    EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room.reset();
     env.reset();
     EfcPubResetTable();
@@ -90,8 +90,8 @@ class EfcWorld : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<EffectEnv> env;
-  std::unique_ptr<fake::Room> room;
+  std::unique_ptr<rigs::EffectEnv> env;
+  std::unique_ptr<rigs::Room> room;
   LivePlayer live;
   static constexpr int16_t kValueChild = 900;
   static constexpr int16_t kBriefChild = 901;

@@ -19,7 +19,7 @@
 #include "high/effect/CValueMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/GameParticleWriter.h"
 #include "formats/Tim2Writer.h"
 
@@ -29,7 +29,7 @@ using formats::PackageBytes;
 
 class EffectSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override { env = std::make_unique<test::EffectEnv>(); }
+  void SetUp() override { env = std::make_unique<rigs::EffectEnv>(); }
   void TearDown() override { env.reset(); }
 
   // An effect package: the list text, then the data package of the items.
@@ -42,7 +42,7 @@ class EffectSystemTest : public ::testing::Test {
     return EffectSystemLoadPack(package.data(), static_cast<uint32_t>(package.size()), mode);
   }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   PackageBytes data;
   PackageBytes package;
 };
@@ -56,7 +56,7 @@ TEST_F(EffectSystemTest, EachTagRegistersItsItemAndTheModelTakesTwo) {
   const PackageBytes curve = formats::WriteCurve({{0, 0, 0}, {1, 0, 0}});
   const PackageBytes model(64, 0x11);
   const PackageBytes modelTextures(32, 0x22);
-  const PackageBytes picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  const PackageBytes picture = rigs::SolidPicture(8, 8, 0x80FFFFFFu);
   ASSERT_TRUE(Load("E 10\nV 11, G 12 ; generators\nP 13\nA 14\nC 15\nM 16\nT 17\n#",
                    {effect, value, generator, particle, anime, curve, model, modelTextures, picture},
                    EFFECT_LOAD_MODE_ROOM));
@@ -100,7 +100,7 @@ TEST_F(EffectSystemTest, ModeAboveFourLoadsButFailsWithTwoReports) {
 }
 
 TEST_F(EffectSystemTest, TheCommonPackageBuildsAndUploadsTheTextureBuffer) {
-  const PackageBytes picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  const PackageBytes picture = rigs::SolidPicture(8, 8, 0x80FFFFFFu);
   EXPECT_TRUE(Load("T 3\n#", {picture}, EFFECT_LOAD_MODE_COMMON));
   EXPECT_EQ(gEffectTexBuf.size(0), EFFECT_TEXBUF_FIRST);
   EXPECT_EQ(gEffectTexBuf.size(1), EFFECT_TEXBUF_SECOND);

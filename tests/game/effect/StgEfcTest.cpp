@@ -12,7 +12,7 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::vector<uint8_t> List(const std::vector<Placed>& records, int countField = -
 class StgEfcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = std::make_unique<test::EffectEnv>();
+    env = std::make_unique<rigs::EffectEnv>();
     ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), 532, 5));
   }
   void TearDown() override { env.reset(); }
@@ -57,7 +57,7 @@ class StgEfcTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<test::EffectEnv> env;
+  std::unique_ptr<rigs::EffectEnv> env;
   formats::EffectRecord record;
 };
 
@@ -116,7 +116,7 @@ TEST_F(StgEfcTest, RecordsPastTheEndOfTheListAreNotRead) {
 }
 
 TEST_F(StgEfcTest, ReleasingTexturesFreesTheirVideoMemoryAndInitEmptiesTheTable) {
-  std::vector<uint8_t> picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  std::vector<uint8_t> picture = rigs::SolidPicture(8, 8, 0x80FFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 4, 0, 0));
   SVramTex* texture = nullptr;
   ASSERT_EQ(gEffectTextureMgr.GetTexture(&texture, 4), EFFECT_TEXTURE_RESIDENT);

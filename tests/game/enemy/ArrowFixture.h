@@ -13,8 +13,8 @@
 #include "high/work/CMtRandom.h"
 #include "tests/game/effect/EfcWorld.h"
 #include "formats/CharTableWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/DrawRig.h"
+#include "rigs/TestEnemy.h"
 
 namespace test {
 
@@ -22,7 +22,7 @@ constexpr int ARCHER_WORK_LIST = 60;
 
 // The archer as the arrows see it: alive (linked) while it exists, with joints the test places,
 // a count of landed arrows and a two-row attack table.
-class Archer : public test::TestEnemy, public IEmArrowOwner {
+class Archer : public rigs::TestEnemy, public IEmArrowOwner {
  public:
   Archer() {
     linked = CWork::LinkCreated(this, ARCHER_WORK_LIST);
@@ -73,7 +73,7 @@ class BowTable {
   }
   void Set(int nock, int trigger1) { table.SetTable(0, nock * 6 + trigger1); }
 
-  test::DrawRig rig;  // the motion the table would drive; its entries start none
+  rigs::DrawRig rig;  // the motion the table would drive; its entries start none
   std::vector<uint8_t> bytes;
   float step = 1.0f;
   CCharTblMgr table;
@@ -144,7 +144,7 @@ class ArrowTest : public test::EfcWorld {
     return arrow;
   }
 
-  formats::MdlBytes modelFile = formats::WriteModel(test::RigSpec());
+  formats::MdlBytes modelFile = formats::WriteModel(rigs::RigSpec());
   SEmArrowModel model;
   std::unique_ptr<Archer> archer;
   std::unique_ptr<BowTable> bowHolder;  // made once the game's heaps are up

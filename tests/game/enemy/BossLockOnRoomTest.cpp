@@ -25,18 +25,18 @@
 #include "game/enemy/em037/CEm037.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/Em025Package.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/Em029Package.h"
-#include "tests/support/Em035Package.h"
-#include "tests/support/Em037Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em023Package.h"
+#include "rigs/Em025Package.h"
+#include "rigs/Em028Package.h"
+#include "rigs/Em029Package.h"
+#include "rigs/Em035Package.h"
+#include "rigs/Em037Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 #include "tests/support/SystemDataGuard.h"
 
 namespace {
@@ -72,16 +72,16 @@ struct Arena {
     test::EnemyRoomFrame(room, world, player);
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   CDifficult difficult;
-  test::LoadedEnemyGroups groups;
+  rigs::LoadedEnemyGroups groups;
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
 
 template <class Boss>
-Boss* Find(fake::Room& room) {
+Boss* Find(rigs::Room& room) {
   for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
     if (typeid(*e) == typeid(Boss)) return static_cast<Boss*>(e);
   }
@@ -89,17 +89,17 @@ Boss* Find(fake::Room& room) {
 }
 
 std::vector<uint8_t> Em023File() {
-  test::Em023PackageSpec spec;
+  rigs::Em023PackageSpec spec;
   spec.bind = false;
   spec.pathEnd = 1999.0f;
   spec.pathLength = 20000.0f;
-  return test::Em023Package(spec).bytes;
+  return rigs::Em023Package(spec).bytes;
 }
 
 std::vector<uint8_t> Em035File() {
-  test::Em035PackageSpec spec;
+  rigs::Em035PackageSpec spec;
   spec.bind = false;
-  return test::Em035Package(spec).bytes;
+  return rigs::Em035Package(spec).bytes;
 }
 
 struct Case {
@@ -109,14 +109,14 @@ struct Case {
   std::function<std::vector<uint8_t>()> package;
   formats::EnemySetCommand spawn;
   // The lock-on records the boss registers, null when it is not there.
-  std::function<std::vector<CLockOnTarget*>(fake::Room&)> records;
+  std::function<std::vector<CLockOnTarget*>(rigs::Room&)> records;
 };
 
 TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
   const Case cases[] = {
       {"segmented boss: the head and every segment", EM023_ENEMY_ID, 150, Em023File,
        formats::SetSpawn(EM023_ENEMY_ID, 0, 0, 0),
-       [](fake::Room& room) {
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          CEm023* boss = Find<CEm023>(room);
          if (boss == nullptr) return out;
@@ -127,24 +127,24 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
          return out;
        }},
       {"chained boss: the two body points and the three parts", EM025_ENEMY_ID, 12,
-       [] { return test::Em025Items(test::Em025FightSpec()); }, formats::SetSpawn(EM025_ENEMY_ID, 0, 0, 0),
-       [](fake::Room& room) {
+       [] { return rigs::Em025Items(rigs::Em025FightSpec()); }, formats::SetSpawn(EM025_ENEMY_ID, 0, 0, 0),
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm025* boss = Find<CEm025>(room)) {
            for (CLockOnTarget& record : boss->mLockOn) out.push_back(&record);
          }
          return out;
        }},
-      {"seizing boss", EM028_ENEMY_ID, 12, [] { return test::Em028Package({24, 24, 15, 12}, 30.0f, {}, false).bytes; },
+      {"seizing boss", EM028_ENEMY_ID, 12, [] { return rigs::Em028Package({24, 24, 15, 12}, 30.0f, {}, false).bytes; },
        formats::SetSpawn(EM028_ENEMY_ID, 0, 100, 0),
-       [](fake::Room& room) {
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm028* boss = Find<CEm028>(room)) out.push_back(&boss->mLockOn);
          return out;
        }},
-      {"cart boss and its cart", EM029_ENEMY_ID, 12, [] { return test::Em029Package().bytes; },
+      {"cart boss and its cart", EM029_ENEMY_ID, 12, [] { return rigs::Em029Package().bytes; },
        formats::SetSpawn(EM029_ENEMY_ID, 0, 0, 0),
-       [](fake::Room& room) {
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm029* boss = Find<CEm029>(room)) {
            out.push_back(&boss->mLockOn);
@@ -153,14 +153,14 @@ TEST(BossLockOn, EveryLockOnPointOfTheBossesIsTakenFrom4000Away) {
          return out;
        }},
       {"swordsman", EM035_ENEMY_ID, 12, Em035File, formats::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}),
-       [](fake::Room& room) {
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm035* boss = Find<CEm035>(room)) out.push_back(&boss->mLockOn);
          return out;
        }},
-      {"final boss: the point it registers", EM037_ENEMY_ID, 12, [] { return test::Em037Package().bytes; },
+      {"final boss: the point it registers", EM037_ENEMY_ID, 12, [] { return rigs::Em037Package().bytes; },
        formats::SetSpawn(EM037_ENEMY_ID, 3500, 492, 3500),
-       [](fake::Room& room) {
+       [](rigs::Room& room) {
          std::vector<CLockOnTarget*> out;
          if (CEm037* boss = Find<CEm037>(room)) out.push_back(&boss->mLockOn[0]);
          return out;

@@ -11,14 +11,14 @@
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class TestSource : public CEnemySource {
   void* FindPackage(CGameLoader*, int group) override { return loaded.count(group) != 0 ? &package_ : nullptr; }
   CNonPlayer* Create(SEnemyCreateData* record, void*) override {
     records.push_back(*record);
-    enemies.push_back(std::make_unique<test::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
-    test::TestEnemy* enemy = enemies.back().get();
+    enemies.push_back(std::make_unique<rigs::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
+    rigs::TestEnemy* enemy = enemies.back().get();
     enemy->mPos = record->Pos;
     sets_->AddEnemy(enemy);
     return enemy;
@@ -44,7 +44,7 @@ class TestSource : public CEnemySource {
 
   std::set<int> loaded{0};
   std::vector<SEnemyCreateData> records;
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
 
  private:
   CEnemySetCtrl* sets_;
@@ -74,7 +74,7 @@ class EnemySetCtrlTest : public ::testing::Test {
   }
   size_t Spawned() const { return source_.records.size(); }
 
-  fake::Room room_;
+  rigs::Room room_;
   TestSource source_{&room_.enemySets};
   std::vector<uint8_t> block_;
 };
@@ -136,7 +136,7 @@ TEST_F(EnemySetCtrlTest, ACountWaitWithTimeWaitsForTheLastGrownEnemyThenSixtyFra
   Frames(1);
   ASSERT_EQ(Spawned(), 2u);
   // A young one of a nest (id 27) does not hold the wait open.
-  test::TestEnemy young(ENEMY_YOUNG_ID);
+  rigs::TestEnemy young(ENEMY_YOUNG_ID);
   sets().AddEnemy(&young);
   EXPECT_EQ(sets().GetLive27Count(), 1);
   sets().RemoveEnemy(source_.enemies[1].get());
@@ -263,8 +263,8 @@ TEST_F(EnemySetCtrlTest, StartingASetResetsItsPermitsKillsAndWait) {
 
 TEST_F(EnemySetCtrlTest, TheLiveListAndItsCounters) {
   AssertRecorder asserts;
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
-  for (int i = 0; i < ENEMY_LIST_MAX + 1; ++i) enemies.push_back(std::make_unique<test::TestEnemy>(i % 64));
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
+  for (int i = 0; i < ENEMY_LIST_MAX + 1; ++i) enemies.push_back(std::make_unique<rigs::TestEnemy>(i % 64));
   for (int i = 0; i < ENEMY_LIST_MAX; ++i) sets().AddEnemy(enemies[i].get());
   EXPECT_EQ(asserts.Count(), 0u);
   sets().AddEnemy(enemies[ENEMY_LIST_MAX].get());
@@ -298,7 +298,7 @@ TEST_F(EnemySetCtrlTest, ThePopulationIsExactlyZeroAtTheLastRemovalAndTheTotalKi
   // No kill total in the staff-roll room.
   room_.world.mKillTotal = 0;
   room_.mediator.mStaffRollRoom = 1;
-  test::TestEnemy enemy;
+  rigs::TestEnemy enemy;
   sets().AddEnemy(&enemy);
   sets().RemoveEnemy(&enemy);
   EXPECT_EQ(room_.world.mKillTotal, 0);
@@ -316,7 +316,7 @@ TEST_F(EnemySetCtrlTest, NothingSpawnsWithoutItsPackageOrAnIdInTheTable) {
 }
 
 // Each asked enemy leaves the list at once, as a dying enemy may.
-class LeavingEnemy : public test::TestEnemy {
+class LeavingEnemy : public rigs::TestEnemy {
  public:
   explicit LeavingEnemy(CEnemySetCtrl* sets) : sets_(sets) {}
   void OnKillRequest() override {
@@ -345,12 +345,12 @@ TEST_F(EnemySetCtrlTest, KillAllEnemyAsksEveryEnemyEvenWhenEachLeavesAtOnce) {
 }
 
 TEST_F(EnemySetCtrlTest, AppearAndPowerUpReachTheLiveEnemies) {
-  test::TestEnemy a, b;
-  fake::SetEnemies({&a, &b});
+  rigs::TestEnemy a, b;
+  rigs::SetEnemies({&a, &b});
   sets().SetAppearModeAll();
   sets().SetPowerUpForceAll(1);
   sets().SetPowerUpForceAll(1);
-  for (test::TestEnemy* e : {&a, &b}) {
+  for (rigs::TestEnemy* e : {&a, &b}) {
     EXPECT_EQ(e->Count("SetAppearMode1"), 1);
     ASSERT_EQ(e->Count("SetPowerUpForce"), 1) << "once: the value did not change the second time";
   }
@@ -359,22 +359,22 @@ TEST_F(EnemySetCtrlTest, AppearAndPowerUpReachTheLiveEnemies) {
 }
 
 TEST_F(EnemySetCtrlTest, TheNearestEnemyWithinTheRadiusTheEarlierOnATie) {
-  test::TestEnemy a, b, c;
+  rigs::TestEnemy a, b, c;
   a.mPos = FVECTOR{100.0f, 0.0f, 0.0f, 1.0f};
   b.mPos = FVECTOR{0.0f, 0.0f, -100.0f, 1.0f};
   c.mPos = FVECTOR{0.0f, 0.0f, 50.0f, 1.0f};
-  fake::SetEnemies({&a, &b});
+  rigs::SetEnemies({&a, &b});
   const FVECTOR origin{0.0f, 0.0f, 0.0f, 1.0f};
   EXPECT_EQ(sets().GetNearEnemy(&origin, 101.0f), &a);
   EXPECT_EQ(sets().GetNearEnemy(&origin, 100.0f), nullptr) << "exactly on the radius is outside";
-  fake::SetEnemies({&a, &b, &c});
+  rigs::SetEnemies({&a, &b, &c});
   EXPECT_EQ(sets().GetNearEnemy(&origin, 500.0f), &c);
 }
 
 TEST_F(EnemySetCtrlTest, BattleAndBusyByFlags) {
   formats::EnemySetWriter w;
   w.Add({formats::SetWaitTime(100), formats::SetEnd()});
-  test::TestEnemy grown(3), young(ENEMY_YOUNG_ID);
+  rigs::TestEnemy grown(3), young(ENEMY_YOUNG_ID);
   struct Case {
     const char* name;
     bool running, grownLives, youngLives, hold, started;
@@ -473,11 +473,11 @@ class SmallCom : public CCom {
   CComAction actionSet_;
 };
 
-struct SetEnemy : test::RigEnemy {
+struct SetEnemy : rigs::RigEnemy {
   SmallCom ai;
 };
 
-test::EnemyPackage* gSetPackage = nullptr;
+rigs::EnemyPackage* gSetPackage = nullptr;
 
 // The game's enemy source but for the loader: every load group finds the test's package.
 class PackageSource : public CEnemySource {
@@ -487,8 +487,8 @@ class PackageSource : public CEnemySource {
 
 class EnemySetLifeTest : public ::testing::Test {
  protected:
-  static test::EnemyPackageSpec WithBody() {
-    test::EnemyPackageSpec spec;
+  static rigs::EnemyPackageSpec WithBody() {
+    rigs::EnemyPackageSpec spec;
     spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // a defence sphere on joint 0
     spec.shapes = test::Sphere(50.0f);
     return spec;
@@ -498,7 +498,7 @@ class EnemySetLifeTest : public ::testing::Test {
     gSetPackage = &package;
     classes.create[0] = [](SEnemyCreateData* r, void* p) -> CNonPlayer* {
       if (p != gSetPackage->data()) return nullptr;
-      SetEnemy* enemy = test::RigEnemy::CreateAs<SetEnemy>(r, gSetPackage);
+      SetEnemy* enemy = rigs::RigEnemy::CreateAs<SetEnemy>(r, gSetPackage);
       if (enemy == nullptr) return nullptr;
       enemy->ai.Bind(enemy);
       enemy->mpCom = &enemy->ai;
@@ -519,11 +519,11 @@ class EnemySetLifeTest : public ::testing::Test {
   }
   SetEnemy* Live() { return dynamic_cast<SetEnemy*>(room.enemySets.IterateStart()); }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage package{WithBody()};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage package{WithBody()};
   SEnemyClassTable classes{};
-  test::EnemyClassScope scope{classes};
+  rigs::EnemyClassScope scope{classes};
   PackageSource source;
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/enemy/em026/CEm027.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Made {
 std::vector<Made> gMade;
 int gSetups = 0;
 
-class Enemy : public test::TestEnemy {
+class Enemy : public rigs::TestEnemy {
  public:
   void Setup() override { ++gSetups; }
 };
@@ -82,13 +82,13 @@ class CFactoryEnemyTest : public ::testing::Test {
     for (Enemy& e : gPool) e.mId = e.mClass = e.mKind = 0;
   }
   CNonPlayer* Create(int id, float x = 500.0f) {
-    record = test::EnemyRecord(id, x, 0.0f, 0.0f);
+    record = rigs::EnemyRecord(id, x, 0.0f, 0.0f);
     return CFactoryEnemy().Create(&record, nullptr);
   }
 
-  fake::Room room;
+  rigs::Room room;
   SEnemyClassTable table = TableOf(std::make_integer_sequence<int, ENEMY_CLASS_COUNT>{});
-  test::EnemyClassScope scope{table};
+  rigs::EnemyClassScope scope{table};
   SEnemyCreateData record{};
 };
 

@@ -18,10 +18,10 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ std::string Show(const std::vector<Mark>& marks) {
 class CHitMarkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sounds = std::make_unique<test::SoundCapture>();
-    env = std::make_unique<test::EffectEnv>();
+    sounds = std::make_unique<rigs::SoundCapture>();
+    env = std::make_unique<rigs::EffectEnv>();
     gEffectMgr.Register(effect.bytes.data(), 532, kValueChild);
     for (int no : {28, 4, 145, 6, 535, 534, 707, 18, 303, 536, 537, kTurned, kFull, kSmall}) {
       gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
@@ -89,7 +89,7 @@ class CHitMarkTest : public ::testing::Test {
     Start();
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     env.reset();
     sounds.reset();
   }
@@ -100,7 +100,7 @@ class CHitMarkTest : public ::testing::Test {
     for (int i = 0; i < quiet; ++i) mark.Update();
   }
   void Clear() {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     sounds->played.clear();
   }
 
@@ -141,7 +141,7 @@ class CHitMarkTest : public ::testing::Test {
   }
   std::vector<int> Sounds() const {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds->played) out.push_back(p.entry);
+    for (const rigs::PlayedSound& p : sounds->played) out.push_back(p.entry);
     return out;
   }
   // Seeds the random sequence so that its draw after `skip` others is above 50 percent or not.
@@ -168,8 +168,8 @@ class CHitMarkTest : public ::testing::Test {
     return -1;
   }
 
-  std::unique_ptr<test::EffectEnv> env;
-  std::unique_ptr<test::SoundCapture> sounds;
+  std::unique_ptr<rigs::EffectEnv> env;
+  std::unique_ptr<rigs::SoundCapture> sounds;
   formats::EffectRecord effect = formats::EffectRecord().Life(100000);
   std::vector<uint8_t> value = formats::WriteValue({formats::ValueEntry{1, static_cast<uint16_t>(kValueChild)}});
   std::vector<uint8_t> generator = formats::WriteGenerator(formats::GeneratorSpec{});
@@ -179,8 +179,8 @@ class CHitMarkTest : public ::testing::Test {
   SHitMarkEffect table[HIT_MARK_ENTRY_COUNT] = {};
   // Heap-held, exactly one rate per material 0 to 6: a read past it is caught.
   std::vector<float> rates = std::vector<float>(HIT_MARK_MATERIAL_COUNT, 101.0f);
-  test::TestActor owner{ACTOR_KIND_ENEMY, 3};
-  test::TestActor attacker{ACTOR_KIND_PLAYER};
+  rigs::TestActor owner{ACTOR_KIND_ENEMY, 3};
+  rigs::TestActor attacker{ACTOR_KIND_PLAYER};
   SAttackStatus status{};
   FVECTOR hit{5.0f, 110.0f, 20.0f, 1.0f};
   CHitMark mark;

@@ -4,9 +4,9 @@
 
 #include "game/enemy/CNonPlayerDeath.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/TestBones.h"
 
 namespace {
@@ -16,14 +16,14 @@ namespace {
 class CNonPlayerDeathEffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    owner = test::RigEnemy::Create(&record, &ownerPackage);
+    owner = rigs::RigEnemy::Create(&record, &ownerPackage);
     ASSERT_NE(owner, nullptr);
     for (int i = 0; i < NPD_JOINT_MAX; ++i) source.worlds[i].m[0][3] = static_cast<float>(i + 1);
   }
-  CNonPlayerDeathEffect* Ghost(test::EnemyPackage& package, int ownerJoints = NPD_JOINT_MAX) {
+  CNonPlayerDeathEffect* Ghost(rigs::EnemyPackage& package, int ownerJoints = NPD_JOINT_MAX) {
     SDeathEffectParam param;
     param.owner = owner;
-    param.model = package.Item(test::ENEMY_ITEM_GHOST);
+    param.model = package.Item(rigs::ENEMY_ITEM_GHOST);
     param.motion = package.Motions();
     param.joints = source.pointers.data();
     param.jointCount = ownerJoints;
@@ -41,11 +41,11 @@ class CNonPlayerDeathEffectTest : public ::testing::Test {
     return n;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage ownerPackage;
-  SEnemyCreateData record = test::EnemyRecord(0);
-  test::RigEnemy* owner = nullptr;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage ownerPackage;
+  SEnemyCreateData record = rigs::EnemyRecord(0);
+  rigs::RigEnemy* owner = nullptr;
   test::TestBones<NPD_JOINT_MAX> source;
 };
 
@@ -55,7 +55,7 @@ TEST_F(CNonPlayerDeathEffectTest, GhostsCopyTheirOwnersJointsWithinBothSidesOneF
   } cases[] = {{23, 39, 0, 23},  {23, 39, 8, 22}, {23, 39, 12, 22}, {23, 39, 25, 22},
                {23, 39, 24, 23}, {23, 10, 0, 10}, {10, 39, 25, 9}};
   for (const auto& c : cases) {
-    test::EnemyPackage package{test::PackageOf(c.ghostJoints)};
+    rigs::EnemyPackage package{rigs::PackageOf(c.ghostJoints)};
     owner->mId = static_cast<uint8_t>(c.ownerId);
     CNonPlayerDeathEffect* ghost = Ghost(package, c.ownerJoints);
     ASSERT_NE(ghost, nullptr);
@@ -67,7 +67,7 @@ TEST_F(CNonPlayerDeathEffectTest, GhostsCopyTheirOwnersJointsWithinBothSidesOneF
 }
 
 TEST_F(CNonPlayerDeathEffectTest, AGhostModelOfMoreJointsThanItsBlocksIsRefused) {
-  test::EnemyPackage package{test::PackageOf(39)};
+  rigs::EnemyPackage package{rigs::PackageOf(39)};
   AssertRecorder asserts;
   CNonPlayerDeathEffect* ghost = Ghost(package);
   ASSERT_NE(ghost, nullptr);
@@ -76,7 +76,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostModelOfMoreJointsThanItsBlocksIsRefused)
 }
 
 TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOwner) {
-  test::EnemyPackage package;
+  rigs::EnemyPackage package;
   CNonPlayerDeathEffect* ghost = Ghost(package);
   ASSERT_NE(ghost, nullptr);
   owner->Keep(NPD_KEPT_DEATH_EFFECT, ghost);
@@ -95,10 +95,10 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOw
 // owner's work and bones are freed it copies nothing more, reads nothing of it and fades out in
 // its last pose.
 TEST_F(CNonPlayerDeathEffectTest, AGhostThatOutlivesItsOwnerKeepsItsLastPoseAndReadsNothingOfIt) {
-  test::EnemyPackage package;
+  rigs::EnemyPackage package;
   SDeathEffectParam param;
   param.owner = owner;
-  param.model = package.Item(test::ENEMY_ITEM_GHOST);
+  param.model = package.Item(rigs::ENEMY_ITEM_GHOST);
   param.motion = package.Motions();
   param.joints = owner->mpJointWork;  // as the game hands them: the owner's own joints
   param.jointCount = NPD_JOINT_MAX;
@@ -127,7 +127,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostThatOutlivesItsOwnerKeepsItsLastPoseAndR
 }
 
 TEST_F(CNonPlayerDeathEffectTest, AGhostWithoutItsModelRemovesItselfBeforeItsFirstMove) {
-  test::EnemyPackage package{test::PackageOf(23, false)};
+  rigs::EnemyPackage package{rigs::PackageOf(23, false)};
   CNonPlayerDeathEffect* ghost = Ghost(package);
   ASSERT_NE(ghost, nullptr);
   EXPECT_EQ(ghost->GetLifeState(), WORK_STATE_KILL_REQUESTED);

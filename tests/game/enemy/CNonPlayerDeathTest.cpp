@@ -19,14 +19,14 @@
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/DrawRig.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ class CNonPlayerDeathTest : public ::testing::Test {
     world.RegisterEffects({{2, 75},   {3, 105}, {1, 42},  {3, 42},  {3, 499}, {3, 389}, {3, 672}, {3, 346},
                            {3, 412},  {0, 32},  {3, 15},  {2, 13},  {3, 132}, {3, 315}, {3, 317}, {3, 220},
                            {3, 712},  {3, 713}, {3, 233}, {3, 26},  {3, 290}, {3, 319}, {0, 302}});
-    record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
-    enemy = test::RigEnemy::Create(&record, &package);
+    record = rigs::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+    enemy = rigs::RigEnemy::Create(&record, &package);
     ASSERT_NE(enemy, nullptr);
     room.enemySets.AddEnemy(enemy);
     world.Frames(1);
@@ -56,11 +56,11 @@ class CNonPlayerDeathTest : public ::testing::Test {
     return -1;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage package{test::PackageOf(39)};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage package{rigs::PackageOf(39)};
   SEnemyCreateData record{};
-  test::RigEnemy* enemy = nullptr;
+  rigs::RigEnemy* enemy = nullptr;
 };
 
 FVECTOR Row(const FMATRIX& m, int r) {
@@ -172,12 +172,12 @@ TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlo
   };
   const FVECTOR arg{7.0f, 8.0f, 9.0f, 1.0f};
   for (const auto& c : cases) {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     SetUp();
     enemy->SetReaction(c.type, &arg);
-    const test::MadeEffect* last = nullptr;
-    std::vector<test::MadeEffect> made = test::EnemyWorld::Effects();
-    for (const test::MadeEffect& m : made) {
+    const rigs::MadeEffect* last = nullptr;
+    std::vector<rigs::MadeEffect> made = rigs::EnemyWorld::Effects();
+    for (const rigs::MadeEffect& m : made) {
       if (c.slot >= 0 && enemy->GetKept(c.slot) == m.work) last = &m;
     }
     if (c.slot >= 0) {
@@ -185,7 +185,7 @@ TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlo
     }
     // Works of different kinds live in different lists: compare in one order.
     auto order = [](int kind, int no, const FMATRIX* a, const FMATRIX* b) { return std::tuple(kind, no, a, b); };
-    std::sort(made.begin(), made.end(), [&](const test::MadeEffect& x, const test::MadeEffect& y) {
+    std::sort(made.begin(), made.end(), [&](const rigs::MadeEffect& x, const rigs::MadeEffect& y) {
       return order(x.kind, x.no, x.follows, x.startsOn) < order(y.kind, y.no, y.follows, y.startsOn);
     });
     std::vector<Effect> expected = c.effects;
@@ -214,7 +214,7 @@ TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlo
 TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   auto count = [](int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == no;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.no == no;
     return n;
   };
   enemy->SetReaction(5000, nullptr);
@@ -271,7 +271,7 @@ TEST_F(CNonPlayerDeathTest, Reaction8PutsItsEffectBetweenTheEnemyAndTheCamera) {
   world.RegisterEffects({{3, 70}});
   enemy->mPos = FVECTOR{100.0f, 100.0f, 200.0f, 1.0f};
   enemy->SetReaction(8, nullptr);
-  const std::vector<test::MadeEffect> made = test::EnemyWorld::Effects();
+  const std::vector<rigs::MadeEffect> made = rigs::EnemyWorld::Effects();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(std::make_pair(made[0].kind, made[0].no), std::make_pair(3, 70));
   EXPECT_EQ(made[0].follows, nullptr);
@@ -301,10 +301,10 @@ TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
     ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
   };
   using Made = std::pair<int, int>;
-  auto made = [](const std::vector<test::MadeEffect>& before) {
+  auto made = [](const std::vector<rigs::MadeEffect>& before) {
     std::vector<Made> out;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
-      const bool old = std::any_of(before.begin(), before.end(), [&](const test::MadeEffect& b) { return b.work == e.work; });
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
+      const bool old = std::any_of(before.begin(), before.end(), [&](const rigs::MadeEffect& b) { return b.work == e.work; });
       if (!old) out.emplace_back(e.kind, e.no);
     }
     return out;
@@ -327,7 +327,7 @@ TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, g.room);
     for (const auto& r : rows) {
       const bool water = g.ground == WATER && (r.type != 11 || g.water11);
-      const auto before = test::EnemyWorld::Effects();
+      const auto before = rigs::EnemyWorld::Effects();
       enemy->SetReaction(r.type, nullptr);
       EXPECT_EQ(made(before), std::vector<Made>{water ? r.water : r.dry})
           << "type " << r.type << " ground " << g.ground << " room " << g.room;
@@ -337,7 +337,7 @@ TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
   for (const int id : {24, 25}) {
     enemy->mId = static_cast<uint8_t>(id);
     for (const int type : {10, 11, 12}) {
-      const auto before = test::EnemyWorld::Effects();
+      const auto before = rigs::EnemyWorld::Effects();
       enemy->SetReaction(type, nullptr);
       EXPECT_TRUE(made(before).empty()) << "type " << type << " id " << id;
     }
@@ -348,7 +348,7 @@ TEST_F(CNonPlayerDeathTest, UnlistedTypesDoNothing) {
   AssertRecorder asserts;
   for (const int type : {5, 7, 20, 32, 45, 60, 101, 107, 207, 3001, -2}) {
     enemy->SetReaction(type, nullptr);
-    EXPECT_TRUE(test::EnemyWorld::Effects().empty()) << type;
+    EXPECT_TRUE(rigs::EnemyWorld::Effects().empty()) << type;
   }
   EXPECT_EQ(asserts.Count(), 0u);
   for (int s = 0; s < NPD_SEQ_COUNT; ++s) EXPECT_FALSE(enemy->IsSequenceActive(s));
@@ -373,9 +373,9 @@ TEST_F(CNonPlayerDeathTest, DeathsRewardAndRemoveOnTheirFrameAtTheWorkRate) {
     int rewardFrame, removeFrame;
   } cases[] = {{999, 1.0f, 21, 61}, {995, 1.0f, 31, 121}, {999, 0.5f, 41, 121}};
   for (const auto& c : cases) {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     SetUp();
-    test::EnemyWorld::SetRate(c.rate);
+    rigs::EnemyWorld::SetRate(c.rate);
     enemy->SetReaction(c.reaction, nullptr);
     EXPECT_EQ(enemy->mAttacker, 0) << "the first player attacked";
     const int reward = FramesUntil([&] { return !enemy->drops.empty(); }, 400);
@@ -383,7 +383,7 @@ TEST_F(CNonPlayerDeathTest, DeathsRewardAndRemoveOnTheirFrameAtTheWorkRate) {
     const int removed = FramesUntil([&] { return enemy->GetLifeState() != WORK_STATE_RUNNING; }, 400);
     EXPECT_EQ(reward + removed, c.removeFrame) << c.reaction << " at rate " << c.rate;
     EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "removal leaves the live list";
-    test::EnemyWorld::SetRate(1.0f);
+    rigs::EnemyWorld::SetRate(1.0f);
   }
 }
 
@@ -516,8 +516,8 @@ TEST_F(CNonPlayerDeathTest, TheClassesConstraintsKeepTheirBones) {
 // its last two: the post-move step puts the model on its joint and runs the chain at the enemy's
 // work speed.
 TEST_F(CNonPlayerDeathTest, AnOptionalModelRidesItsJointAndItsChainRunsAtTheWorkSpeed) {
-  test::EnemyPackage sub(test::PackageOf(3, false));
-  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(test::ENEMY_ITEM_MODEL), nullptr, 0));
+  rigs::EnemyPackage sub(rigs::PackageOf(3, false));
+  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(rigs::ENEMY_ITEM_MODEL), nullptr, 0));
   std::vector<CBone> own(3);
   CBone* bones[3] = {&own[0], &own[1], &own[2]};
   enemy->mDrawSub[0].AttachMotion(sub.Motions(), bones);
@@ -527,14 +527,14 @@ TEST_F(CNonPlayerDeathTest, AnOptionalModelRidesItsJointAndItsChainRunsAtTheWork
   enemy->mSubPresent[0] = 1;
   enemy->mSubJoint[0] = 5;
 
-  test::EnemyWorld::SetRate(0.5f);
+  rigs::EnemyWorld::SetRate(0.5f);
   world.Frames(1);
   EXPECT_EQ(enemy->mChain[0].mRate, 0.5f);
   const FMATRIX* root = bones[0]->mpWorld;
   EXPECT_EQ(std::make_tuple(root->m[3][0], root->m[3][1], root->m[3][2]),
             std::make_tuple(Joint(5)->m[3][0], Joint(5)->m[3][1], Joint(5)->m[3][2]))
       << "the model's root on joint 5";
-  test::EnemyWorld::SetRate(1.0f);
+  rigs::EnemyWorld::SetRate(1.0f);
   world.Frames(20);
   EXPECT_EQ(enemy->mChain[0].mRate, 1.0f);
   EXPECT_GT(bones[2]->mpWorld->m[3][0], Joint(5)->m[3][0] + 5.0f) << "the chain swung out";
@@ -596,13 +596,13 @@ TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnIt
 // Reaction 27 over water also splashes: one enemy sound (52 of the enemy's kind 6) at the enemy;
 // over dry ground it is silent.
 TEST(CNonPlayerDeathSound, Reaction27SplashesOnlyOverWater) {
-  test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+  rigs::EnemyWorld world;
+  rigs::Room room;
   world.RegisterEffects({{3, 623}, {3, 846}});
-  test::EnemyPackage package(test::PackageOf(23));
-  const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  rigs::EnemyPackage package(rigs::PackageOf(23));
+  const SEnemyCreateData record = rigs::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   for (const int attribute : {3, 11}) {
     formats::GridSpec grid;
@@ -611,17 +611,17 @@ TEST(CNonPlayerDeathSound, Reaction27SplashesOnlyOverWater) {
     sounds.played.clear();
     enemy->SetReaction(27, nullptr);
     std::vector<int> banks;
-    for (const test::PlayedSound& p : sounds.played) banks.push_back(p.bank);
+    for (const rigs::PlayedSound& p : sounds.played) banks.push_back(p.bank);
     EXPECT_EQ(banks, attribute == 11 ? std::vector<int>{SND_BANK_ENEMY} : std::vector<int>{}) << "attribute " << attribute;
   }
   enemy->Kill();
 }
 
 TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   struct Bare : CNonPlayerDeath {};
-  const SEnemyCreateData record = test::EnemyRecord(3);
+  const SEnemyCreateData record = rigs::EnemyRecord(3);
   Bare* bare = CNonPlayerDeath::CreatePooled<Bare>(NPD_JOINT_REACHABLE, &record, nullptr);
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->mEnemyCreateData.EnemyID, 3);
@@ -653,19 +653,19 @@ TEST_F(CNonPlayerDeathTest, RootMotionFillsTheMoveVectorAndLeavesTheHeading) {
 
 // ---- A life: made by the factory, hit through the collision frame, dead, rewarded, gone ----
 
-test::EnemyPackage* gLifePackage = nullptr;
+rigs::EnemyPackage* gLifePackage = nullptr;
 
 class EnemyLifeTest : public ::testing::Test {
  protected:
-  static test::EnemyPackageSpec WithBody() {
-    test::EnemyPackageSpec spec;
+  static rigs::EnemyPackageSpec WithBody() {
+    rigs::EnemyPackageSpec spec;
     spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // a defence sphere on joint 0
     spec.shapes = test::Sphere(50.0f);
     return spec;
   }
   void SetUp() override {
     gLifePackage = &package;
-    classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
+    classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return rigs::RigEnemy::Create(r, gLifePackage); };
   }
   void TearDown() override { gLifePackage = nullptr; }
   // One room frame: the collision frame opens, the player's attack and the works move, it
@@ -678,11 +678,11 @@ class EnemyLifeTest : public ::testing::Test {
     world.PostMoveAndDraw();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage package{WithBody()};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage package{WithBody()};
   SEnemyClassTable classes{};
-  test::EnemyClassScope scope{classes};
+  rigs::EnemyClassScope scope{classes};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
 };
 
@@ -691,8 +691,8 @@ class EnemyLifeTest : public ::testing::Test {
 // mark of the class's table following joint 1.
 TEST_F(EnemyLifeTest, AHitShowsItsMarksOnTheEnemysJoint) {
   world.RegisterEffects({{3, 28}, {3, 18}, {3, 303}, {3, 900}});
-  SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
-  auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
+  SEnemyCreateData record = rigs::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
+  auto* enemy = dynamic_cast<rigs::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
   ASSERT_NE(enemy, nullptr);
   enemy->markEffects[0] = {3, 0, 900};
   enemy->markRates[3] = 101.0f;
@@ -709,7 +709,7 @@ TEST_F(EnemyLifeTest, AHitShowsItsMarksOnTheEnemysJoint) {
   const FMATRIX* joint1 = enemy->jointMatrices[1];
   using Made = std::tuple<int, int, const FMATRIX*, const FMATRIX*>;  // kind, number, follows, starts on
   std::vector<Made> made;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) made.emplace_back(e.kind, e.no, e.follows, e.startsOn);
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) made.emplace_back(e.kind, e.no, e.follows, e.startsOn);
   EXPECT_EQ(made, (std::vector<Made>{{3, 28, nullptr, joint1},
                                      {3, 18, nullptr, joint1},
                                      {3, 303, joint1, nullptr},
@@ -717,8 +717,8 @@ TEST_F(EnemyLifeTest, AHitShowsItsMarksOnTheEnemysJoint) {
 }
 
 TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactoryEnemy) {
-  SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
-  auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
+  SEnemyCreateData record = rigs::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
+  auto* enemy = dynamic_cast<rigs::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
   ASSERT_NE(enemy, nullptr);
   EXPECT_EQ(room.enemySets.GetLiveCount(), 1);
   Frame();
@@ -754,19 +754,19 @@ TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnThei
     float motionFrame;
   } cases[] = {{1.0f, 6, 6.0f}, {0.5f, 11, 5.5f}};
   for (const auto& c : cases) {
-    test::EnemyWorld world;
-    fake::Room room;
-    test::EnemyPackageSpec spec;
+    rigs::EnemyWorld world;
+    rigs::Room room;
+    rigs::EnemyPackageSpec spec;
     spec.motions = {formats::EnemyMotion(spec.joints, 20.0f)};
-    spec.table.groups = {{test::TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
+    spec.table.groups = {{rigs::TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
     spec.table.motionSets = {{formats::BothLayers(0)}};
-    test::EnemyPackage package(spec);
-    const SEnemyCreateData record = test::EnemyRecord(0);
+    rigs::EnemyPackage package(spec);
+    const SEnemyCreateData record = rigs::EnemyRecord(0);
     AssertRecorder asserts;
-    test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+    rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
     ASSERT_NE(enemy, nullptr);
     enemy->SetMotionA(0);
-    test::EnemyWorld::SetRate(c.rate);
+    rigs::EnemyWorld::SetRate(c.rate);
     int raised = -1;
     for (int n = 1; n <= 30 && raised < 0; ++n) {
       world.Frames(1);
@@ -789,19 +789,19 @@ TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnThei
 TEST(CNonPlayerDeathTable, AFootstepKeyPlaysOverTheFloorsSurface) {
   for (const uint16_t surface : {3, 0}) {
     SCOPED_TRACE(testing::Message() << "surface " << surface);
-    test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
-    test::EnemyWorld world;
-    fake::Room room;
+    rigs::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+    rigs::EnemyWorld world;
+    rigs::Room room;
     formats::GridSpec grid;  // 0..1000 on every axis
     grid.polygons = formats::FloorQuad(0, 0, 1000, 1000, 0, 0, surface);
     ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
-    test::EnemyPackageSpec spec;
+    rigs::EnemyPackageSpec spec;
     spec.motions = {formats::EnemyMotion(spec.joints, 20.0f)};
     spec.table.groups = {{formats::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
     spec.table.motionSets = {{formats::BothLayers(0, {formats::CharKey{'3', 0, 1, 0, 2, 0}})}};
-    test::EnemyPackage package(spec);
-    const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
-    test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+    rigs::EnemyPackage package(spec);
+    const SEnemyCreateData record = rigs::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+    rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
     ASSERT_NE(enemy, nullptr);
     enemy->SetMotionA(0);
     int stepped = 0;
@@ -810,7 +810,7 @@ TEST(CNonPlayerDeathTable, AFootstepKeyPlaysOverTheFloorsSurface) {
       stepped += enemy->mTable[0].GetKeyFlag(3) ? 1 : 0;
     }
     std::vector<int> footsteps;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == SND_BANK_ROOM) footsteps.push_back(p.entry);
     }
     EXPECT_EQ(stepped, 1) << "the key fired once";

@@ -13,10 +13,10 @@
 #include "game/world/CDamage.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/TestView.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -251,8 +251,8 @@ class EnemyRewardTest : public ::testing::Test {
     return out;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   Enemy enemy;
 };
 
@@ -284,26 +284,26 @@ TEST_F(EnemyRewardTest, DropCodesForceSuppressOrLeaveToChance) {
       {10000 + 505, 0.0f, {}},                // fields above 4: none
   };
   for (const auto& c : cases) {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     SetPlayerHp(c.hp, 1000.0f);
     enemy.mRewardRank = 7;
-    const SEnemyCreateData record = test::EnemyRecord(0, 0, 0, 0, c.code);
+    const SEnemyCreateData record = rigs::EnemyRecord(0, 0, 0, 0, c.code);
     enemy.DropRewards(&record, 1000);
     EXPECT_EQ(Orbs(), c.expected) << c.code;
   }
 }
 
 TEST_F(EnemyRewardTest, FullVitalityNeverDropsByChanceAndOnlyATransformingPlayerGetsGaugeOrbs) {
-  const SEnemyCreateData record = test::EnemyRecord(0, 0, 0, 0, 10000);
+  const SEnemyCreateData record = rigs::EnemyRecord(0, 0, 0, 0, 10000);
   enemy.mRewardRank = 7;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     enemy.DropRewards(&record, 1000);
   }
   EXPECT_TRUE(Orbs().empty()) << "q 4: every threshold is 0";
   SetPlayerHp(5000.0f, 1000.0f);  // more than the maximum: q stays 4
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     enemy.DropRewards(&record, 1000);
   }
   EXPECT_TRUE(Orbs().empty()) << "q clamped to 4";
@@ -312,7 +312,7 @@ TEST_F(EnemyRewardTest, FullVitalityNeverDropsByChanceAndOnlyATransformingPlayer
   SetPlayerHp(-50.0f, 1000.0f);
   player()->mCostumeExtra = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     enemy.DropRewards(&record, 1000);
   }
   const std::map<int, int> orbs = Orbs();
@@ -321,18 +321,18 @@ TEST_F(EnemyRewardTest, FullVitalityNeverDropsByChanceAndOnlyATransformingPlayer
 }
 
 TEST_F(EnemyRewardTest, APlayerWithoutMaximumOrNoPlayerLeavesNoChanceDrops) {
-  const SEnemyCreateData record = test::EnemyRecord(0, 0, 0, 0, 10000 + 200);
+  const SEnemyCreateData record = rigs::EnemyRecord(0, 0, 0, 0, 10000 + 200);
   enemy.mRewardRank = 7;
   SetPlayerHp(0.0f, 0.0f);  // q would divide by zero
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     enemy.DropRewards(&record, 1000);
   }
   EXPECT_EQ(Orbs(), (std::map<int, int>{{13, 20}})) << "the forced gauge orb only";
 
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   room.mediator.mpPlayer[PL_MAIN] = nullptr;
-  const SEnemyCreateData chance = test::EnemyRecord(0, 0, 0, 0, 2);
+  const SEnemyCreateData chance = rigs::EnemyRecord(0, 0, 0, 0, 2);
   enemy.DropRewards(&chance, 1000);
   EXPECT_EQ(Orbs(), (std::map<int, int>{{0, 1}, {10, 1}})) << "red and the forced vitality orb; no gauge orbs";
   enemy.TakeAttackerRank();
@@ -344,8 +344,8 @@ TEST_F(EnemyRewardTest, KillRewardNeedsAPlayerAttackerOutsideTheCreditsRoom) {
   SEnemyDamageParam param;
   param.calc.hp = 1000.0f;
   param.styleExp = 25.0f;
-  const SEnemyCreateData record = test::EnemyRecord(0, 0, 0, 0, 10101);  // nothing but red orbs off: none
-  const SEnemyCreateData red = test::EnemyRecord(0, 0, 0, 0, 101);
+  const SEnemyCreateData record = rigs::EnemyRecord(0, 0, 0, 0, 10101);  // nothing but red orbs off: none
+  const SEnemyCreateData red = rigs::EnemyRecord(0, 0, 0, 0, 101);
   player()->GetStylishCount()->mRank = 6;
 
   enemy.SetAttacker(nullptr, &param);
@@ -379,7 +379,7 @@ TEST_F(EnemyRewardTest, KillRewardNeedsAPlayerAttackerOutsideTheCreditsRoom) {
 // ---- Camera fade ----
 
 TEST(CNonPlayerFadeTest, FarOpaqueNearValueAndTheRatioBetween) {
-  test::TestView view(FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, FVECTOR{0.0f, 0.0f, 1.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, FVECTOR{0.0f, 0.0f, 1.0f, 1.0f});
   Enemy enemy;
   const struct {
     float distance;

@@ -13,11 +13,11 @@
 #include "game/world/CShell.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(EmSub, MovesByVelocityAndByRootMotion) {
       {"root motion turned by the yaw", Motion, 0.0f, {0, 0, 5, 0}, 0, kQuarter, kQuarter, {15, 20, 30, 1}},
   };
   for (const Case& c : cases) {
-    test::TestActor actor;
+    rigs::TestActor actor;
     actor.mPos = FVECTOR{10, 20, 30, 0};
     EnemyRotation(&actor) = FVECTOR{c.pitch, c.yaw, 0, 0};
     if (c.op == Velocity) {
@@ -130,7 +130,7 @@ TEST(EmSub, WorldMatricesFromTheActor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TestActor actor;
+    rigs::TestActor actor;
     actor.mPos = FVECTOR{10, 20, 30, 1};
     EnemyRotation(&actor) = FVECTOR{c.pitch, c.yaw, 0, 0};
     SEmSubTransform record{};
@@ -216,7 +216,7 @@ TEST(EmSub, CutLineEnds) {
 }
 
 TEST(EmSub, PlayerDistancesAndTheCameraZone) {
-  fake::Room room;
+  rigs::Room room;
   room.player->mPos = FVECTOR{0, 0, 0, 1};
   const FVECTOR at{30, 40, 0, 1};
   EXPECT_FLOAT_EQ(EmSubGetPlayerDist(&at), 50.0f);
@@ -255,7 +255,7 @@ TEST(EmSub, PlayerDistancesAndTheCameraZone) {
 }
 
 TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
-  test::EffectEnv works;
+  rigs::EffectEnv works;
   constexpr int kList = 6;
   enum Owner { None, Created, Running, KillRequested, Dead, Free, NotAnEnemy };
   struct Case {
@@ -282,7 +282,7 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
     auto* enemy = CWork::Create<Stub<CNonPlayer>>(kList, 0);
     auto* shell = CWork::Create<Stub<CShell>>(kList, 0);
     ASSERT_NE(enemy, nullptr);
-    auto* stageActor = CWork::Create<test::TestActor>(kList, 0, ACTOR_KIND_STAGE);
+    auto* stageActor = CWork::Create<rigs::TestActor>(kList, 0, ACTOR_KIND_STAGE);
     ASSERT_NE(shell, nullptr);
     ASSERT_NE(stageActor, nullptr);
     enemy->mStatusFlags = c.flags;
@@ -296,7 +296,7 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
     EXPECT_EQ(EmSubCheckShellOwner(shell), c.result);
     EXPECT_EQ(shell->mOwnerActor.GetLinked(), c.ownerKept ? owners[c.owner] : nullptr);
     EXPECT_EQ(shell->GetLifeState(), c.result ? shellState : WORK_STATE_KILL_REQUESTED);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 
   // The enemy shell base is checked the same way.
@@ -308,11 +308,11 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
   EXPECT_FALSE(EmSubCheckShellOwner(shell));
   EXPECT_TRUE(shell->mOwnerActor.IsEmpty());
   EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 TEST(EmSub, AShellWhoseOwnerWasFreedEndsWithoutReadingItAndLeavesItsMemorysNextWorkAlone) {
-  test::EffectEnv works;
+  rigs::EffectEnv works;
   constexpr int kOwners = 6, kShells = 7;
   auto* owner = CWork::Create<Stub<CNonPlayer>>(kOwners, 0);
   auto* shell = CWork::Create<Stub<CShell>>(kShells, 0);
@@ -343,18 +343,18 @@ TEST(EmSub, AShellWhoseOwnerWasFreedEndsWithoutReadingItAndLeavesItsMemorysNextW
   EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_EQ(enemyShell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_FALSE(stranger->IsGone()) << "the stranger outlives the shells";
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 TEST(EmSub, OwnSoundIsTheEnemySoundOfItsIdAtItsPosition) {
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   const FVECTOR at{120.0f, 0.0f, -40.0f, 1.0f};
   for (const int id : {44, 52}) {
     // What the enemy sound of the id gives at the point, with the second number played too.
     UtilPlayEnemySe(0x00070003u, &at, static_cast<int8_t>(id), 0, 1);
-    const std::vector<test::PlayedSound> expected = sounds.played;
+    const std::vector<rigs::PlayedSound> expected = sounds.played;
     sounds.played.clear();
-    test::TestActor actor(ACTOR_KIND_ENEMY, static_cast<uint8_t>(id));
+    rigs::TestActor actor(ACTOR_KIND_ENEMY, static_cast<uint8_t>(id));
     actor.mPos = at;
     EmPlayOwnSe(&actor, 0x00070003u);
     ASSERT_EQ(sounds.played.size(), 2u) << id << ": the enemy sound and the second number";

@@ -32,31 +32,31 @@
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ArcherPackage.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/Em010Package.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/Em029Package.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/GroupEnemyPackage.h"
-#include "tests/support/RoutineEnemyPackage.h"
-#include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/Em010Package.h"
+#include "rigs/Em023Package.h"
+#include "rigs/Em028Package.h"
+#include "rigs/Em029Package.h"
+#include "rigs/Em030Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/GroupEnemyPackage.h"
+#include "rigs/RoutineEnemyPackage.h"
+#include "rigs/SimpleEnemyPackage.h"
+#include "rigs/TwinBladePackage.h"
 
 namespace {
 
 using formats::CharProgram;
 using formats::CharTableSpec;
 using formats::ItemBytes;
-using test::ItemOverrides;
+using rigs::ItemOverrides;
 using formats::MotionSet;
 
 constexpr uint8_t kJoint = 3;
@@ -84,7 +84,7 @@ ItemOverrides Volumes(int table, int list, int shapes, uint8_t layer) {
 // The overrides as a writer's hook on its item list.
 std::function<void(std::vector<std::optional<formats::PackageBytes>>&)> Overriding(ItemOverrides overrides) {
   return [overrides](std::vector<std::optional<formats::PackageBytes>>& items) {
-    test::ApplyItemOverrides(items, overrides);
+    rigs::ApplyItemOverrides(items, overrides);
   };
 }
 
@@ -95,10 +95,10 @@ struct Made {
 };
 
 struct TableJoint : ::testing::Test {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   CDifficult difficult;
-  std::deque<std::unique_ptr<test::LoadedEnemyFile>> loaded;
+  std::deque<std::unique_ptr<rigs::LoadedEnemyFile>> loaded;
   std::deque<std::vector<uint8_t>> files;
 
   void SetUp() override {
@@ -123,12 +123,12 @@ struct TableJoint : ::testing::Test {
       listed.push_back(e);
     }
     for (CNonPlayer* e : listed) room.enemySets.RemoveEnemy(e);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 
   SLoadOne* Load(std::vector<ItemBytes> items, const ItemOverrides& overrides) {
-    test::ApplyItemOverrides(items, overrides);
-    loaded.push_back(std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(items), 0));
+    rigs::ApplyItemOverrides(items, overrides);
+    loaded.push_back(std::make_unique<rigs::LoadedEnemyFile>(formats::PackageOfItems(items), 0));
     return loaded.back()->get();
   }
   // The simple enemies and the three-model family: created from the loaded package, then set up.
@@ -164,7 +164,7 @@ struct Case {
 };
 
 Made SimpleEnemy(TableJoint& t, int classKind, int id) {
-  SEnemyCreateData r = test::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
+  SEnemyCreateData r = rigs::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
   SLoadOne* load = t.Load(formats::SimpleEnemyItems(classKind), Volumes(38, 39, 40, 1));
   return t.SetUpBody<CEm000>(CEm000::CreateFrom(classKind, &r, load));
 }
@@ -175,9 +175,9 @@ static_assert(static_cast<int>(EM014_ITEM_TABLE) == static_cast<int>(EM016_ITEM_
               static_cast<int>(EM014_ITEM_SHAPES) == static_cast<int>(EM016_ITEM_SHAPES));
 template <class T>
 Made Routine(TableJoint& t, int id, int joints, int items) {
-  SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 500.0f);
+  SEnemyCreateData r = rigs::EnemyRecord(id, 0.0f, 0.0f, 500.0f);
   const ItemOverrides volumes = Volumes(EM014_ITEM_TABLE, EM014_ITEM_COLLISION, EM014_ITEM_SHAPES, 0);
-  auto& p = t.files.emplace_back(test::RoutineEnemyPackage(joints, -1, items, 10.0f, 32, false, volumes).bytes);
+  auto& p = t.files.emplace_back(rigs::RoutineEnemyPackage(joints, -1, items, 10.0f, 32, false, volumes).bytes);
   auto* e = TableJoint::Moved(static_cast<T*>(T::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
   return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision} : Made{};
 }
@@ -188,8 +188,8 @@ const Case kCases[] = {
     // The spawner's carried part, on its own four joints.
     {"CEm005Shl00",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
-       SLoadOne* load = t.Load(test::BodyEnemyItems(5), Volumes(38, 39, 40, 0));
+       SEnemyCreateData r = rigs::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
+       SLoadOne* load = t.Load(rigs::BodyEnemyItems(5), Volumes(38, 39, 40, 0));
        auto* spawner = static_cast<CEm005*>(CEm005::CreateFrom(&r, load));
        if (spawner == nullptr) return Made{};
        spawner->Setup();
@@ -198,29 +198,29 @@ const Case kCases[] = {
      }},
     {"CEm006",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(24, 100.0f, 0.0f, 50.0f);
-       SLoadOne* load = t.Load(test::BodyEnemyItems(6), Volumes(38, 39, 40, 1));
+       SEnemyCreateData r = rigs::EnemyRecord(24, 100.0f, 0.0f, 50.0f);
+       SLoadOne* load = t.Load(rigs::BodyEnemyItems(6), Volumes(38, 39, 40, 1));
        return t.SetUpBody<CEm006>(CEm006::CreateFrom(&r, load));
      }},
     {"CEm008",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(26, 0.0f, 0.0f, 400.0f);
-       SLoadOne* load = t.Load(test::BossItems(), Volumes(21, 22, 23, 1));
+       SEnemyCreateData r = rigs::EnemyRecord(26, 0.0f, 0.0f, 400.0f);
+       SLoadOne* load = t.Load(rigs::BossItems(), Volumes(21, 22, 23, 1));
        return t.SetUpBody<CEm008>(CEm008::CreateFrom(&r, load));
      }},
     {"CEm010",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM010_ENEMY_ID);
-       test::Em010PackageSpec spec;
+       SEnemyCreateData r = rigs::EnemyRecord(EM010_ENEMY_ID);
+       rigs::Em010PackageSpec spec;
        spec.mutate = Overriding(Volumes(EM010_ITEM_TABLE, EM010_ITEM_COLLISION, EM010_ITEM_SHAPES, 0));
-       auto& p = t.files.emplace_back(test::Em010Package(spec).bytes);
+       auto& p = t.files.emplace_back(rigs::Em010Package(spec).bytes);
        auto* made = static_cast<CEm010*>(CEm010::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
        auto* e = TableJoint::Moved(made);
        return e != nullptr ? Made{e, &e->mTblA, &e->mCollision} : Made{};
      }},
     {"CEm013",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM013_ENEMY_ID);
+       SEnemyCreateData r = rigs::EnemyRecord(EM013_ENEMY_ID);
        test::ArcherPackageSpec spec;
        spec.overrides = Volumes(EM013_ITEM_TABLE, EM013_ITEM_COLLISION, EM013_ITEM_SHAPES, 1);
        auto& p = t.files.emplace_back(test::ArcherPackage(spec).bytes);
@@ -231,10 +231,10 @@ const Case kCases[] = {
     {"CEm016", [](TableJoint& t) { return Routine<CEm016>(t, EM016_ENEMY_ID, EM016_BONES, EM016_ITEMS); }},
     {"CEm017",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(35, 0.0f, 0.0f, 500.0f);
-       test::GroupEnemySpec spec;
+       SEnemyCreateData r = rigs::EnemyRecord(35, 0.0f, 0.0f, 500.0f);
+       rigs::GroupEnemySpec spec;
        for (int base = 2; base < 22; base += 5) spec.overrides.merge(Volumes(base + 2, base + 3, base + 4, 0));
-       auto& p = t.files.emplace_back(test::GroupEnemyFile(spec));
+       auto& p = t.files.emplace_back(rigs::GroupEnemyFile(spec));
        auto* e = static_cast<CEm017*>(CEm017::Create(&r, p.data()));
        if (e == nullptr) return Made{};
        e->mId = 35;
@@ -247,28 +247,28 @@ const Case kCases[] = {
     // The head's list is its own (both spheres on the root): its table's push sphere, entry 1.
     {"CEm023",
      [](TableJoint& t) {
-       test::Em023PackageSpec spec;
+       rigs::Em023PackageSpec spec;
        spec.overrides = {{EM023_ITEM_TABLE, VolumeTable(0, 1)}};
-       auto& p = t.files.emplace_back(test::Em023Package(spec).bytes);
-       SEnemyCreateData r = test::EnemyRecord(EM023_ENEMY_ID);
+       auto& p = t.files.emplace_back(rigs::Em023Package(spec).bytes);
+       SEnemyCreateData r = rigs::EnemyRecord(EM023_ENEMY_ID);
        auto* e = TableJoint::Moved(CEm023::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
        return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision2} : Made{};
      },
      0, 1},
     {"CEm026",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(46, 0.0f, 0.0f, 0.0f);
+       SEnemyCreateData r = rigs::EnemyRecord(46, 0.0f, 0.0f, 0.0f);
        ItemOverrides volumes = Volumes(12, 14, 15, 0);
        volumes[13] = volumes[12];
-       SLoadOne* load = t.Load(test::TwinBladeItems({}), volumes);
+       SLoadOne* load = t.Load(rigs::TwinBladeItems({}), volumes);
        auto* e = TableJoint::Moved(static_cast<CEm026*>(CEm026::CreateFrom(&r, load, nullptr, 16, 2, 0)));
        return e != nullptr ? Made{e, &e->mCharTbl[0], &e->mCollision} : Made{};
      }},
     {"CEm028",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM028_ENEMY_ID);
+       SEnemyCreateData r = rigs::EnemyRecord(EM028_ENEMY_ID);
        auto& p = t.files.emplace_back(
-           test::Em028Package({24, 24, 15, 12}, 10.0f, {}, true, {},
+           rigs::Em028Package({24, 24, 15, 12}, 10.0f, {}, true, {},
                               Volumes(EM028_ITEM_TABLE, EM028_ITEM_COLLISION, EM028_ITEM_SHAPES, 0))
                .bytes);
        auto* made = static_cast<CEm028*>(CEm028::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
@@ -277,10 +277,10 @@ const Case kCases[] = {
      }},
     {"CEm030",
      [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM030_ENEMY_ID);
-       test::Em030PackageSpec spec;
+       SEnemyCreateData r = rigs::EnemyRecord(EM030_ENEMY_ID);
+       rigs::Em030PackageSpec spec;
        spec.mutate = Overriding(Volumes(EM030_ITEM_BODY_TABLE, EM030_ITEM_COLLISION, EM030_ITEM_SHAPES, 0));
-       auto& p = t.files.emplace_back(test::Em030Package(spec).bytes);
+       auto& p = t.files.emplace_back(rigs::Em030Package(spec).bytes);
        auto* e = TableJoint::Moved(static_cast<CEm030*>(CEm030::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
        return e != nullptr ? Made{e, &e->mBodyTable[0], &e->mCollision} : Made{};
      }},
@@ -300,10 +300,10 @@ const Case kCases[] = {
 };
 
 CEm029* Em029Boss(TableJoint& t, const ItemOverrides& overrides) {
-  SEnemyCreateData r = test::EnemyRecord(EM029_ENEMY_ID, 100.0f, 20.0f, 300.0f);
-  test::Em029PackageSpec spec;
+  SEnemyCreateData r = rigs::EnemyRecord(EM029_ENEMY_ID, 100.0f, 20.0f, 300.0f);
+  rigs::Em029PackageSpec spec;
   spec.overrides = overrides;
-  auto& p = t.files.emplace_back(test::Em029Package(spec).bytes);
+  auto& p = t.files.emplace_back(rigs::Em029Package(spec).bytes);
   auto* boss = static_cast<CEm029*>(CEm029::Create(&r, p.data()));
   if (boss == nullptr) return nullptr;
   boss->mPackageSize = static_cast<uint32_t>(p.size());

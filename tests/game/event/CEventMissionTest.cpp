@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/event/EventScript.h"
@@ -12,17 +12,17 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/EnemySetWriter.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "game/core/CGameMediator.h"
 #include "game/item/CItem.h"
 #include "game/core/CLoadSE.h"
 #include "game/enemy/em023/CEm023.h"
 #include "tests/game/item/ItemWorks.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ class EventMissionTest : public ::testing::Test {
     event().EnterBlock();
   }
 
-  TempInstall install_;
-  fake::Room room_;
+  rigs::TempInstall install_;
+  rigs::Room room_;
   CGameW gameW_;
   std::vector<uint8_t> file_;
 };
@@ -148,7 +148,7 @@ TEST_F(EventMissionTest, AFileWhoseNumberingWouldBreakAnOverlappingScriptIsRefus
 }
 
 TEST_F(EventMissionTest, LeavingOrStartingARoomForgetsTheRoomsRewardAndAttachMatrix) {
-  ASSERT_TRUE(test::StartGameHeaps());
+  ASSERT_TRUE(rigs::StartGameHeaps());
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(1);
   Attach(s);
@@ -169,7 +169,7 @@ TEST_F(EventMissionTest, LeavingOrStartingARoomForgetsTheRoomsRewardAndAttachMat
   event().BeginRoom(101);
   EXPECT_EQ(event().GetAttachMatrix(), nullptr) << "a room start";
   EXPECT_EQ(event().GetRewardItem(), nullptr) << "a room start";
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 TEST_F(EventMissionTest, AreaConditionEventFiresWhileTheFlagIsSetUntilMarkedDone) {
@@ -457,8 +457,8 @@ TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
   sets.Add({formats::SetWaitTime(1000), formats::SetEnd()});
   const std::vector<uint8_t> block = sets.Build();
   room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  fake::LiveActor enemy;
-  fake::SetEnemies({&enemy});
+  rigs::LiveActor enemy;
+  rigs::SetEnemies({&enemy});
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
   EnterRoom(100);
   ASSERT_TRUE(room_.enemySets.StartSet(0, 0));
@@ -479,13 +479,13 @@ TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(97, {40, 7, 0, 0, 0, 1}).Line(14).Line(8).Line(1);
   Attach(s);
-  ASSERT_TRUE(test::StartGameHeaps());
+  ASSERT_TRUE(rigs::StartGameHeaps());
   event().SetItemGot(40, true);
   EnterRoom(100);
   ASSERT_NE(event().GetRewardItem(), nullptr);
   EXPECT_EQ(event().GetRewardItem()->mEntry.kind, 4);  // a red orb of 1000 in its place
   EXPECT_EQ(event().GetRewardItem()->mHidden, 1);
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 // The script does not run while the character is down, but the room's works go on: the reward
@@ -494,10 +494,10 @@ TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
 // hide the orb now in the reward's memory, nor does the scene's skip end the effect now in the
 // watched effect's.
 TEST_F(EventMissionTest, WorksThatWentWhileTheScriptWaitedAreLetGoUnreadAndTheirMemorysNextWorkLeftAlone) {
-  test::EnemyWorld world;
+  rigs::EnemyWorld world;
   constexpr int kEffect = 77;
   world.RegisterEffects({{EFFECT_KIND_EFFECT, kEffect}});
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
       .Line(13, {1, -1}).Line(139, {0, 0, 0, 1}).Line(88, {0}).Line(99)
@@ -520,7 +520,7 @@ TEST_F(EventMissionTest, WorksThatWentWhileTheScriptWaitedAreLetGoUnreadAndTheir
   EXPECT_EQ(orb->mHidden, 0) << "the orb in the reward's memory was hidden";
   ASSERT_EQ(event().mSceneActive, 1);
   CEffectBase* watched = nullptr;
-  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) {
+  for (const rigs::MadeEffect& made : rigs::EnemyWorld::Effects()) {
     if (made.no == kEffect) watched = made.work;
   }
   ASSERT_NE(watched, nullptr);
@@ -554,12 +554,12 @@ TEST_F(EventMissionTest, FindItemKeyByCategory) {
 }
 
 TEST_F(EventMissionTest, MediatorFindsPlayersByCharacterType) {
-  fake::Actor weapon(ACTOR_KIND_PLAYER_WEAPON, 0);
-  fake::Actor enemy(ACTOR_KIND_ENEMY, 0);
+  rigs::Actor weapon(ACTOR_KIND_PLAYER_WEAPON, 0);
+  rigs::Actor enemy(ACTOR_KIND_ENEMY, 0);
   EXPECT_EQ(room_.mediator.GetPlayerNo(&weapon), 0);
   EXPECT_EQ(room_.mediator.GetPlayerNo(&enemy), 255);
   AssertRecorder asserts;
-  fake::Actor other(ACTOR_KIND_PLAYER_SHELL, 2);
+  rigs::Actor other(ACTOR_KIND_PLAYER_SHELL, 2);
   EXPECT_EQ(room_.mediator.GetPlayerNo(&other), 0);  // no such player: the first player's number
   room_.mediator.mpPlayer[PL_MAIN] = nullptr;
   EXPECT_EQ(room_.mediator.GetPlayerNo(&other), 255);
@@ -625,9 +625,9 @@ TEST_F(EventMissionTest, BossReactionsPassOverAnotherClassUnderTheBossId) {
   sets.Add({formats::SetWaitTime(1000), formats::SetEnd()});
   const std::vector<uint8_t> block = sets.Build();
   room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  fake::LiveActor stranger(ACTOR_KIND_ENEMY, EM023_ENEMY_ID);
+  rigs::LiveActor stranger(ACTOR_KIND_ENEMY, EM023_ENEMY_ID);
   const int32_t lifeBefore = stranger.GetLifeState();
-  fake::SetEnemies({&stranger});
+  rigs::SetEnemies({&stranger});
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
   EnterRoom(100);
   event().RunScript();  // 126 removes the boss; 73 begins the scene, 88 waits

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "tests/game/item/ItemWorks.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameW.h"
@@ -17,7 +17,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ class EventTest : public ::testing::Test {
   }
   void StandAt(float x, float z) { room_.player->mPos = FVECTOR{x, 10.0f, z, 1.0f}; }
 
-  TempInstall install_;
-  fake::Room room_;
+  rigs::TempInstall install_;
+  rigs::Room room_;
   CSceneGameMain scene_;
   CEvent event_;
   CGameW gameW_;
@@ -141,14 +141,14 @@ TEST_F(EventTest, RewardAreaPaysAfterThirtyFramesThenDisablesItself) {
   PutArea(&areas, 0, EVENT_AREA_REWARD, 0, 0, 0);
   areas[EVENT_AREA_HEADER + 9] = 0;  // red orbs
   areas[EVENT_AREA_HEADER + 10] = 50;
-  ASSERT_TRUE(test::StartGameHeaps());
+  ASSERT_TRUE(rigs::StartGameHeaps());
   Init("# END", areas);
   StandAt(0, 0);
   for (int frame = 1; frame <= 30; ++frame) {
     event_.Update();
     EXPECT_EQ(test::RedOrbsInRoom(), frame == 30 ? 50 : 0) << frame;
   }
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   EXPECT_TRUE(room_.event.IsSpotVisited(GetStageIndex(100)));
   event_.Update();
   EXPECT_NE(event_.GetDisabledBits() & 1u, 0u);
@@ -203,7 +203,7 @@ TEST(MapDataTest, GroupsChooseByMissionAndHeight) {
 }
 
 TEST(MapDataTest, VisitedBitsAndTheMenu) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   CMapData map;
   map.SetVisited(8, 40);
@@ -220,7 +220,7 @@ TEST(MapDataTest, VisitedBitsAndTheMenu) {
 }
 
 TEST(MapDataTest, TablesFromTheGameTablesFile) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[map-room-keys]\n100 7\n[map-keys]\n7 4 3\n[map-bits]\n5 7 2\n[map-menu]\n2 4 5 6\n");
   GameTablesReset();

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/core/GameTables.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
 TEST(MapDataScreenTest, TitlePicturesAndDefaultScalesOfEveryMap) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt", "[map-views]\n3 10 -20.5 7\n25 1 2 3\n");
   GameTablesReset();
   const int pictures[MAP_NUM] = {0, 0, 0, 1, 1, 1, 1, 1, 3, 3, 3, 6, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 4, 5};
@@ -33,7 +33,7 @@ TEST(MapDataScreenTest, TitlePicturesAndDefaultScalesOfEveryMap) {
 }
 
 TEST(MapDataScreenTest, RoomPiecesZoomsNamesAndMarkersFromTheTables) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[map-keys]\n7 4 12\n"
                     "[map-draw]\n0 7 5 44 1 156 255 250 0 0 0 0 0 0 0 0\n0 8 5 1 0 1 0 0 0 0 0 0 0 0 0 0\n"

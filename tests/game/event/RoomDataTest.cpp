@@ -8,7 +8,7 @@
 
 #include "game/core/GameTables.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -160,7 +160,7 @@ TEST(RoomData, SoundMapsByRoom) {
 }
 
 TEST(RoomData, RoomEffectsComeFromTheGameTablesElseTheDefaultLoggedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt", "[room-effects]\n105 1 3 1200\n999 0 2 7\n106 2 0 0\n");
   GameTablesReset();
   WinDebugLogClear();

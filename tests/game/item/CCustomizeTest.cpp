@@ -25,11 +25,11 @@
 #include "tests/support/CustomizeLayouts.h"
 #include "formats/LayoutFile.h"
 #include "tests/support/MenuPad.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "formats/Tim2Writer.h"
 #include "win32/WinAfs.h"
 
@@ -196,7 +196,7 @@ class CustomizeShopTest : public ::testing::Test {
 
   test::ScreenEnv env_;
   test::MenuPad pad_{env_};
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::string tables_;  // the installation's tables file
   SFileDesc hudDesc_{};
   CGameW gameW_;

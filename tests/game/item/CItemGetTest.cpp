@@ -27,16 +27,16 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
@@ -199,15 +199,15 @@ class CItemGetTest : public ::testing::Test {
     return used;
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   test::ScreenEnv env_;
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   SFileDesc backgroundDesc_{};
   std::string text_;
   CGameBgmMgr music_;
   CGameW gameW_;
   CGameMediator mediator_;
-  test::FakePlayer player_;
+  rigs::FakePlayer player_;
   CItemGet itemGet_;
   std::vector<uint32_t> fades_;
   bool done_ = false;

@@ -18,8 +18,8 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TestActor.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(ItemTest, EffectBySizeClassAndKind) {
     EXPECT_EQ(orb->mEffect.Get()->mDataNo, c.effect) << c.kind;
     const bool coloured = c.kind != 9 && c.kind < 16;
     EXPECT_EQ(orb->mEffect.Get()->mOverrideMode, coloured ? 2 : 0) << c.kind;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ItemTest, TimedOrbBlinksFasterNearItsEnd) {
     }
     EXPECT_EQ(hidden, c.hiddenFrames) << c.life;
     EXPECT_EQ(orb->mLife, c.life - 9.0f);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
   CItemOrb* orb = OrbAt(0, 0.0f);
   PlayerAt(5000.0f, 0.0f, 0.0f);
@@ -207,7 +207,7 @@ TEST_F(ItemTest, GreenOrbHealsOrPaysAtFullVitality) {
     EXPECT_EQ(Player()->mDamageResult.hp, c.hpAfter) << c.kind << " " << c.hp;
     EXPECT_EQ(World().mRedOrb, c.redOrbs);
     EXPECT_EQ(World().mOrbTotal, c.redOrbs);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(ItemTest, PickupCountsUpToTheirLimits) {
     CItemOrb* orb = OrbAt(c.kind, 0.0f);
     EXPECT_EQ(orb->Collect(false), c.taken) << c.kind;
     EXPECT_EQ(World().mItemNum[c.kind], c.after) << c.kind;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(ItemTest, AttractionRadius) {
     CItemOrb* orb = OrbAt(0, 0.0f);
     env->Frames(2);
     EXPECT_EQ(orb->mAttracted, c.attracted ? 1 : 0) << c.room << " " << c.collector << " " << c.distance;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -307,7 +307,7 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
                {0, 0, 0, false, false, false, false},      {0, 0, 0, true, true, false, false},
                {0, 0, 0, true, false, true, false}};
   // The interact button is the pad's Circle (button 3), pressed in the frame the key runs.
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   for (const auto& c : cases) {
     World().mItemNum[40] = 0;
     CItemGet keyItemGet;
@@ -335,7 +335,7 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     pad.Frame();
     Player()->mHoldFlag = 0;
     ItemHeldKind = 255;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room->mediator.mpItemGet = &itemGet;
   }
 }
@@ -362,7 +362,7 @@ TEST_F(ItemTest, AKeyWhoseGlowWentWhileItWasHeldEndsWithoutReadingIt) {
     env->Frames(3);
     EXPECT_FALSE(Alive(key)) << paused;
     EXPECT_EQ(test::ItemWorks().size(), 0u) << paused;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -423,7 +423,7 @@ TEST_F(ItemFloorTest, DroppedRedOrbsLandAreAttractedAndPay) {
 }
 
 TEST_F(ItemTest, CollectorTakesOrbsWhileGoldCountsForThePlayer) {
-  test::TestActor collector;
+  rigs::TestActor collector;
   const FVECTOR spot{1000.0f, 0.0f, 0.0f, 1.0f};
   collector.SetPos(&spot);
   OrbCollector.active = 1;

@@ -9,23 +9,23 @@
 #include "game/stage/organ/CStageSetLungs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/TestActor.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage(
-      {{0, test::SetModel(3), test::SetMotions({10.0f})},
-       {1, test::SetModel(3), test::SetMotions({10.0f})},
-       {2, test::SetModel(1, "SCM "), test::SetMotions({10.0f})},
-       {3, test::SetModel(6), test::SetMotions(std::vector<float>(8, 10.0f))},
-       {4, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
+  return rigs::SetModelPackage(
+      {{0, rigs::SetModel(3), rigs::SetMotions({10.0f})},
+       {1, rigs::SetModel(3), rigs::SetMotions({10.0f})},
+       {2, rigs::SetModel(1, "SCM "), rigs::SetMotions({10.0f})},
+       {3, rigs::SetModel(6), rigs::SetMotions(std::vector<float>(8, 10.0f))},
+       {4, rigs::SetModel(9), rigs::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
 }
 
 template <class T>
@@ -66,7 +66,7 @@ class OrbCollectorTest : public ::testing::Test {
     return orb->IsGone();
   }
 
-  test::EnemyWorld world;
+  rigs::EnemyWorld world;
   StageSetRig rig;
 };
 
@@ -100,7 +100,7 @@ TEST_F(OrbCollectorTest, AGreenOrbReachingTypeOneLungsAddsToTheirGreenCharge) {
 }
 
 TEST_F(OrbCollectorTest, AnotherActorInTheRecordIsReportedAndGetsNothing) {
-  test::TestActor stranger;
+  rigs::TestActor stranger;
   OrbCollectorRegister(1, &stranger, nullptr, 1.0f);
   AssertRecorder asserts;
   OrbCollectorReceive(1, 0, 5);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/player/CPlayerWeapon.h"
@@ -200,7 +200,7 @@ TEST_F(CustomizeDataCopyTest, WithoutAMissionTheCopiesAreReportedAndDoNothing) {
 }
 
 TEST_F(CustomizeDataCopyTest, TheLiveGameGivesThePlayersStatusAndTheRoomsCounts) {
-  fake::Room room;
+  rigs::Room room;
   room.world.mRedOrb = 55;
   room.world.mItemNum[16] = 2;
   SPlayerStatus live = RoomPlayerStatus();
@@ -236,7 +236,7 @@ TEST_F(CustomizeDataCopyTest, WritingBackToTheLiveGameNeverLowersVitalityOrGauge
       {"above the player's maxima", 9000.0f, 6000.0f, 8000.0f, 5000.0f},
   };
   for (const Case& c : cases) {
-    fake::Room room;
+    rigs::Room room;
     SPlayerStatus live = RoomPlayerStatus();
     live.hp = 6000.0f;
     live.hpMax = 8000.0f;
@@ -260,7 +260,7 @@ TEST_F(CustomizeDataCopyTest, WritingBackToTheLiveGameNeverLowersVitalityOrGauge
 }
 
 TEST_F(CustomizeDataCopyTest, WritingBackWithoutAPlayerIsReported) {
-  fake::Room room;
+  rigs::Room room;
   room.mediator.mpPlayer[PL_MAIN] = nullptr;
   Data data;
   data.mRedOrb = 7;

@@ -8,16 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CView.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
-using fake::LockOnEnemy;
+using rigs::LockOnEnemy;
 
 // A room with its player at the origin facing +z, and a camera at (0, 0, -1000) looking along +z:
 // points ahead of the camera near the axis are in view, points behind it are not.
@@ -40,7 +40,7 @@ class CLockOnTargetTest : public ::testing::Test {
 
   CLockOnTarget* Entry(int index) { return CLockOnTarget::GetListEntry(PL_MAIN, index); }
 
-  fake::Room room_;
+  rigs::Room room_;
   CCamera camera_;
 };
 
@@ -65,7 +65,7 @@ TEST_F(CLockOnTargetTest, RegistrationMeasuresTheDistanceAndItsBands) {
 
 TEST_F(CLockOnTargetTest, ATargetBeyond3000IsListedButNeverChosen) {
   LockOnEnemy far(0.0f, 0.0f, 3500.0f);
-  fake::LockOnFrame({&far});
+  rigs::LockOnFrame({&far});
   EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 1);
   EXPECT_EQ(far.record.mListed, 1);
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), nullptr);
@@ -74,7 +74,7 @@ TEST_F(CLockOnTargetTest, ATargetBeyond3000IsListedButNeverChosen) {
   EXPECT_EQ(CLockOnTarget::FindInView(PL_MAIN, nullptr, 0, true), nullptr);
   // A priority target is eligible at any distance.
   far.record.mOwnerFlags = LOCKON_PRIORITY;
-  fake::LockOnFrame({&far});
+  rigs::LockOnFrame({&far});
   FVECTOR at;
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, &at), &far.record);
   EXPECT_FLOAT_EQ(at.z, 3500.0f);
@@ -88,7 +88,7 @@ TEST_F(CLockOnTargetTest, ARebuildOrdersPriorityInViewThenInViewThenOutOfViewNea
   LockOnEnemy viewFar(0.0f, 0.0f, 2000.0f), viewNear(0.0f, 0.0f, 1200.0f);
   LockOnEnemy priority(0.0f, 0.0f, 2900.0f);
   priority.record.mOwnerFlags = LOCKON_PRIORITY;
-  fake::LockOnFrame({&behindFar, &viewNear, &priority, &behindNear, &viewFar});
+  rigs::LockOnFrame({&behindFar, &viewNear, &priority, &behindNear, &viewFar});
   ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 5);
   const CLockOnTarget* expected[] = {&priority.record, &viewNear.record, &viewFar.record, &behindNear.record,
                                      &behindFar.record};
@@ -99,7 +99,7 @@ TEST_F(CLockOnTargetTest, ARebuildOrdersPriorityInViewThenInViewThenOutOfViewNea
 
 TEST_F(CLockOnTargetTest, EqualDistancesListOnlyOneInAPass) {
   LockOnEnemy left(-300.0f, 0.0f, 400.0f), right(300.0f, 0.0f, 400.0f), other(0.0f, 0.0f, 200.0f);
-  fake::LockOnFrame({&left, &right, &other});
+  rigs::LockOnFrame({&left, &right, &other});
   EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 2);
   EXPECT_NE(left.record.mListed, right.record.mListed);
 }
@@ -170,35 +170,35 @@ TEST_F(CLockOnTargetTest, ManyTargetsFollowTheOrderOfARebuildAndOfARefresh) {
 TEST_F(CLockOnTargetTest, HoldingTheButtonKeepsTheTargetAtTheHeadAfter300) {
   LockOnEnemy a(0.0f, 0.0f, 500.0f), b(0.0f, 0.0f, 800.0f);
   // The first frame builds the list, the second starts the hold.
-  fake::LockOnFrame({&a, &b});
+  rigs::LockOnFrame({&a, &b});
   room_.player->mInput.mPadOn = PAD_R1;
-  ASSERT_TRUE(fake::LockOnFrame({&a, &b}));
+  ASSERT_TRUE(rigs::LockOnFrame({&a, &b}));
   CLockOnTarget::Next(PL_MAIN);
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &b.record);
   // b moves nearest and a new one comes nearer still; the refresh keeps the order, then after
   // 300 frames the list re-sorts by distance around the held target.
   b.Place(0.0f, 0.0f, 100.0f);
   LockOnEnemy c(0.0f, 0.0f, 50.0f);
-  for (int frame = 0; frame < 300; ++frame) ASSERT_TRUE(fake::LockOnFrame({&a, &b, &c}));
+  for (int frame = 0; frame < 300; ++frame) ASSERT_TRUE(rigs::LockOnFrame({&a, &b, &c}));
   EXPECT_EQ(Entry(0), &a.record) << "the order of the refresh";
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &b.record);
   EXPECT_FLOAT_EQ(CLockOnTarget::GetHoldTimer(PL_MAIN), 300.0f);
   a.Place(0.0f, 0.0f, 20.0f);
-  ASSERT_TRUE(fake::LockOnFrame({&a, &b, &c}));
+  ASSERT_TRUE(rigs::LockOnFrame({&a, &b, &c}));
   EXPECT_EQ(Entry(0), &b.record) << "the held target at the head";
   EXPECT_EQ(Entry(1), &a.record) << "the others nearest first";
   EXPECT_EQ(Entry(2), &c.record);
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &b.record);
   // Released: a plain rebuild, nearest first.
   room_.player->mInput.mPadOn = 0;
-  fake::LockOnFrame({&a, &b, &c});
+  rigs::LockOnFrame({&a, &b, &c});
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &a.record);
 }
 
 TEST_F(CLockOnTargetTest, TheEventLockHidesEveryTargetButRegistrationGoesOn) {
   LockOnEnemy enemy(0.0f, 0.0f, 500.0f);
   CLockOnTarget::SetCurrent(PL_MAIN, &enemy.record);
-  fake::LockOnFrame({&enemy});
+  rigs::LockOnFrame({&enemy});
   CLockOnTarget::SetCurrent(PL_MAIN, &enemy.record);
   room_.mediator.mEventLock = 1;
   EXPECT_TRUE(enemy.Register());
@@ -213,7 +213,7 @@ TEST_F(CLockOnTargetTest, TheEventLockHidesEveryTargetButRegistrationGoesOn) {
 
 TEST_F(CLockOnTargetTest, EntriesOutsideTheListAndStageObjectsAnswerNone) {
   LockOnEnemy enemy(0.0f, 0.0f, 500.0f), gimmick(0.0f, 0.0f, 200.0f, ACTOR_KIND_STAGE);
-  fake::LockOnFrame({&enemy, &gimmick});
+  rigs::LockOnFrame({&enemy, &gimmick});
   ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 2);
   EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 0), nullptr) << "the stage object";
   EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 1), &enemy);
@@ -232,7 +232,7 @@ TEST_F(CLockOnTargetTest, StageObjectsCountOnlyInsideTheirBand) {
   const Case cases[] = {{LOCKON_BAND_300, false}, {LOCKON_BAND_600, true}, {LOCKON_BAND_900, true}, {0, true}};
   for (const Case& c : cases) {
     gimmick.record.mOwnerFlags = c.flags;
-    fake::LockOnFrame({&gimmick});
+    rigs::LockOnFrame({&gimmick});
     EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr) != nullptr, c.usable) << c.flags;
     EXPECT_EQ(CLockOnTarget::FindInView(PL_MAIN, nullptr, 0, true) != nullptr, c.usable) << c.flags;
     // The search ignores the bands.
@@ -243,7 +243,7 @@ TEST_F(CLockOnTargetTest, StageObjectsCountOnlyInsideTheirBand) {
 TEST_F(CLockOnTargetTest, SearchTakesTheNearestWithinTheConeAndRange) {
   // 45 degrees to the right at 400, straight ahead at 700, behind at 100.
   LockOnEnemy right(282.8427f, 0.0f, 282.8427f), ahead(0.0f, 0.0f, 700.0f), behind(0.0f, 0.0f, -100.0f);
-  fake::LockOnFrame({&right, &ahead, &behind});
+  rigs::LockOnFrame({&right, &ahead, &behind});
   struct Case {
     float halfAngle;
     float range;
@@ -278,7 +278,7 @@ TEST_F(CLockOnTargetTest, EndedOwnersAreUnlinked) {
 TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {
   // R1 holds the main player's refresh and the split player refreshes every frame: both keep
   // their candidates in order and drop one that was not registered again per frame.
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   room_.mediator.mpPlayer[1] = &split;
   room_.player->mInput.mPadOn = PAD_R1;
@@ -325,7 +325,7 @@ TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInTha
 TEST_F(CLockOnTargetTest, ARecordWhoseOwnerWentWhileThePlayerWasHeldIsInNoList) {
   auto gone = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 300.0f);
   LockOnEnemy stays(0.0f, 0.0f, 500.0f);
-  fake::LockOnFrame({gone.get(), &stays});
+  rigs::LockOnFrame({gone.get(), &stays});
   ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &gone->record);
   CLockOnTarget::SetCurrent(PL_MAIN, &gone->record);
   ASSERT_TRUE(CLockOnTarget::AddMultiLock(PL_MAIN, 0));
@@ -384,7 +384,7 @@ TEST_F(CLockOnTargetTest, TheLockOnButtonGivesTheYawToTheTargetAndTheStance) {
   data.lockOn[0] = {1000.0f, 30.0f};
   data.lockOn[1] = {2000.0f, 60.0f};
   data.lockOn[2] = {3000.0f, 90.0f};
-  test::FakePlayer& player = *room_.player;
+  rigs::FakePlayer& player = *room_.player;
   player.mpReactData = &data;
   player.mWeaponId[2] = 5;
   LockOnEnemy right(500.0f, 0.0f, 500.0f), left(-900.0f, 0.0f, 0.0f);

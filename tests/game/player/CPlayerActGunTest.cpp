@@ -51,8 +51,8 @@ TEST_F(CPlayerActGunTest, TheAimIndexIsTheIdleColumnInAQuietRoomElseByPitchWithI
   player_.mGunAttackCount = 1;
   EXPECT_EQ(player_.CalcGunAim(0), 0) << "a shot was counted";
   player_.mGunAttackCount = 0;
-  test::TestEnemy enemy;
-  fake::SetEnemies({&enemy});
+  rigs::TestEnemy enemy;
+  rigs::SetEnemies({&enemy});
 
   struct Case {
     int pitch;
@@ -99,12 +99,12 @@ TEST_F(CPlayerActGunTest, EachGunShootsTheMotionOfItsRowAndIndex) {
       {6, 2, 1, 0x5000, Id(9, 22)},  {7, 5, 1, -1, Id(10, 2)},     {7, 0, 0, 0x5000, Id(10, 6)},
       {8, 1, 1, 0x5000, Id(11, 8)},  {9, 4, 1, 0x4000, Id(12, 7)}, {9, 0, 0, 0x4000, Id(12, 11)},
   };
-  test::TestEnemy enemy;
+  rigs::TestEnemy enemy;
   for (const Case& c : cases) {
     if (c.pitch < 0) {
-      fake::SetEnemies({});
+      rigs::SetEnemies({});
     } else {
-      fake::SetEnemies({&enemy});
+      rigs::SetEnemies({&enemy});
     }
     if (c.pitch >= 0) LockAtPitch(player_, c.pitch);
     player_.mWeaponIdInHand = c.gun;
@@ -119,7 +119,7 @@ TEST_F(CPlayerActGunTest, EachGunShootsTheMotionOfItsRowAndIndex) {
   EXPECT_EQ(player_.GetMotionFrame(0), 50.0f) << "the launcher's row-0 start frame";
 
   // While the main motion belongs to the rifle, the lower body keeps the rifle's table.
-  fake::SetEnemies({&enemy});
+  rigs::SetEnemies({&enemy});
   LockAtPitch(player_, 0x4000);
   player_.mWeaponIdInHand = 5;
   player_.mAimRow = 0;

@@ -161,8 +161,8 @@ TEST_F(CPlayerActMoveTest, ALandingIsOnlyDetectedWhileFalling) {
 TEST_F(CPlayerActMoveTest, TheSideJumpEarnsItsStyleBonusOnlyWhenFreshAndNearAnEnemy) {
   data_.Status(33, 300.0f).Status(36, 40.0f).Status(35, 120.0f).Status(34, 50.0f).Status(86, 25.0f);
   player_.mDtGaugeMax = 1000.0f;
-  fake::Actor enemy;
-  fake::SetEnemies({&enemy});
+  rigs::Actor enemy;
+  rigs::SetEnemies({&enemy});
   struct Case {
     const char* name;
     float enemyDistance;

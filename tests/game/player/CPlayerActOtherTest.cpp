@@ -4,8 +4,8 @@
 #include "game/player/PlayerDataIndex.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/TestActor.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using CPlayerActOtherTest = fake::PlayerActTest;
 constexpr uint16_t Id(int bank, int number) { return static_cast<uint16_t>(bank * 256 + number); }
 
 // A ridden enemy: alive (created, in no work list) and answering the grab question as set.
-class RiddenEnemy : public test::TestActor {
+class RiddenEnemy : public rigs::TestActor {
  public:
   RiddenEnemy() {
     CWork::LinkCreated(this, 10);
@@ -57,7 +57,7 @@ TEST_F(CPlayerActOtherTest, TheChargedGuardLatchesAtItsChargeAndEndsWhenReleased
 
 TEST_F(CPlayerActOtherTest, TheKnockBackFacesTheAttackerAndIsPushedAway) {
   BindTables();
-  test::TestActor attacker;
+  rigs::TestActor attacker;
   attacker.mVector[0].y = 0x2000 * 6.2831855f / 65536.0f;
   SAttackStatus status{};
   status.hitYaw = 1;  // the hit comes from where the attacker looks
@@ -74,7 +74,7 @@ TEST_F(CPlayerActOtherTest, TheKnockBackFacesTheAttackerAndIsPushedAway) {
 }
 
 // An enemy made by its creator that holds the rider as long as it lives.
-class HoldingEnemy : public test::TestActor {
+class HoldingEnemy : public rigs::TestActor {
  public:
   bool IsGrabbed(uint8_t) override { return true; }
 };
@@ -82,7 +82,7 @@ class HoldingEnemy : public test::TestActor {
 // The ridden enemy is destroyed before the rider's next frame (an event held the player's list
 // meanwhile): the ride ends with the jump-off and reads nothing of it.
 TEST_F(CPlayerActOtherTest, ARideWhoseEnemyWentEndsWithoutReadingIt) {
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   BindTables();
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
   data_.Status(61, 5.0f).Status(63, 10.0f).Status(64, 10.0f).Status(66, 500.0f);

@@ -25,8 +25,8 @@ class CPlayerActionTest : public ::testing::Test {
     gWorkRate = CWorkRate();  // the gauge test raises the global rates
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
 };
 

@@ -50,8 +50,8 @@ class CPlayerAttackTest : public ::testing::Test {
     word = on ? word | (1u << (n & 31)) : word & ~(1u << (n & 31));
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
   std::vector<SAttackData> table_;
 };
@@ -306,7 +306,7 @@ TEST_F(CPlayerAttackTest, RoomPostsAreWithinReachByHeightAndDistance) {
 TEST_F(CPlayerAttackTest, ExtraConditions) {
   data_.Status(PL_PARAM_EXTRA_HEIGHT_5, 150.0f).Status(PL_PARAM_EXTRA_HEIGHT_11, 40.0f);
   data_.Give(&player_);
-  fake::LockOnEnemy target;
+  rigs::LockOnEnemy target;
   struct Case {
     const char* name;
     uint8_t extra;
@@ -339,9 +339,9 @@ TEST_F(CPlayerAttackTest, ExtraConditions) {
     player_.mPos = FVECTOR{0.0f, c.above, 0.0f, 1.0f};
     target.Place(c.locked.x, c.locked.y, c.locked.z);
     if (c.locked.w != 0.0f) {
-      fake::LockOnFrame({&target});
+      rigs::LockOnFrame({&target});
     } else {
-      fake::LockOnFrame({});
+      rigs::LockOnFrame({});
     }
     player_.AimAtLockOn();
     player_.mFloorHeight = 0.0f;
@@ -357,8 +357,8 @@ TEST_F(CPlayerAttackTest, AGroundShotWithHandgunsAimsAtTheTargetTowardTheStick) 
   SPlayerReactData react{};
   react.lockOn[0] = {3000.0f, 45.0f};
   player_.mpReactData = &react;
-  fake::LockOnEnemy ahead(0.0f, 0.0f, 100.0f), right(100.0f, 0.0f, 0.0f);
-  ASSERT_TRUE(fake::LockOnFrame({&ahead, &right}));
+  rigs::LockOnEnemy ahead(0.0f, 0.0f, 100.0f), right(100.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(rigs::LockOnFrame({&ahead, &right}));
   Use({Row(ATTACK_KIND_GUN, 20, 1, ATTACK_FLAG_FREE, 5), End()});
   player_.SetAction(eActNeutral);
   player_.mStateFlags = PL_STATE_GROUND;

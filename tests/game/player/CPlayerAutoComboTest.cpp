@@ -51,19 +51,19 @@ class CPlayerAutoComboTest : public ::testing::Test {
     return attacks;
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
   // Locks on to target_ where it stands, as the game marks its current target.
   void LockOnTo(float x, float y, float z) {
     target_.Place(x, y, z);
-    ASSERT_TRUE(fake::LockOnFrame({&target_}));
+    ASSERT_TRUE(rigs::LockOnFrame({&target_}));
     player_.AimAtLockOn();
   }
-  void Crowd() { fake::LockOnFrame({&crowd_[0], &crowd_[1], &crowd_[2]}); }
+  void Crowd() { rigs::LockOnFrame({&crowd_[0], &crowd_[1], &crowd_[2]}); }
 
-  fake::LockOnEnemy crowd_[3];
-  fake::LockOnEnemy target_;
+  rigs::LockOnEnemy crowd_[3];
+  rigs::LockOnEnemy target_;
 };
 
 TEST_F(CPlayerAutoComboTest, DecisionZeroLeavesTheNormalAttack) {
@@ -225,7 +225,7 @@ TEST_F(CPlayerAutoComboTest, TargetConditionsAndRanges) {
     EXPECT_EQ(player_.GetTargetRange(1), c.range1) << c.name;
   }
   EXPECT_EQ(player_.GetTargetRange(2), 0);
-  fake::LockOnFrame({});
+  rigs::LockOnFrame({});
   EXPECT_EQ(player_.GetTargetRange(1), 0) << "nothing locked";
   EXPECT_FALSE(player_.CheckTargetCond(0));
   Crowd();

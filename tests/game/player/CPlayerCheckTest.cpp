@@ -7,7 +7,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDataIndex.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::vector<uint8_t> RampGrid(float degrees) {
 class CPlayerCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     data_.Status(PL_PARAM_JUMP_HALF_ANGLE, 45.0f).Refills(2, 2, 2);
     data_.Give(&player_);
     player_.mCameraYaw = 0;
@@ -44,8 +44,8 @@ class CPlayerCheckTest : public ::testing::Test {
     player_.mInput.mPadOn = static_cast<uint16_t>(buttons | held);
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
 };
 
@@ -310,7 +310,7 @@ TEST_F(CPlayerCheckTest, TheHoverEndsOnCrossAndSteersBetweenItsActions) {
 }
 
 // An enemy with step points (index: point, radius) that can be grabbed or ridden when it agrees.
-class SteppableEnemy : public fake::Actor {
+class SteppableEnemy : public rigs::Actor {
  public:
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override {
     if (index >= static_cast<int>(points.size())) return false;
@@ -334,7 +334,7 @@ TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   SteppableEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 100.0f, 300.0f, 1.0f};
   enemy.points = {{FVECTOR{0.0f, 100.0f, 300.0f, 1.0f}, 50.0f}, {FVECTOR{0.0f, 200.0f, 60.0f, 1.0f}, 100.0f}};
-  fake::SetEnemies({&enemy});
+  rigs::SetEnemies({&enemy});
   player_.SetAction(eActAirborne);
   player_.mPos = FVECTOR{0.0f, 200.0f, 0.0f, 1.0f};
   Press(PAD_CROSS);

@@ -10,7 +10,7 @@
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ class CPlayerCommandTest : public ::testing::Test {
     return std::find(fired.begin(), fired.end(), no) != fired.end();
   }
 
-  test::ScriptedPad pad_;
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::ScriptedPad pad_;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
 };
 
 TEST_F(CPlayerCommandTest, TheTableHasItsFiftyEightEntries) {

@@ -14,9 +14,9 @@
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ class CPlayerDamageTest : public ::testing::Test {
   }
   void TearDown() override { gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0); }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
-  fake::Actor enemy_;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
+  rigs::Actor enemy_;
   SAttackStatus hit_{};
   SPlayerReactData data_{};
 };
@@ -433,7 +433,7 @@ TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaxi
   // Character 3 picks by its weapon form and extra form, whatever the index.
   SPlayerStatusBlock six[6]{};
   for (int i = 0; i < 6; ++i) six[i].calc.gauge1Max = static_cast<float>(i);
-  test::FakePlayer kesrin(3);
+  rigs::FakePlayer kesrin(3);
   kesrin.mpStatusBlocks = reinterpret_cast<const uint8_t*>(six);
   kesrin.mStatusBlockCount = 6;
   struct Case {
@@ -480,7 +480,7 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
     ASSERT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
   }
 
-  bool heaps_ = test::StartGameHeaps();
+  bool heaps_ = rigs::StartGameHeaps();
   fake::PlayerTables tables_;
 };
 
@@ -527,8 +527,8 @@ TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
 }
 
 TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItLandsOnTheFloor) {
-  fake::Actor holder(ACTOR_KIND_ENEMY, 43);
-  fake::SetEnemies({&holder});
+  rigs::Actor holder(ACTOR_KIND_ENEMY, 43);
+  rigs::SetEnemies({&holder});
   AssertRecorder asserts;
   data_.heldTime = 3.0f;
   player_.SetAction(eActDown);
@@ -547,7 +547,7 @@ TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItL
   EXPECT_EQ(asserts.Count(), 0u) << "the holder lives";
 
   // Without a living holder each of its sounds is reported.
-  fake::SetEnemies({});
+  rigs::SetEnemies({});
   player_.SetReactionGroup(4);
   for (int i = 0; i < 5; ++i) Step(0);
   EXPECT_EQ(asserts.Count(), 2u);
@@ -616,7 +616,7 @@ TEST_F(CPlayerDamageActionTest, AnAttackerWhoseMemoryWentBeforeTheReactionRanIsN
   for (const bool freed : {false, true}) {
     player_.SetAction(eActNeutral);
     player_.mYaw = 0x0100;
-    test::TestActor* shot = CWork::Create<test::TestActor>(kShotList, 0, ACTOR_KIND_ENEMY_SHELL);
+    rigs::TestActor* shot = CWork::Create<rigs::TestActor>(kShotList, 0, ACTOR_KIND_ENEMY_SHELL);
     ASSERT_NE(shot, nullptr);
     gWorkMove.Move();
     shot->mPos = FVECTOR{0.0f, 0.0f, -100.0f, 1.0f};  // behind the player

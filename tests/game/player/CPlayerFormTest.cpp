@@ -29,8 +29,8 @@ class CPlayerFormTest : public ::testing::Test {
     gEfcPubRemoval.Clear();
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
   SPlayerStatusBlock blocks_[20]{};
 };

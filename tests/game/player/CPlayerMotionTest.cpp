@@ -8,7 +8,7 @@
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ class CPlayerMotionTest : public ::testing::Test {
     tables_.Bind(&player_, spec);
   }
 
-  bool heaps_ = test::StartGameHeaps();
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  bool heaps_ = rigs::StartGameHeaps();
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
   fake::PlayerTables tables_;
 };
@@ -67,7 +67,7 @@ TEST_F(CPlayerMotionTest, MotionRequestsStartTheLayersAndRecordTheirIds) {
   EXPECT_EQ(player_.mSubState, 2);
   EXPECT_FALSE(player_.mSubTbl[1].IsEnd());
   EXPECT_NE(player_.UpdateSubMotionLayer1(), MOTION_STATE_END) << "the looping motion plays on";
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   split.SetSubMotion(0, 1);
   EXPECT_EQ(split.mSubState, 0);

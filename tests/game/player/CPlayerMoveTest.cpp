@@ -17,16 +17,16 @@
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
 #include "formats/PackageWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "formats/SoundWriter.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -34,15 +34,15 @@ namespace {
 class CPlayerMoveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gWorkRate = CWorkRate();
     data_.Give(&player_);
     player_.mDamageResult.hp = 100.0f;
     player_.mStep[0] = 1;
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
 };
 
@@ -97,7 +97,7 @@ TEST_F(CPlayerMoveTest, HitStopHoldsTheHandlersButNotTimersInputOrTables) {
 }
 
 TEST_F(CPlayerMoveTest, AHiddenSplitPlayerOnlyKeepsItsLockOnRegistry) {
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   split.mSplitFlag = 1;
   split.mStep[0] = 1;
@@ -140,7 +140,7 @@ TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
 }
 
 TEST_F(CPlayerMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   player_.mpSplitPlayer = &split;
   player_.mStyle = 5;
@@ -248,34 +248,34 @@ class CPlayerRoomTest : public ::testing::Test {
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
     gLoadCtrl.Init();
     gLoadCtrl.InitPlayerHeap();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(100.0f)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
   }
   void TearDown() override {
     if (player_ != nullptr) player_->Kill();
     // The effects the player started end before the game memory they live in is reset.
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     // The queued reads finish before their records are released.
     test::EndPlayerLoad();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   // The main file through the load control, then the player created and set up from it.
   void MakePlayer() {
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
-    player_ = static_cast<test::FakePlayer*>(CPlayer::Create(0, 0, 0));
+    player_ = static_cast<rigs::FakePlayer*>(CPlayer::Create(0, 0, 0));
     ASSERT_NE(player_, nullptr);
     room_->mediator.mpPlayer[PL_MAIN] = player_;
     data_.Refills(1, 1, 1);
-    player_->onInit = [this](test::FakePlayer& p) {
+    player_->onInit = [this](rigs::FakePlayer& p) {
       // As a character binds its data: the form model, motion bank 0 and the motion data.
       uint32_t size = 0;
       SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, 0);
@@ -309,12 +309,12 @@ class CPlayerRoomTest : public ::testing::Test {
     player_->PostMove();
   }
 
-  TempInstall install_;
-  test::ScriptedPad pad_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
   fake::PlayerData data_;
-  test::FakePlayer* player_ = nullptr;
-  test::FakePlayerClassScope class_{0};
+  rigs::FakePlayer* player_ = nullptr;
+  rigs::FakePlayerClassScope class_{0};
 };
 
 TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsStyle) {
@@ -598,7 +598,7 @@ TEST_F(CPlayerRoomTest, TheLockOnButtonGivesTheLockYawAndTheCandidateOrder) {
   Frame();
   // Two enemies ahead of the player: one to its left-front, a nearer one to its right-front.
   const FVECTOR& at = player_->mPos;
-  fake::LockOnEnemy left(at.x - 300.0f, at.y, at.z + 300.0f), right(at.x + 200.0f, at.y, at.z + 200.0f);
+  rigs::LockOnEnemy left(at.x - 300.0f, at.y, at.z + 300.0f), right(at.x + 200.0f, at.y, at.z + 200.0f);
   // Each frame the enemies register (the player's move of the frame before emptied the
   // registrations); the player's input check then runs the lock-on update.
   const auto frame = [&] {

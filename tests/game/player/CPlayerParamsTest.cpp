@@ -8,7 +8,7 @@
 #include "game/player/PlayerDefs.h"
 #include "game/player/SPlayerReactData.h"
 #include "low/LittleEndian.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 float F32(const uint8_t* block, uint32_t offset) { return ReadF32LE(block + offset); }
 
 TEST(PlayerParamsTest, TypeZeroCarriesItsMovementRowsAndTheTablesGiveTheRest) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[player-params]\n"
                     "0 0 1 2 3\n"                              // refills
@@ -57,7 +57,7 @@ TEST(PlayerParamsTest, TypeZeroCarriesItsMovementRowsAndTheTablesGiveTheRest) {
 }
 
 TEST(PlayerParamsTest, WithoutTheSectionJumpsReadZeroNotedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   WinDebugLogClear();
   uint32_t size = 0;
@@ -74,7 +74,7 @@ TEST(PlayerParamsTest, WithoutTheSectionJumpsReadZeroNotedOnce) {
 }
 
 TEST(PlayerParamsTest, StatusBlocksComeFromTheTablesAndTakeHitsAsDealtWithoutThem) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[player-status]\n"
                     "0 6 100 200 50 50 50 50 50 50 50 25 100 0 0 1\n"  // a guard set
@@ -106,7 +106,7 @@ TEST(PlayerParamsTest, StatusBlocksComeFromTheTablesAndTakeHitsAsDealtWithoutThe
   EXPECT_EQ(GameTablesRefusedCount(), 5);
   GameTablesReset();
 
-  TempInstall bare;
+  rigs::TempInstall bare;
   GameTablesReset();
   WinDebugLogClear();
   blocks = reinterpret_cast<const SPlayerStatusBlock*>(PlayerStatusBlocks(2, &count));
@@ -121,7 +121,7 @@ TEST(PlayerParamsTest, StatusBlocksComeFromTheTablesAndTakeHitsAsDealtWithoutThe
 }
 
 TEST(PlayerParamsTest, ReactionRowsFillTheirOwnFieldsOfTheirOwnType) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[player-react]\n"
                     "1 lock-on 3000 10 2000 20 1000 30\n"
@@ -179,7 +179,7 @@ TEST(PlayerParamsTest, ReactionRowsFillTheirOwnFieldsOfTheirOwnType) {
   EXPECT_EQ(GameTablesRefusedCount(), 4);
   GameTablesReset();
 
-  TempInstall bare;
+  rigs::TempInstall bare;
   GameTablesReset();
   WinDebugLogClear();
   PlayerReactData(0);

@@ -6,7 +6,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/RoomFixture.h"
 
 namespace {
@@ -29,7 +29,7 @@ class CPlayerStyleActionTest : public ::testing::Test {
   void TearDown() override {
     gEfcPubStop.Clear();
     // The works a test made (the effects, and the shells a transformation starts) end with it.
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 
   // One frame of pad words: held, and what changed since the last call.
@@ -41,8 +41,8 @@ class CPlayerStyleActionTest : public ::testing::Test {
     input.mPadRel = input.mPadOld & ~held;
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
 };
 
@@ -221,7 +221,7 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
 }
 
 TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {
-  test::FakePlayer split(0);
+  rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   player_.mpSplitPlayer = &split;
   player_.mStyle = 5;

@@ -11,9 +11,9 @@
 #include "low/KernelCConfigData.h"
 #include "low/Vu0.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ class CPlayerSubTest : public ::testing::Test {
   void TearDown() override {
     CPad::SetActuator(0, 0, 0, 0);
     // The works a test made (the blob shadow) end with it.
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
 };
 
@@ -151,7 +151,7 @@ TEST_F(CPlayerSubTest, PadVibrationRows) {
 TEST_F(CPlayerSubTest, ShadowModeThreeStaysUntilSetOutright) {
   // The blob shadow is a work of the game's heaps, as in the game, whether an earlier test left
   // them up or not.
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   player_.SetShadowMode(1);
   EXPECT_EQ(player_.mShadowMode, 2);
   EXPECT_NE(player_.mpShadow, nullptr) << "the blob shadow";
@@ -291,7 +291,7 @@ TEST_F(CPlayerSubTest, WallRequestsAndTheInteractButton) {
 
   player_.SetAction(eActNeutral);
   // The pad's Circle (button 3) pressed this frame, before the player's move reads the pad.
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Button(3, true);
   pad.Frame();
   EXPECT_TRUE(player_.IsInteractPressed());

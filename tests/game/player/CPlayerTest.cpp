@@ -17,14 +17,14 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
 
 namespace {
 
 using fake::WeaponClassesScope;
-using test::FakePlayer;
-using test::FakePlayerClassScope;
+using rigs::FakePlayer;
+using rigs::FakePlayerClassScope;
 
 SPlayerStatus Status(std::initializer_list<uint8_t> ids) {
   SPlayerStatus status{};
@@ -38,7 +38,7 @@ SPlayerStatus Status(std::initializer_list<uint8_t> ids) {
 class CPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gSystemData = CSystemData();
   }
   void TearDown() override {
@@ -52,7 +52,7 @@ class CPlayerTest : public ::testing::Test {
   }
   static int HeapUses() { return GameHeap(0).useCount + GameHeap(1).useCount; }
 
-  fake::Room room_;
+  rigs::Room room_;
   std::vector<CPlayer*> created_;
 };
 

@@ -20,10 +20,10 @@
 #include "low/LittleEndian.h"
 #include "formats/PackageWriter.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/DrawRig.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/TestBones.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "tests/game/effect/EfcWorld.h"
 #include "game/effect/CEfcCartridge.h"
 #include "game/effect/CEfcPubRequest.h"
@@ -53,11 +53,11 @@ std::vector<uint8_t> Pack(const std::vector<std::vector<uint8_t>>& items) {
 }
 
 // The rig model file.
-std::vector<uint8_t> ModelFile() { return formats::WriteModel(test::RigSpec()).bytes; }
+std::vector<uint8_t> ModelFile() { return formats::WriteModel(rigs::RigSpec()).bytes; }
 
 // A pistol: a skeleton without parts, padded so that its slide (the float at byte 256) is its own.
 std::vector<uint8_t> PistolFile(float slide) {
-  formats::MdlSpec spec = test::RigSpec();
+  formats::MdlSpec spec = rigs::RigSpec();
   spec.parts.clear();
   std::vector<uint8_t> bytes = formats::WriteModel(spec).bytes;
   EXPECT_LE(bytes.size(), 256u);
@@ -123,7 +123,7 @@ void HoldOn(CPlayer* player, int bank, uint8_t hand, uint8_t flags = 0) {
 
 // A model with a chain of `joints` joints and one part.
 std::vector<uint8_t> JointModel(int joints) {
-  formats::MdlSpec spec = test::RigSpec();
+  formats::MdlSpec spec = rigs::RigSpec();
   spec.joints.assign(static_cast<size_t>(joints), formats::MdlJointSpec{});
   spec.partTable.assign(static_cast<size_t>(joints), 0);
   spec.parts.resize(2);
@@ -161,11 +161,11 @@ class CPlayerWeaponTest : public ::testing::Test {
 
   void Hold(int bank, uint8_t hand, uint8_t flags = 0) { HoldOn(&player_, bank, hand, flags); }
 
-  bool heaps_ = test::StartGameHeaps();
-  fake::Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  bool heaps_ = rigs::StartGameHeaps();
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   test::TestBones<PL_FORM_BONES> bones_;
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(CPlayerWeaponTest, HoldTablesComeFromTheFileBesideThePistolsBuiltInRecords) {
@@ -663,7 +663,7 @@ TEST_F(CPlayerWeaponTest, PistolSlidesRecoilForTwoFramesAndReturnToRest) {
 }
 
 TEST_F(CPlayerWeaponTest, APistolModelTooShortForTheSlideReadsZeroWithAReport) {
-  formats::MdlSpec spec = test::RigSpec();
+  formats::MdlSpec spec = rigs::RigSpec();
   spec.parts.clear();
   const std::vector<uint8_t> pistol = formats::WriteModel(spec).bytes;
   InstallWeapon(5, {{}, pistol, pistol, {1}});
@@ -895,12 +895,12 @@ class CPlayerWeaponEffectTest : public test::EfcWorld {
     player->mGunSlot = 2;
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();  // the weapons end before their files go
+    rigs::EffectEnv::EndAllWorks();  // the weapons end before their files go
     gLoadCtrl.Init();
     PlWpResetHoldTables();
     test::EfcWorld::TearDown();
   }
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
@@ -151,7 +151,7 @@ TEST_F(CStylishCountTest, TheAverageIsDamageWeightedAndGivesTheGrade) {
 }
 
 TEST_F(CStylishCountTest, TheStaffRollRoomFreezesTheCounterButNotTheAverage) {
-  fake::Room room;
+  rigs::Room room;
   room.mediator.mStaffRollRoom = 1;
   At(3, 400.0f);
   style_.Update(false);

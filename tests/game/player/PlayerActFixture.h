@@ -10,7 +10,7 @@
 #include "game/player/CPlayer.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/TestBones.h"
 
 namespace fake {
@@ -46,9 +46,9 @@ class PlayerActTest : public ::testing::Test {
 
   // The game heaps and the effect engine for the effects the handlers start, before the rig's
   // model; it ends every work when the test does.
-  test::EffectEnv effects_;
-  Room room_;
-  test::FakePlayer& player_ = *room_.player;
+  rigs::EffectEnv effects_;
+  rigs::Room room_;
+  rigs::FakePlayer& player_ = *room_.player;
   PlayerData data_;
   PlayerTables tables_;
   test::TestBones<PL_FORM_BONES> bones_;

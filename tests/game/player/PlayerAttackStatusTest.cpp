@@ -27,21 +27,21 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "formats/PackageWriter.h"
 #include "formats/CollisionWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/SimpleEnemyPackage.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -56,7 +56,7 @@ class PlayerAttackTablesTest : public ::testing::Test {
   }
   void TearDown() override { GameTablesReset(); }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 // The fields after type, bank and row: a record dealing `damage`.
@@ -201,7 +201,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
     }
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     room_->mediator.mNoShadow = 1;
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
@@ -219,7 +219,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
     ASSERT_TRUE(loaded());
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     enemyPackage_.reset();
     room_.reset();
     test::EndPlayerLoad();
@@ -249,8 +249,8 @@ class CharacterAttackRoomTest : public ::testing::Test {
   // A simple enemy of class 0 with a vitality of 1000, 100 ahead of the player, standing on the
   // floor on its body sphere.
   CEm000* MakeEnemy(const CPlayer* player) {
-    enemyPackage_ = std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
-    SEnemyCreateData record = test::EnemyRecord(0, player->mPos.x + Vu0SinAngle16(player->mYaw) * 100.0f, kFloor,
+    enemyPackage_ = std::make_unique<rigs::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
+    SEnemyCreateData record = rigs::EnemyRecord(0, player->mPos.x + Vu0SinAngle16(player->mYaw) * 100.0f, kFloor,
                                                 player->mPos.z + Vu0CosAngle16(player->mYaw) * 100.0f);
     record.Param[0] = 100;
     auto* enemy = static_cast<CEm000*>(CEm000::CreateFrom(0, &record, enemyPackage_->get()));
@@ -278,11 +278,11 @@ class CharacterAttackRoomTest : public ::testing::Test {
     return enemy->mDamageResult.hp < than ? limit : -1;
   }
 
-  test::EnemyWorld world_;
-  TempInstall install_;
-  test::ScriptedPad pad_;
-  std::unique_ptr<fake::Room> room_;
-  std::unique_ptr<test::LoadedEnemyFile> enemyPackage_;
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
+  std::unique_ptr<rigs::LoadedEnemyFile> enemyPackage_;
 };
 
 TEST_F(CharacterAttackRoomTest, EachCharacterStartsItsTablesFirstAttackAndItsBlowTakesVitalityFromAnEnemy) {
@@ -326,7 +326,7 @@ TEST_F(CharacterAttackRoomTest, EachCharacterStartsItsTablesFirstAttackAndItsBlo
     }
     // The room is left as a door leaves it: its works end and the lock-on lists start over.
     room_->enemySets.RemoveEnemy(enemy);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     CLockOnTarget::ResetList(PL_MAIN);
     CLockOnTarget::ResetList(1);
     room_->mediator.mpPlayer[PL_MAIN] = nullptr;

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/DrawRig.h"
+#include "rigs/FakePlayer.h"
 
 namespace fake {
 
@@ -150,7 +150,7 @@ struct PlayerTables {
     }
   }
 
-  test::DrawRig rig;
+  rigs::DrawRig rig;
   CModel* models[1] = {};
   std::vector<uint8_t> table;
 };

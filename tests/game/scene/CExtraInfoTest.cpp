@@ -9,7 +9,7 @@
 #include "game/core/GameTables.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(ExtraInfoTest, AResultOutsideTheRanksIsReportedAndSkipped) {
 }
 
 TEST(RewardTableTest, TheKnownRowsAndTheMessagesByRow) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   struct Row {
     int row;
@@ -196,7 +196,7 @@ TEST(RewardTableTest, TheKnownRowsAndTheMessagesByRow) {
 }
 
 TEST(RewardTableTest, TheTablesNameTheOtherRowsAndCannotChangeTheKnownOnes) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[rewards]\n"
                     "1 3 1\n"         // bits 0 and 1 grant flag 1
@@ -219,7 +219,7 @@ TEST(RewardTableTest, TheTablesNameTheOtherRowsAndCannotChangeTheKnownOnes) {
 }
 
 TEST(RewardTableTest, WithoutTheTablesUnnamedRowsGrantNothingNotedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   WinDebugLogClear();
   for (int row = 0; row < REWARD_ROW_COUNT; ++row) GetRewardRow(row);

@@ -22,7 +22,7 @@
 #include "formats/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -101,7 +101,7 @@ class OptionTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(OptionTest, ExitFromTheStartMenuReleasesTheOptionMessagesAndFadesItsMusic) {

@@ -23,7 +23,7 @@
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
@@ -81,7 +81,7 @@ class SceneBootTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(SceneBootTest, TheCardCheckRestoresTheSettingsWhichAreAppliedBeforeTheLogoPlaysAtItsPlace) {

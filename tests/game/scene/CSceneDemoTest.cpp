@@ -35,12 +35,12 @@
 #include "formats/EventScriptWriter.h"
 #include "formats/MessageWriter.h"
 #include "formats/ModelWriter.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/MissionWorld.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/TestWork.h"
 #include "win32/WinAfs.h"
 
@@ -190,8 +190,8 @@ class Rig {
   }
 
   test::ScreenEnv env;
-  TempInstall install;
-  test::ScriptedPad pad;
+  rigs::TempInstall install;
+  rigs::ScriptedPad pad;
   CGameW world;
   CEventMission event;
   CGameLoader loader;

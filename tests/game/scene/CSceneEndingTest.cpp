@@ -10,11 +10,11 @@
 #include "game/core/MovieTable.h"
 #include "high/screen/CFadeControl.h"
 #include "low/KernelCConfigData.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MovieFixture.h"
-#include "tests/support/PlatformReset.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/PlatformReset.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "win32/WinMovie.h"
 
@@ -40,7 +40,7 @@ TEST(SceneEndingTest, LanguagesTwoToFiveHaveTheirOwnGameOverMovie) {
 }
 
 TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt", kGameOverMovies);
   GameTablesReset();
   const int language = gConfigData.languageIndex;
@@ -65,7 +65,7 @@ TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
     scene.Term();
     EXPECT_FALSE(gCriSofdec.IsOpen());
     EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL);
-    test::ServeMovieStop();
+    rigs::ServeMovieStop();
     EXPECT_EQ(MovieGetState(), 0) << "the frame step stops the closed movie";
   }
   gConfigData.languageIndex = language;
@@ -76,14 +76,14 @@ TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
 class SceneEndingMovieTest : public test::MovieFixture {};
 
 TEST_F(SceneEndingMovieTest, TheGameOverMovieCannotBeSkipped) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt", kGameOverMovies);
   GameTablesReset();
   test::MovieClip clip;
   clip.colors.assign(12, 0x00FF00);
   clip.tone = false;
   WriteClip("over3", clip);
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   const int language = gConfigData.languageIndex;
   gConfigData.languageIndex = 0;
   CSceneEnding scene;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/camera/CCameraBoss.h"
 #include "game/camera/CCameraCtrl.h"
@@ -45,23 +45,23 @@
 #include "low/CriAdx.h"
 #include "low/GraphCVram.h"
 #include "low/LittleEndian.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "formats/ScreenEffectSetWriter.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/EventScriptWriter.h"
 #include "tests/game/scene/RoomCameraAreas.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "game/ui/hud/CUIDCockpit00.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MissionWorld.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TempInstall.h"
+#include "rigs/TestActor.h"
 #include "tests/support/TestWork.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
@@ -186,9 +186,9 @@ class Rig {
   }
 
   test::ScreenEnv env;
-  TempInstall install;
+  rigs::TempInstall install;
   // The room's player is a test character of type 0.
-  std::unique_ptr<test::FakePlayerClassScope> playerClass = std::make_unique<test::FakePlayerClassScope>(0);
+  std::unique_ptr<rigs::FakePlayerClassScope> playerClass = std::make_unique<rigs::FakePlayerClassScope>(0);
   CGameW world;
   CEventMission event;
   CGameLoader loader;
@@ -383,7 +383,7 @@ TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
 TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
   Rig& r = *rig_;
   ASSERT_TRUE(r.StartInMain());
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   pad.Frame();
   StepRecorder steps;
   const auto moves = [&] { return std::count(steps.steps.begin(), steps.steps.end(), "CEnemySetCtrl::Move"); };
@@ -404,7 +404,7 @@ TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
 }
 
 TEST(GameMain, ShortcutsOpenTheStatusPages) {
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   struct Case {
     const char* name;
     uint32_t hat;
@@ -475,7 +475,7 @@ TEST(GameMain, StaffRollEndsOnStartOnceTheFadeIsDone) {
     EXPECT_EQ(r.scene.GetMediator().mStaffRollRoom, 1);
     EXPECT_EQ(GameGetSoundContext().flag, 1);
     r.scene.GetEnemySetCtrl().mKillCounter = c.kills;
-    test::ScriptedPad pad;
+    rigs::ScriptedPad pad;
     pad.Frame();
     gFadeControl.FadeOut(0x80000000u, 30);  // a fade still running holds START back
     pad.Button(11, true);
@@ -560,7 +560,7 @@ TEST(GameMainEvents, AScenePlayedOrSkippedLetsALaterSubScriptRunToItsEnd) {
     sub.Line(87, {10}).Line(101, {5, 1}).Line(14).Line(1);
     r.Attach(mission, {sub.Bytes()});
     ASSERT_TRUE(r.StartInMain());
-    test::ScriptedPad pad;
+    rigs::ScriptedPad pad;
     pad.Frame();
     r.Frame();
     ASSERT_EQ(r.event.mSceneActive, 1) << skip;
@@ -980,7 +980,7 @@ TEST_F(GameMainTest, ABossRequestAfterTheShopHoldsTheBossCameraWhileTheBossLives
   CCameraCtrl* ctrl = r.scene.GetMediator().mpCameraCtrl;
   ASSERT_NE(ctrl, nullptr);
   const auto bossCameraHolds = [ctrl] { return dynamic_cast<CCameraBoss*>(ctrl->GetCurrentCamera()) != nullptr; };
-  test::TestActor* first = CWork::Create<test::TestActor>(ENEMY_WORK_LIST, 0);
+  rigs::TestActor* first = CWork::Create<rigs::TestActor>(ENEMY_WORK_LIST, 0);
   ASSERT_NE(first, nullptr);
   r.Frame();
   UtilReqBossCamera(13, first, nullptr);
@@ -992,7 +992,7 @@ TEST_F(GameMainTest, ABossRequestAfterTheShopHoldsTheBossCameraWhileTheBossLives
 
   r.scene.RequestCustomize(2);
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 200));
-  test::TestActor* second = CWork::Create<test::TestActor>(ENEMY_WORK_LIST, 0);
+  rigs::TestActor* second = CWork::Create<rigs::TestActor>(ENEMY_WORK_LIST, 0);
   ASSERT_NE(second, nullptr);
   r.Frame();
   UtilReqBossCamera(13, second, nullptr);
@@ -1056,7 +1056,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   room.setText =
       "# GAME\n# SET 1 STAY model 0\n# SET 2 BREAK model 0 hit sphere 0 0 0 50\n"
       "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
-  room.setModels = test::SetModelPackage({{0, test::SetModel(1), {}}});
+  room.setModels = rigs::SetModelPackage({{0, rigs::SetModel(1), {}}});
   r.Start({room});
   r.ProvideHudFile();
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CWork.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/PlatformReset.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/PlatformReset.h"
+#include "rigs/FakePlayer.h"
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/scene/CSceneFactoryApp.h"
@@ -34,7 +34,7 @@
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
 #include "tests/support/SystemDataGuard.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
@@ -154,8 +154,8 @@ class MissionRig {
   }
 
   test::ScreenEnv env;
-  TempInstall install;
-  test::FakePlayerClassScope playerClass{0};
+  rigs::TempInstall install;
+  rigs::FakePlayerClassScope playerClass{0};
   ScriptedFactory factory;
   std::unique_ptr<CSceneGame> scene = std::make_unique<CSceneGame>();
 };
@@ -430,7 +430,7 @@ TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond
 
 // An enemy of the room that the player can lock on to: a work in the game's memory that registers
 // its lock-on record every frame it runs.
-class LockOnWork : public fake::Actor {
+class LockOnWork : public rigs::Actor {
  public:
   explicit LockOnWork(float x, float z) {
     Vu0UnitMatrix(&matrix);
@@ -448,9 +448,9 @@ class LockOnWork : public fake::Actor {
 constexpr int kEnemyWorkList = 6;  // moved after the player's list
 
 TEST(CSceneGame, LockOnTargetsNeverOutliveTheirWorksInARoomOrAcrossADoor) {
-  test::ResetPlatform();  // no movie left open by an earlier test: it would keep the pad to START
+  rigs::ResetPlatform();  // no movie left open by an earlier test: it would keep the pad to START
   MissionRig rig(EventFile(3, {100, 0}), TwoRooms());
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
   const auto frame = [&]() {
     pad.Frame();

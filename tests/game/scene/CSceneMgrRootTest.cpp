@@ -7,7 +7,7 @@
 #include "game/core/CAppli.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/core/GameMemory.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(CSceneMgrGame, TheInMissionTable) {
 }
 
 TEST(CSceneFactoryApp, LogsTheSceneNameAndGivesNothingForUnknownIdsWithTheRetryOff) {
-  ASSERT_TRUE(test::StartGameHeaps());
+  ASSERT_TRUE(rigs::StartGameHeaps());
   WinDebugLogClear();
   CHeapFrame frame;
   // The mission scenes are made in the frame; a scene without room for it gives nothing.
@@ -102,7 +102,7 @@ TEST(CSceneFactoryApp, LogsTheSceneNameAndGivesNothingForUnknownIdsWithTheRetryO
                                        "SCENE_RESULT",   "SCENE_ENDING"};
   for (int id = 0; id < SCENE_ID_COUNT; ++id) EXPECT_STREQ(GetSceneName(id), names[id]);
   EXPECT_EQ(GetSceneName(10), nullptr);
-  test::ResetGameMemory();
+  rigs::ResetGameMemory();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "game/ui/front/CUIDMisSelect.h"
 #include "low/CriSofdec.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/PlatformReset.h"
+#include "rigs/PlatformReset.h"
 #include "win32/WinMovie.h"
 
 namespace {
@@ -152,7 +152,7 @@ TEST_F(SceneMisSelectTest, AMovieChosenInTheGalleryPlaysAndTheGalleryComesBack) 
   scene.Term();
   EXPECT_EQ(movieOpened_, 40);
   EXPECT_FALSE(gCriSofdec.IsOpen());
-  test::ServeMovieStop();
+  rigs::ServeMovieStop();
   EXPECT_EQ(MovieGetState(), 0) << "the frame step stops the closed movie";
   ASSERT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"misSelect", "gallery", "gallery", "misSelect"}));
   EXPECT_EQ(fake::MisSelectMenus().created[2].args, std::vector<int32_t>{0x20003});

@@ -15,10 +15,10 @@
 #include "game/ui/popup/CUIDTutorial.h"
 #include "game/core/GameFileId.h"
 #include "low/CriAdx.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ class SceneMisStartTest : public test::MenuFixture {
     return found != logical_.end() ? found->second : -1;
   }
 
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   SFileDesc hudDesc_{};
   CGameW gameW_;
   CEventMission event_;

@@ -9,11 +9,11 @@
 #include "game/core/GameMain.h"
 #include "game/core/GameTables.h"
 #include "low/CriSofdec.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ class SceneOpeningTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  TempInstall install_;  // an installation without movie files
-  test::ScriptedPad pad_;
+  rigs::TempInstall install_;  // an installation without movie files
+  rigs::ScriptedPad pad_;
 };
 
 TEST_F(SceneOpeningTest, TheTwoMovieListsAlternateFromVisitToVisit) {

@@ -18,7 +18,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/SaveImageWriter.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
@@ -27,10 +27,10 @@
 #include "high/work/CWorkMove.h"
 #include "high/text/CMessageMgr.h"
 #include "low/KernelStep.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -129,8 +129,8 @@ class SceneStartMenuTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  TempInstall install_;
-  test::ScriptedPad pad_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
   CSystemData saved_;
 };
 
@@ -350,7 +350,7 @@ class FrontEndSmokeTest : public test::MenuFixture {
     for (int i = 0; i < 8; ++i) Step(scene, result);
   }
 
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
 };
 
 TEST_F(FrontEndSmokeTest, TitleOptionsAndContinueReachTheMissionSelectOnTheRealScreens) {

@@ -10,11 +10,11 @@
 #include "high/work/HighStatics.h"
 #include "high/model/MdlFile.h"
 #include "low/GraphPacket.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ class ScrnBreakPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
   }
   void TearDown() override {
     HighInitStatics();
@@ -49,8 +49,8 @@ TEST_F(ScrnBreakPixelTest, ABreakLayerShowsTheCapturedPicture) {
   Gs_RenderFrame();
   Gs_RequestMovieCopy();
 
-  test::TestView view;
-  formats::MdlBytes file = formats::WriteModel(test::StandingQuad());
+  rigs::TestView view;
+  formats::MdlBytes file = formats::WriteModel(rigs::StandingQuad());
   ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
   const std::vector<uint8_t> textures = formats::SolidTexturePackage(1, 0x80808080);
   CDrawBreak layer;

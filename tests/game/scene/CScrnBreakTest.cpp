@@ -15,7 +15,7 @@
 #include "mw/MSE/MseGrm.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {

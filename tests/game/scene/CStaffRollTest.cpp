@@ -18,11 +18,11 @@
 #include "formats/EventScriptWriter.h"
 #include "formats/LayoutFile.h"
 #include "formats/PackWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
@@ -99,7 +99,7 @@ class StaffRollTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::vector<Page> pages_;
   CUIDStaffRoll* lastSlot_[STAFF_ROLL_SLOT_NUM] = {};
 };

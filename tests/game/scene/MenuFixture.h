@@ -24,8 +24,8 @@
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
@@ -154,7 +154,7 @@ class MenuFixture : public ::testing::Test {
   }
 
   ScreenEnv env_;
-  TempInstall install_;
+  rigs::TempInstall install_;
   int frame_ = 0;
 };
 
@@ -181,7 +181,7 @@ class PadScreenFixture : public MenuFixture {
     Tick();
   }
 
-  ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   SLoadOne* file_ = nullptr;
 };
 

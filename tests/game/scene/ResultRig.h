@@ -34,15 +34,15 @@
 #include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
 #include "formats/PackWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 
@@ -265,8 +265,8 @@ class ResultRig {
 
  private:
   ScreenEnv env_;
-  TempInstall install_;
-  ScriptedPad pad_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
   SFileDesc hudDesc_{};
   CEventMission event_;
   CGameW gameW_;

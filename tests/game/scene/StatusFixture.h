@@ -13,11 +13,11 @@
 #include "game/core/CGameW.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/MenuPad.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScriptedPad.h"
 
 namespace test {
 
@@ -194,7 +194,7 @@ class StatusFixture : public MenuFixture {
     return held;
   }
 
-  fake::Room room_;
+  rigs::Room room_;
   std::map<int, int> logicalOf_;
   MenuPad menuPad_{env_};
   SFileDesc hudDesc_{};

@@ -13,16 +13,16 @@
 #include "game/stage/scenery/CStageSetColor.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "high/collision/CCollision.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 using Sets = std::vector<std::pair<int, int>>;  // number, type
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(), {}}}); }
+std::vector<uint8_t> Models() { return rigs::SetModelPackage({{0, rigs::SetModel(), {}}}); }
 
 TEST(CStageSetTest, ABlockPerSetInTextOrder) {
   StageSetRig rig;
@@ -122,7 +122,7 @@ TEST(CStageSetTest, DamagedTextsAndPackagesAreReadInsideThemselves) {
     std::string fuzz;
     const int count = static_cast<int>(next() % 40);
     for (int i = 0; i < count; ++i) fuzz += words[next() % std::size(words)] + " ";
-    std::vector<uint8_t> bytes = test::SetStagePackage(fuzz, Models());
+    std::vector<uint8_t> bytes = rigs::SetStagePackage(fuzz, Models());
     // A cut package: the reader must not look past its end.
     bytes.resize(bytes.size() - next() % 64);
     std::vector<uint8_t> exact(bytes);
@@ -358,12 +358,12 @@ TEST(CStageSetTest, WordTablesAndDrawObjects) {
   EXPECT_EQ(CStageSetSetup::GetEffKind("G12"), 2);
   EXPECT_EQ(CStageSetSetup::GetEffKind("X1"), 3);
   EXPECT_TRUE(asserts.Said("eff_id error."));
-  ASSERT_TRUE(test::StartGameHeaps());
+  ASSERT_TRUE(rigs::StartGameHeaps());
   CHeapFrame frame;
   const std::vector<uint8_t> junk(64, 7);
   EXPECT_EQ(CStageSetSetup::PullCDraw(&frame, junk.data(), static_cast<uint32_t>(junk.size())), nullptr);
   EXPECT_TRUE(asserts.Said("[CStageSetSetup::PullCDraw] format error."));
-  const std::vector<uint8_t> scm = test::SetModel(1, "SCM ");
+  const std::vector<uint8_t> scm = rigs::SetModel(1, "SCM ");
   CDrawBase* draw = CStageSetSetup::PullCDraw(&frame, scm.data(), static_cast<uint32_t>(scm.size()));
   EXPECT_NE(dynamic_cast<CDrawSCM*>(draw), nullptr);
   CStageSetSetup::FreeCDraw(&frame, draw);
@@ -383,10 +383,10 @@ TEST(CStageSetTest, TheFadeFollowsTheCamerasDistanceWhenTheShapeStandsInTheWay) 
     int alpha;
   };
   for (const Case& c : {Case{-500.0f, 64}, Case{-100.0f, 0}, Case{-300.0f, 32}}) {
-    test::TestView view(FVECTOR{0.0f, 100.0f, c.eyeZ, 1.0f});
+    rigs::TestView view(FVECTOR{0.0f, 100.0f, c.eyeZ, 1.0f});
     EXPECT_EQ(CStageSetSetup::GetFadeAlpha(&volume, &point), c.alpha) << c.eyeZ;
   }
-  test::TestView aside(FVECTOR{500.0f, 100.0f, -300.0f, 1.0f});
+  rigs::TestView aside(FVECTOR{500.0f, 100.0f, -300.0f, 1.0f});
   EXPECT_EQ(CStageSetSetup::GetFadeAlpha(&volume, &point), 128) << "the segment misses the sphere";
   EXPECT_EQ(CStageSetSetup::GetFadeAlpha(nullptr, &point), 128);
   rig.room->mediator.mpPlayer[PL_MAIN] = nullptr;
@@ -457,7 +457,7 @@ TEST(CStageSetTest, TheConfigurationBlocksOfTheText) {
 TEST(CStageSetTest, TheRoomPhaseHandsTheConfigurationToTheStage) {
   StageSetRig rig;
   EXPECT_EQ(rig.room->stage.GetConfig(), nullptr) << "nothing read yet";
-  std::vector<uint8_t> package = test::SetStagePackage("# GAME # SET 0 CONFIG shadow maru #", {});
+  std::vector<uint8_t> package = rigs::SetStagePackage("# GAME # SET 0 CONFIG shadow maru #", {});
   CStageSetSetup::Setup(package.data(), static_cast<uint32_t>(package.size()), 0);
   ASSERT_NE(rig.room->stage.GetConfig(), nullptr);
   EXPECT_EQ(rig.room->stage.GetConfig()->shadow, 2);

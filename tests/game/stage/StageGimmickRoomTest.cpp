@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "game/stage/CStageSet.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 std::vector<uint8_t> RoomModels() {
-  test::SetModelEntry sway{3, test::SetModel(3), test::SetMotions({60.0f})};
+  rigs::SetModelEntry sway{3, rigs::SetModel(3), rigs::SetMotions({60.0f})};
   sway.items.emplace_back(3, formats::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y End"));
-  return test::SetModelPackage({
-      {0, test::SetModel(1, "SCM "), {}},
-      {1, test::SetModel(14), {}},
-      {2, test::SetModel(13), {}},
+  return rigs::SetModelPackage({
+      {0, rigs::SetModel(1, "SCM "), {}},
+      {1, rigs::SetModel(14), {}},
+      {2, rigs::SetModel(13), {}},
       sway,
-      {4, test::SetModel(1), test::SetMotions({30.0f})},
-      {5, test::SetModel(21), {}},
-      {6, test::SetModel(2), {}},
-      {7, test::SetModel(1), {}},
-      {8, test::SetModel(16), {}},
-      {9, test::SetModel(15), {}},
+      {4, rigs::SetModel(1), rigs::SetMotions({30.0f})},
+      {5, rigs::SetModel(21), {}},
+      {6, rigs::SetModel(2), {}},
+      {7, rigs::SetModel(1), {}},
+      {8, rigs::SetModel(16), {}},
+      {9, rigs::SetModel(15), {}},
   });
 }
 

@@ -15,12 +15,12 @@
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
+#include "rigs/FontInstall.h"
 #include "tests/support/LayoutRecord.h"
 #include "formats/MessageWriter.h"
 #include "tests/support/TestLanguage.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinGlyph.h"
 
@@ -61,14 +61,14 @@ class UIDTextTest : public ::testing::Test {
   }
 
   test::ScreenEnv env;
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::string text_;
 };
 
 TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
   test::TestLanguage english(1);
   WinGlyphResetForTest();
-  ASSERT_TRUE(test::LoadSolidSystemFont(install_));
+  ASSERT_TRUE(rigs::LoadSolidSystemFont(install_));
   // At the language's size eight pixels a character and 22 a button icon: 100 pixels wide.
   Register({{7, {"AAAAAAA<BTN 0><BTN 0>"}}});
   const int width = UidTextWidth(gMessage.DrawMessageNoUpload(7, 0));

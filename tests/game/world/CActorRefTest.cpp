@@ -4,8 +4,8 @@
 
 #include "high/work/CWorkMove.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/TestActor.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ constexpr int kList = 10;
 // A made actor is answered while it runs; asked to end it is answered only as linked; once its
 // memory went nothing is answered, not even for the next actor made in that memory.
 TEST(CActorRefTest, AnActorIsAnsweredOnlyWhileItsWorkLives) {
-  ASSERT_TRUE(test::EnsureGameHeaps());
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
   const test::ReuseAtOnce reuse;
-  test::TestActor* actor = CWork::Create<test::TestActor>(kList, 0);
+  rigs::TestActor* actor = CWork::Create<rigs::TestActor>(kList, 0);
   ASSERT_NE(actor, nullptr);
   gWorkMove.Move();
   const CActorRef ref(actor);
@@ -31,7 +31,7 @@ TEST(CActorRefTest, AnActorIsAnsweredOnlyWhileItsWorkLives) {
   gWorkMove.Move();
   EXPECT_EQ(ref.GetLinked(), nullptr) << "freed";
 
-  test::TestActor* next = CWork::Create<test::TestActor>(kList, 0);
+  rigs::TestActor* next = CWork::Create<rigs::TestActor>(kList, 0);
   ASSERT_NE(next, nullptr);
   gWorkMove.Move();
   EXPECT_EQ(static_cast<IActor*>(next), asActor) << "the next actor took the memory";
@@ -47,8 +47,8 @@ TEST(CActorRefTest, AnActorIsAnsweredOnlyWhileItsWorkLives) {
 // An actor that was in no work list is held as it is; its life state still says whether it is
 // gone. Null and an empty reference answer nothing.
 TEST(CActorRefTest, AnActorOutsideTheWorkListsIsHeldAsItIs) {
-  test::TestActor neverLinked;  // a work that never ran: gone
-  test::TestActor created;
+  rigs::TestActor neverLinked;  // a work that never ran: gone
+  rigs::TestActor created;
   ASSERT_TRUE(CWork::LinkCreated(&created, kList));
   gWorkMove.Unlink(&created);  // created, in no list
   const CActorRef gone(&neverLinked);

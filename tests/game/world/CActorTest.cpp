@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "high/collision/CCollision.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::TestActor;
+using rigs::TestActor;
 
 // An attack volume of the attacker with its record and number, and the victim's hit volume.
 struct Hit {

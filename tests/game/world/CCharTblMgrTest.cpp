@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/motion/CBone.h"
@@ -13,9 +13,9 @@
 #include "formats/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/DrawRig.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ class CCharTblMgrTest : public ::testing::Test {
     return fired;
   }
 
-  bool heaps = test::StartGameHeaps();
-  test::DrawRig rig{Motions()};
+  bool heaps = rigs::StartGameHeaps();
+  rigs::DrawRig rig{Motions()};
   CModel* models[1] = {rig.draw.GetModel()};
   float step = 1.0f;
   std::vector<uint8_t> table;
@@ -163,7 +163,7 @@ TEST_F(CCharTblMgrTest, KeysOfTheTablesLayerAndOfLayer255FireOthersAreSkippedBut
 }
 
 TEST_F(CCharTblMgrTest, VolumeCommandsOfAnotherLayerAreSkippedWhole) {
-  fake::Room room;
+  rigs::Room room;
   const std::vector<uint8_t> list = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   const std::vector<uint8_t> shape = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
   CCollisionMgr collision;
@@ -186,7 +186,7 @@ TEST_F(CCharTblMgrTest, VolumeCommandsOfAnotherLayerAreSkippedWhole) {
 }
 
 // An actor of three joints, each with its own world matrix.
-class JointedActor : public test::TestActor {
+class JointedActor : public rigs::TestActor {
  public:
   JointedActor() {
     for (int j = 0; j < 3; ++j) {
@@ -203,7 +203,7 @@ class JointedActor : public test::TestActor {
 // a volume follows the collision owner's joint that its entry's bone byte names; an entry naming
 // a joint the owner lacks is refused and takes no slot.
 TEST_F(CCharTblMgrTest, WithoutAModelListVolumesFollowTheOwnersJoints) {
-  fake::Room room;
+  rigs::Room room;
   JointedActor owner;
   // Entries: defence on joint 2, body on joint 0, defence on joint 5.
   const std::vector<uint8_t> list = {COLLISION_ENTRY_DEFENCE, 2, 0, 0, COLLISION_ENTRY_PUSH, 0, 0, 0,
@@ -231,7 +231,7 @@ TEST_F(CCharTblMgrTest, WithoutAModelListVolumesFollowTheOwnersJoints) {
 }
 
 TEST_F(CCharTblMgrTest, ABodySetAgainInTheFrameOfItsReleaseGoesOnFromTheReleasedOne) {
-  fake::Room room;
+  rigs::Room room;
   CCollisionGame& frame = room.collisionGame;
   // Another actor's sphere of radius 10 holds the first pool object for a while.
   test::CollisionActor other(2, {{COLLISION_ENTRY_PUSH, test::Sphere(10)}});
@@ -368,9 +368,9 @@ TEST_F(CCharTblMgrTest, BadTablesAndEntriesFailClearly) {
 }
 
 TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGround) {
-  test::SoundCapture sounds;  // fresh game memory with the engine's buffers
-  ASSERT_TRUE(test::EnsureGameHeaps());
-  test::DrawRig rig({formats::RootMotion(10.0f, 10.0f)});
+  rigs::SoundCapture sounds;  // fresh game memory with the engine's buffers
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
+  rigs::DrawRig rig({formats::RootMotion(10.0f, 10.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   const float step = 1.0f;
   CharTableSpec spec;
@@ -383,7 +383,7 @@ TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGroun
   ASSERT_TRUE(manager.SetTable(0, 0));
   const auto played = [&] {
     std::vector<std::pair<int, int>> out;
-    for (const test::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
+    for (const rigs::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
     sounds.played.clear();
     return out;
   };

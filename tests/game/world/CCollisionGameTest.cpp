@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class CCollisionGameTest : public ::testing::Test {
     game.EndFrame();
   }
 
-  fake::Room room;
+  rigs::Room room;
   CCollisionGame& game = room.collisionGame;
 };
 
@@ -169,8 +169,8 @@ Pushed Solve(const FVECTOR& centre, const FVECTOR& previous, float r, const CCol
 TEST_F(CCollisionGameTest, ASphereLeavesABoxByItsEntryFaceEdgeOrCorner) {
   CCollision box;
   box.mWorldKind = COLLISION_KIND_BOX;
-  box.mWorld.box = test::AxisBox(0, 0, 0, 50, 50, 50);
-  box.mCentre = test::P(0, 0, 0);
+  box.mWorld.box = rigs::AxisBox(0, 0, 0, 50, 50, 50);
+  box.mCentre = rigs::P(0, 0, 0);
   box.mBoundRadius = 87.0f;
   const float r = 10.0f;
   struct Case {
@@ -182,14 +182,14 @@ TEST_F(CCollisionGameTest, ASphereLeavesABoxByItsEntryFaceEdgeOrCorner) {
   const float edge = 10.0f / std::sqrt(2.0f) + 50.0f;
   const float corner = 10.0f / std::sqrt(3.0f) + 50.0f;
   const Case cases[] = {
-      {"entered through +x within a frame: back to one radius before it", test::P(30, 0, 0), test::P(80, 0, 0), true,
-       test::P(60, 0, 0)},
-      {"inside, near +x alone: out through it", test::P(45, 0, 0), test::P(45, 0, 0), true, test::P(60, 0, 0)},
-      {"deeper than a radius behind all six: none", test::P(0, 0, 0), test::P(0, 0, 0), false, test::P(0, 0, 0)},
-      {"touching +x", test::P(55, 10, 0), test::P(55, 10, 0), true, test::P(60, 10, 0)},
-      {"touching the +x +z edge", test::P(55, 0, 55), test::P(55, 0, 55), true, test::P(edge, 0, edge)},
-      {"touching the +x +y +z corner", test::P(55, 55, 55), test::P(55, 55, 55), true,
-       test::P(corner, corner, corner)},
+      {"entered through +x within a frame: back to one radius before it", rigs::P(30, 0, 0), rigs::P(80, 0, 0), true,
+       rigs::P(60, 0, 0)},
+      {"inside, near +x alone: out through it", rigs::P(45, 0, 0), rigs::P(45, 0, 0), true, rigs::P(60, 0, 0)},
+      {"deeper than a radius behind all six: none", rigs::P(0, 0, 0), rigs::P(0, 0, 0), false, rigs::P(0, 0, 0)},
+      {"touching +x", rigs::P(55, 10, 0), rigs::P(55, 10, 0), true, rigs::P(60, 10, 0)},
+      {"touching the +x +z edge", rigs::P(55, 0, 55), rigs::P(55, 0, 55), true, rigs::P(edge, 0, edge)},
+      {"touching the +x +y +z corner", rigs::P(55, 55, 55), rigs::P(55, 55, 55), true,
+       rigs::P(corner, corner, corner)},
   };
   for (const Case& c : cases) {
     const Pushed p = Solve(c.centre, c.previous, r, box);
@@ -206,24 +206,24 @@ TEST_F(CCollisionGameTest, ASphereLeavesABoxByItsEntryFaceEdgeOrCorner) {
 TEST_F(CCollisionGameTest, SpheresAreLiftedOffTrianglesAndOutOfCylinders) {
   CCollision triangle;
   triangle.mWorldKind = COLLISION_KIND_TRIANGLE;
-  triangle.mWorld.triangle = test::Triangle(test::P(-100, 0, -100), test::P(-100, 0, 100), test::P(100, 0, 0));
-  const Pushed t = Solve(test::P(0, 3, 0), test::P(0, 3, 0), 10.0f, triangle);
+  triangle.mWorld.triangle = rigs::Triangle(rigs::P(-100, 0, -100), rigs::P(-100, 0, 100), rigs::P(100, 0, 0));
+  const Pushed t = Solve(rigs::P(0, 3, 0), rigs::P(0, 3, 0), 10.0f, triangle);
   ASSERT_TRUE(t.contact);
   EXPECT_FLOAT_EQ(t.amount, 7.0f) << "the radius less the distance to the plane";
   EXPECT_FLOAT_EQ(t.n.y, -1.0f) << "out along the normal";
 
   CCollision cylinder;
   cylinder.mWorldKind = COLLISION_KIND_CYLINDER;
-  cylinder.mWorld.cylinder = SCylinder{test::P(0, 0, 0), 20.0f, 30.0f};
-  const Pushed top = Solve(test::P(0, 25, 0), test::P(0, 25, 0), 10.0f, cylinder);
+  cylinder.mWorld.cylinder = SCylinder{rigs::P(0, 0, 0), 20.0f, 30.0f};
+  const Pushed top = Solve(rigs::P(0, 25, 0), rigs::P(0, 25, 0), 10.0f, cylinder);
   ASSERT_TRUE(top.contact);
   EXPECT_FLOAT_EQ(top.amount, 5.0f) << "onto its top";
   EXPECT_FLOAT_EQ(top.n.y, -1.0f);
-  const Pushed side = Solve(test::P(35, 10, 0), test::P(35, 10, 0), 10.0f, cylinder);
+  const Pushed side = Solve(rigs::P(35, 10, 0), rigs::P(35, 10, 0), 10.0f, cylinder);
   ASSERT_TRUE(side.contact);
   EXPECT_FLOAT_EQ(side.amount, 5.0f) << "sideways by the horizontal overlap";
   EXPECT_FLOAT_EQ(side.n.x, -1.0f);
-  EXPECT_FALSE(Solve(test::P(45, 10, 0), test::P(45, 10, 0), 10.0f, cylinder).contact);
+  EXPECT_FALSE(Solve(rigs::P(45, 10, 0), rigs::P(45, 10, 0), 10.0f, cylinder).contact);
 }
 
 TEST_F(CCollisionGameTest, AHandlerCannotReleaseVolumesWhileTheFrameResolves) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/world/CCollisionGame.h"
 #include "low/KernelPoison.h"
@@ -25,7 +25,7 @@ class CCollisionMgrTest : public ::testing::Test {
     room.collisionGame.EndFrame();
   }
 
-  fake::Room room;
+  rigs::Room room;
   CCollisionGame& game = room.collisionGame;
 };
 

@@ -5,17 +5,17 @@
 #include <memory>
 #include <vector>
 
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/world/CCollisionGame.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
-using test::P;
+using rigs::P;
 using formats::PolySpec;
 
 // A wall facing +x at x over y 0..200 and z0..z1.
@@ -40,8 +40,8 @@ formats::GridSpec RoomGrid(std::initializer_list<std::vector<PolySpec>> groups) 
 class CCollisionScrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::StartGameHeaps());
-    room = std::make_unique<fake::Room>();
+    ASSERT_TRUE(rigs::StartGameHeaps());
+    room = std::make_unique<rigs::Room>();
     // A floor at 0 (x -400..0), a low floor at -900 (x 100..400), a wall facing +x at x -200
     // (plain for z below 0, passed by the camera above), walls at z 300 facing either way.
     ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(RoomGrid({
@@ -57,7 +57,7 @@ class CCollisionScrTest : public ::testing::Test {
 
   CCollisionScr& Scenery() { return *room->stage.GetCollisionScr(); }
 
-  std::unique_ptr<fake::Room> room;
+  std::unique_ptr<rigs::Room> room;
 };
 
 TEST_F(CCollisionScrTest, TheGroundIsFoundFromAnyHeightAboveMinus1000) {

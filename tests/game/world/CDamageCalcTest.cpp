@@ -9,11 +9,11 @@
 #include "game/core/CSystemData.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::TestActor;
+using rigs::TestActor;
 
 const SDamageRates kFullRates{{100, 100, 100, 100, 100, 100, 100, 100}, {100, 100}};
 

@@ -8,12 +8,12 @@
 
 #include "game/core/CSystemData.h"
 #include "high/collision/CCollision.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::TestActor;
+using rigs::TestActor;
 
 const SDamageParam kParam{{{100, 100, 100, 100, 100, 100, 100, 100}, {100, 100}},
                           {0, 0},
@@ -159,7 +159,7 @@ TEST_F(CDamageTest, ADyingEnemysRecordFollowsTheHitState) {
       {1, 3, {2}, {"OnRepel"}, none, {{7, 6}}, 0.0f},
       {1, 4, {}, none, none, {}, 0.0f},
   };
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   for (const Case& c : cases) {
     Marks marks;
     State hitState;
@@ -181,7 +181,7 @@ TEST_F(CDamageTest, ADyingEnemysRecordFollowsTheHitState) {
     EXPECT_EQ(owner.Names(), c.ownerCalls) << row;
     EXPECT_EQ(attacker.Names(), c.attackerCalls) << row;
     std::vector<std::pair<int, int>> played;
-    for (const test::PlayedSound& p : sounds.played) played.emplace_back(p.bank, p.entry);
+    for (const rigs::PlayedSound& p : sounds.played) played.emplace_back(p.bank, p.entry);
     EXPECT_EQ(played, c.sounds) << row;
     EXPECT_FLOAT_EQ(Taken(), c.taken) << row;
   }

@@ -5,17 +5,17 @@
 #include "game/world/CDraw.h"
 #include "gs/GsTexture.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
 class CDrawCrushTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     formats::MdlSpec spec = formats::ChainSpec(2);
     spec.parts[0].materials[0].vertices = 6;
     file = formats::WriteModel(spec);

@@ -13,15 +13,15 @@
 #include "high/work/HighStatics.h"
 #include "high/model/MdlFile.h"
 #include "low/GraphPacket.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/PackageWriter.h"
 #include "formats/MotionWriter.h"
 #include "tests/support/ReferencePicture.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ class CDrawPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     Gs_SetSwitch(3, 0);
     Gs_SetLightAttenuation(1.0f / 65536.0f);
     Gs_SetLightScale(1.0f);
@@ -67,7 +67,7 @@ class CDrawPixelTest : public GsDeviceTest {
 };
 
 TEST_F(CDrawPixelTest, AQuadBentByItsMotionAndLitFromTheSide) {
-  test::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 70.0f, -90.0f, 1.0f}, FVECTOR{0.0f, 10.0f, 0.0f, 1.0f});
   formats::MdlBytes file = formats::WriteModel(StandingQuad());
   ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
   const std::vector<uint8_t> textures = formats::SolidTexturePackage(1, 0x80808080);

@@ -7,18 +7,18 @@
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
 class CDrawShadowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     file = formats::WriteModel(formats::ChainSpec(2));
     ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
     ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
@@ -47,7 +47,7 @@ TEST_F(CDrawShadowTest, AShadowBuildsInItsWorkFollowsItsModelAndGoesWithItsRelea
   EXPECT_TRUE(shadow.IsReady());
   EXPECT_EQ(draw.GetModel()->EnableShadow(), shadow.GetShadow()) << "the model keeps the shadow";
   EXPECT_EQ(shadow.GetShadow()->GetUnusedWorkSize(shadow.GetShadow()->CalcWorkSize()), 0);
-  test::TestView view;
+  rigs::TestView view;
   FMATRIX at;
   Vu0UnitMatrix(&at);
   draw.Draw(&at);

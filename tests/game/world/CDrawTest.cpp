@@ -11,19 +11,19 @@
 #include "high/model/CLightMgr.h"
 #include "low/CPtxManager.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/DrawRig.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
 class CDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
   }
   void TearDown() override {
     gFog = CFog{};
@@ -117,7 +117,7 @@ TEST_F(CDrawTest, AnUnboundDrawingObjectDrawsNothing) {
 }
 
 TEST_F(CDrawTest, ARootThatWrapsStartsItsDeltaFromNothingAndLayerOneLeavesIt) {
-  test::DrawRig rig({formats::RootMotion(10.0f, 10.0f, true, 4.0f), formats::RootMotion(10.0f, 10.0f)});
+  rigs::DrawRig rig({formats::RootMotion(10.0f, 10.0f, true, 4.0f), formats::RootMotion(10.0f, 10.0f)});
   CDraw& draw = rig.draw;
   draw.SetMotionIndex(0, 0, 0, nullptr);
   EXPECT_EQ(draw.AdvanceMotion(1.0f), MOTION_STATE_PLAY);
@@ -157,7 +157,7 @@ TEST_F(CDrawTest, ALightSearchTypeOtherThanOneOrTwoIsReportedAndKept) {
 }
 
 TEST_F(CDrawTest, TheDrawTakesTheFogLevelAtItsPositionUnlessTheTintIsLocked) {
-  test::TestView view;
+  rigs::TestView view;
   gFog.mEnabled = 1;
   gFog.Set(0.0f, 255.0f, 100.0f, 1000.0f, 10, 20, 30);
   formats::MdlBytes file = BoundModel();
@@ -190,7 +190,7 @@ TEST_F(CDrawTest, ConstraintsSettleAndRebaseThroughTheDrawingObject) {
   struct Hold : CConstraint {
     void Apply(CBone* bone, const FMATRIX*, float, float, float) override { *bone->mpWorld = bone->mConstraintMatrix; }
   } hold;
-  test::DrawRig rig;
+  rigs::DrawRig rig;
   rig.bones[1].mpConstraint = &hold;
   FMATRIX root;
   Vu0UnitMatrix(&root);

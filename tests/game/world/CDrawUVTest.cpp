@@ -9,17 +9,17 @@
 #include "high/model/CModel.h"
 #include "high/work/CWorkRate.h"
 #include "high/model/MdlFile.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
 class CDrawUVTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     gWorkRate = CWorkRate{};
   }
   void TearDown() override {

@@ -11,7 +11,7 @@
 #include "low/CPtxManager.h"
 #include "low/GraphCVram.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -26,7 +26,7 @@ class CStageTest : public ::testing::Test {
     gWorkMove.MoveList(STAGE_WORK_LIST);
   }
 
-  test::StageSetRig rig;
+  rigs::StageSetRig rig;
   CLightMgr lights;
 };
 
@@ -41,7 +41,7 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
   EXPECT_FALSE(stage->GetCollisionScr()->CheckGround(&above, &ground, nullptr, 0));
 
   // A package without item 3: still no ground.
-  std::vector<uint8_t> bare = test::SetStagePackage("", {});
+  std::vector<uint8_t> bare = rigs::SetStagePackage("", {});
   stage->SetStageData(bare.data(), static_cast<uint32_t>(bare.size()));
   EXPECT_FALSE(stage->IsCollisionEnabled());
   EXPECT_EQ(stage->GetTextures().size(0), 24);
@@ -49,7 +49,7 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
 
   const std::vector<uint8_t> grid = fake::FloorGrid(20.0f);
   std::vector<uint8_t> withGrid = formats::WriteDataPackage(
-      {formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), test::SetModel(1, "SCM "), grid});
+      {formats::PackageBytes(16, 0), formats::SolidTexturePackage(1, 0x80808080u), rigs::SetModel(1, "SCM "), grid});
   PackageFixUp(withGrid.data(), static_cast<uint32_t>(withGrid.size()));  // as the loader binds it
   stage->SetStageData(withGrid.data(), static_cast<uint32_t>(withGrid.size()));
   EXPECT_TRUE(stage->IsCollisionEnabled());

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <random>
 
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 #include "tests/support/VectorChecks.h"
 
 namespace {
 
-using test::AxisBox;
+using rigs::AxisBox;
 using test::ExpectPoint;
-using test::P;
-using test::Triangle;
+using rigs::P;
+using rigs::Triangle;
 
 // The floor triangle under (0..10, 0, 0..10), facing +Y.
 const STriangle kFloor = Triangle(P(0, 0, 0), P(0, 0, 10), P(10, 0, 0));

@@ -12,19 +12,19 @@
 #include "game/core/GameMemory.h"
 #include "high/collision/CCollision.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
-using test::P;
+using rigs::P;
 
 class CCollisionGridTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(test::StartGameHeaps()); }
-  void TearDown() override { test::ResetGameMemory(); }
+  void SetUp() override { ASSERT_TRUE(rigs::StartGameHeaps()); }
+  void TearDown() override { rigs::ResetGameMemory(); }
 
   // Cells of 500 from the origin: 4 along x, 2 along y, 3 along z.
   static formats::GridSpec Spec() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/CollisionShapes.h"
+#include "rigs/CollisionShapes.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/VectorChecks.h"
@@ -13,7 +13,7 @@
 namespace {
 
 using test::ExpectPoint;
-using test::P;
+using rigs::P;
 using formats::ShapeRecord;
 
 // A volume following `parent`, owned by `owner`, built from `shape` under a list entry.

@@ -8,7 +8,7 @@
 #include "high/demo/CDemoModelWork.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoFixture.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST_F(CDemoModelWorkHandlersTest, Special5PutsACapsuleAcrossBoneThree) {
 // Parts with a pair of the list take (0, b, 0, a) every frame; the others keep (0, 2000, 0, 1000)
 // from the start.
 TEST_F(CDemoModelWorkHandlersTest, Special50StoresEachPartsDisplayPair) {
-  TempInstall install;  // no pair list installed: ten pairs
+  rigs::TempInstall install;  // no pair list installed: ten pairs
   DemoSpecial50Reset();
   AssertRecorder recorder;  // the parts without a pair are reported
   ASSERT_TRUE(PlaySpecial(50, "", 12, 10, "SCM "));
@@ -201,7 +201,7 @@ class DemoSpecial50Test : public ::testing::Test {
     WinDebugLogClear();
   }
   void TearDown() override { DemoSpecial50Reset(); }
-  TempInstall mInstall;
+  rigs::TempInstall mInstall;
 };
 
 TEST_F(DemoSpecial50Test, TheFirstTenPairsAreCompiledIn) {

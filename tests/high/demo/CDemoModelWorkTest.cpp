@@ -11,7 +11,7 @@
 #include "high/demo/CModelClip.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoFixture.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 
 namespace {
@@ -23,7 +23,7 @@ class CDemoModelWorkTest : public test::DemoFixture {
   void SetUp() override {
     DemoFixture::SetUp();
     // A camera at z -300 looking at the origin.
-    mView = std::make_unique<test::EffectView>(-300.0f);
+    mView = std::make_unique<rigs::EffectView>(-300.0f);
   }
 
   // Model tracks 0 (and more in the script) with their texts, on model files built from the given description.
@@ -40,7 +40,7 @@ class CDemoModelWorkTest : public test::DemoFixture {
   }
   CModelClip* Clip(int n, int i = 0) { return static_cast<CModelClip*>(mDemo.FindTrack(TRACK_TYPE_MODEL, n)->GetClip(i)); }
 
-  std::unique_ptr<test::EffectView> mView;
+  std::unique_ptr<rigs::EffectView> mView;
 };
 
 TEST_F(CDemoModelWorkTest, TheFirstStartMakesTheWorkAndLaterStartsReuseIt) {

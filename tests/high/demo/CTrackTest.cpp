@@ -9,7 +9,7 @@
 #include "high/work/HighStatics.h"
 #include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ class CTrackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     ASSERT_TRUE(CTrack::InitClipHeap());
     mDemo.mState = DEMO_STATE_PLAY;
   }
   void TearDown() override {
     mDemo.Release();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   CTrack& Track(int type) {

@@ -16,7 +16,7 @@
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkPull.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 #include "tests/support/VectorChecks.h"
 
@@ -54,7 +54,7 @@ class CEffectBaseTest : public ::testing::Test {
     return CEffect::CreateEx(matrix != nullptr ? matrix : &identity, parent, 1, parentMatrix, linkMode, 0.0f, 0);
   }
 
-  test::EffectEnv env;
+  rigs::EffectEnv env;
   formats::EffectRecord record;
 };
 
@@ -64,13 +64,13 @@ TEST_F(CEffectBaseTest, AnUnknownKindMakesNothingAndLeavesTheListsAlone) {
     EXPECT_EQ(CEffectBase::Create(kind, 1, nullptr, 0), nullptr) << kind;
     EXPECT_EQ(CEffectBase::CreateLink(kind, 1, nullptr, EFFECT_LINK_WHOLE, 0), nullptr) << kind;
   }
-  for (int list = 0; list < WORK_LIST_NUM; ++list) EXPECT_EQ(test::EffectEnv::Count(list), 0) << list;
+  for (int list = 0; list < WORK_LIST_NUM; ++list) EXPECT_EQ(rigs::EffectEnv::Count(list), 0) << list;
   ASSERT_EQ(asserts.Count(), 6u);
   EXPECT_EQ(asserts.reports[0].line, 499);
   EXPECT_EQ(asserts.reports[1].line, 620);
   // Only the low byte counts: 0x101 is an effect.
   EXPECT_NE(CEffectBase::Create(0x101, 1, nullptr, 0), nullptr);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 1);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 1);
 }
 
 TEST_F(CEffectBaseTest, CreatorsCopyTheMatrixOrTakeTheIdentityAndAddTheirRateBits) {
@@ -291,7 +291,7 @@ TEST_F(CEffectBaseTest, FollowersLetGoWhereTheMemoryTheyFollowIsReleased) {
     once->GetWorldMatrix(&world);
     EXPECT_FLOAT_EQ(world.m[3][0], 40.0f);
     EXPECT_FLOAT_EQ(world.m[3][1], 5.0f);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -322,9 +322,9 @@ TEST_F(CEffectBaseTest, AFullHeapGivesNullAndLeavesTheListsAlone) {
   int made = 0;
   while (CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, &identity) != nullptr) ++made;
   EXPECT_EQ(made, CEffectBase::GetHeap().blockCount / CEffectBase::BlocksOf<CEffect>());
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), made);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), made);
   // Dead works give their blocks back.
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   EXPECT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, &identity), nullptr);
 }
 

@@ -13,7 +13,7 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "tests/support/EffectDeviceTest.h"
-#include "tests/support/TestParticles.h"
+#include "rigs/TestParticles.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ std::vector<uint8_t> HalvesPicture() {
       pixels.insert(pixels.end(), {red, 0, static_cast<uint8_t>(0xFF - red), 0x80});
     }
   }
-  return test::Picture(16, 16, pixels);
+  return rigs::Picture(16, 16, pixels);
 }
 
 class CEffectPixelTest : public EffectDeviceTest {
  protected:
   void SetUp() override {
     EffectDeviceTest::SetUp();
-    test::InstallTestParticles(kParticleKind);
+    rigs::InstallTestParticles(kParticleKind);
 
     picture = HalvesPicture();
     ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 1, 0, 0));
@@ -49,7 +49,7 @@ class CEffectPixelTest : public EffectDeviceTest {
                                        {0, {0x80008000u, 0x80008000u, 0x80008000u, 0x80008000u}}}));
     ASSERT_TRUE(gEffectMgr.Register(effect.bytes.data(), 532, 1));
 
-    test::TestParticleSpec particle;
+    rigs::TestParticleSpec particle;
     particle.kind = kParticleKind;
     particle.count = 3;
     particle.halfSize = 6.0f;
@@ -57,7 +57,7 @@ class CEffectPixelTest : public EffectDeviceTest {
     particle.colourMode = 1;
     particle.single = 0x80008080u;  // yellow
     particle.flags = 'H' << 8 | 1;
-    particleFile = test::WriteTestParticle(particle);
+    particleFile = rigs::WriteTestParticle(particle);
     ASSERT_TRUE(gPtclMgr.Entry(particleFile.data(), static_cast<uint32_t>(particleFile.size()), 2));
 
     formats::GeneratorSpec walker;

@@ -16,10 +16,10 @@
 #include "low/CPtxManager.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ class CEffectTest : public ::testing::Test {
   formats::EffectRecord& NewRecord() { return records.emplace_back(); }
 
   std::deque<formats::EffectRecord> records;
-  test::EffectEnv env;
-  test::EffectView view;
+  rigs::EffectEnv env;
+  rigs::EffectView view;
 };
 
 TEST_F(CEffectTest, TheRegistryRefusesShortRecordsAndKeepsTheFirstRecordOfANumber) {
@@ -199,7 +199,7 @@ TEST_F(CEffectTest, ScrollWrapsPast255) {
 }
 
 TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
-  std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0xFF0000FFu);
+  std::vector<uint8_t> picture = rigs::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
   formats::EffectRecord& record = NewRecord();
@@ -335,7 +335,7 @@ TEST_F(CEffectTest, AModelEffectAsksToBeKilledAtItsStart) {
 }
 
 TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse) {
-  std::vector<uint8_t> copy = test::SolidPicture(16, 16, 0xFF0000FFu);
+  std::vector<uint8_t> copy = rigs::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(copy.data(), static_cast<uint32_t>(copy.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
   formats::EffectRecord record;
@@ -382,7 +382,7 @@ TEST_F(CEffectModelTest, AModelEffectBindsItsModelColoursItAndLetsItGoAtItsEnd) 
   EXPECT_EQ(m.GetPart(0)->alpha, 0x40) << "alpha mode 4: its alpha";
   EXPECT_EQ(m.mTimeRate, 1.0f) << "the model runs at the effect's speed";
   env.Frames(6, &view.view);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
   EXPECT_EQ(References(), 0) << "the package went with the effect";
 }
 
@@ -399,7 +399,7 @@ TEST_F(CEffectModelTest, WithoutAModelOrWithAPlaceholderPackageTheEffectEnds) {
   Spawn(1);
   Spawn(2);
   env.Frames(3, &view.view);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
 }
 
 TEST_F(CEffectModelTest, TheOrderingLevelFollowsAnotherDrawingObjectsModel) {

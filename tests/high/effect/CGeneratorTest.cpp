@@ -13,7 +13,7 @@
 #include "high/effect/CGeneratorMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
@@ -46,10 +46,10 @@ class CGeneratorTest : public ::testing::Test {
   // The frames (1-based) on which the effect list grew.
   std::vector<int> SpawnFrames(int frames) {
     std::vector<int> at;
-    int before = test::EffectEnv::Count(EFFECT_LIST_EFFECT);
+    int before = rigs::EffectEnv::Count(EFFECT_LIST_EFFECT);
     for (int frame = 1; frame <= frames; ++frame) {
       env.Frame();
-      const int now = test::EffectEnv::Count(EFFECT_LIST_EFFECT);
+      const int now = rigs::EffectEnv::Count(EFFECT_LIST_EFFECT);
       if (now > before) at.push_back(frame);
       before = now;
     }
@@ -62,7 +62,7 @@ class CGeneratorTest : public ::testing::Test {
 
   formats::EffectRecord child;
   std::deque<std::vector<uint8_t>> records;
-  test::EffectEnv env;
+  rigs::EffectEnv env;
 };
 
 TEST_F(CGeneratorTest, TheRegistryRefusesShortRecordsAndGivesLengths) {
@@ -107,7 +107,7 @@ TEST_F(CGeneratorTest, TheIntervalIsTheBasePlusAMaskedRandomNumber) {
   for (size_t i = 1; i < at.size(); ++i) gaps.insert(at[i] - at[i - 1]);
   EXPECT_EQ(gaps, (std::set<int>{10, 11, 12, 13}));
 
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   spec.mask = 0;
   Spawn(spec);
   EXPECT_EQ(SpawnFrames(60), (std::vector<int>{1, 11, 21, 31, 41, 51}));
@@ -167,7 +167,7 @@ TEST_F(CGeneratorTest, TheScaleFactorIsATenthStepBelowTheBoundsDistanceOrOne) {
       CGenerator* generator = Make(no);
       env.Frame();
       seen.insert(generator->mFactor);
-      test::EffectEnv::EndAllWorks();
+      rigs::EffectEnv::EndAllWorks();
     }
     EXPECT_EQ(seen, c.factors) << c.high;
   }
@@ -254,7 +254,7 @@ TEST_F(CGeneratorTest, ChildrenFollowTheSpawnMatrixByTheChildLinkAndInheritTheGe
     EXPECT_NE(effect->mRateMask & 0x400, 0u);
     EXPECT_EQ(effect->mOverrideMode, 3);
     EXPECT_EQ(effect->mOverrideColour[3], 0x20);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -268,9 +268,9 @@ TEST_F(CGeneratorTest, ChildrenOfEveryKindAndABadKindOrLink) {
   outer.childNo = 1;
   Spawn(outer);  // generator 2 spawns generator 1
   env.Frames(2);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_GENERATOR), 2 + 1);
-  EXPECT_GE(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 2);
-  test::EffectEnv::EndAllWorks();
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_GENERATOR), 2 + 1);
+  EXPECT_GE(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 2);
+  rigs::EffectEnv::EndAllWorks();
 
   AssertRecorder asserts;
   formats::GeneratorSpec badKind;
@@ -281,7 +281,7 @@ TEST_F(CGeneratorTest, ChildrenOfEveryKindAndABadKindOrLink) {
   badLink.childKind = 2;
   Spawn(badLink);
   env.Frame();
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
   ASSERT_EQ(asserts.Count(), 2u);
   EXPECT_EQ(asserts.reports[0].line, 580);
   EXPECT_EQ(asserts.reports[1].line, 559);
@@ -318,8 +318,8 @@ TEST_F(CGeneratorTest, ChildrenFollowingTheSpawnPointKeepItsLastMatrixWhenTheGen
   FMATRIX before;
   effect->GetWorldMatrix(&before);
   generator->RequestKill();
-  for (int i = 0; i < 5 && test::EffectEnv::Count(EFFECT_LIST_GENERATOR) > 0; ++i) env.Frame();
-  ASSERT_EQ(test::EffectEnv::Count(EFFECT_LIST_GENERATOR), 0) << "the generator is gone";
+  for (int i = 0; i < 5 && rigs::EffectEnv::Count(EFFECT_LIST_GENERATOR) > 0; ++i) env.Frame();
+  ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_GENERATOR), 0) << "the generator is gone";
   ASSERT_EQ(effect->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_FALSE(effect->IsLinked());
   FMATRIX after;

@@ -19,9 +19,9 @@
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TestParticles.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TestParticles.h"
 
 namespace {
 
@@ -48,30 +48,30 @@ std::vector<uint32_t> OtChain() {
 
 class CParticleTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::InstallTestParticles(kTestKind); }
+  void SetUp() override { rigs::InstallTestParticles(kTestKind); }
 
-  int16_t Register(const test::TestParticleSpec& spec) {
-    std::vector<uint8_t>& file = files.emplace_back(test::WriteTestParticle(spec));
+  int16_t Register(const rigs::TestParticleSpec& spec) {
+    std::vector<uint8_t>& file = files.emplace_back(rigs::WriteTestParticle(spec));
     const auto id = static_cast<int16_t>(files.size());
     EXPECT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), id));
     return id;
   }
-  static test::TestParticleSpec Spec() {
-    test::TestParticleSpec spec;
+  static rigs::TestParticleSpec Spec() {
+    rigs::TestParticleSpec spec;
     spec.kind = kTestKind;
     return spec;
   }
-  static test::TestRealParticle* Spawn(int16_t id, const FMATRIX* matrix = nullptr) {
-    return static_cast<test::TestRealParticle*>(CEffectBase::CreateStd(EFFECT_KIND_PARTICLE, id, matrix));
+  static rigs::TestRealParticle* Spawn(int16_t id, const FMATRIX* matrix = nullptr) {
+    return static_cast<rigs::TestRealParticle*>(CEffectBase::CreateStd(EFFECT_KIND_PARTICLE, id, matrix));
   }
 
   std::deque<std::vector<uint8_t>> files;
-  test::EffectEnv env;
-  test::EffectView view;
+  rigs::EffectEnv env;
+  rigs::EffectView view;
 };
 
 TEST_F(CParticleTest, AnAngleStepsAcrossPiIntoTheOtherEnd) {
-  test::TestRealParticle particle;
+  rigs::TestRealParticle particle;
   const int16_t none[3] = {0, 0, 0};
   const int16_t angular[3] = {208, 0, 0};
   const int16_t velocity[3] = {32, -8, 0};
@@ -135,11 +135,11 @@ TEST_F(CParticleTest, APointInsideTheInnerBoxIsPushedOntoTheShell) {
 }
 
 TEST_F(CParticleTest, TheFactoryMakesTheKindOfTheParameterAndItsChildren) {
-  test::TestParticleSpec spec = Spec();
+  rigs::TestParticleSpec spec = Spec();
   spec.children = {{10.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}};
   spec.length = 30.0f;
   const int16_t id = Register(spec);
-  test::TestRealParticle* particle = Spawn(id);
+  rigs::TestRealParticle* particle = Spawn(id);
   ASSERT_NE(particle, nullptr);
   EXPECT_EQ(particle->GetListIndex(), EFFECT_LIST_PARTICLE);
   EXPECT_EQ(particle->mKind, EFFECT_KIND_PARTICLE);
@@ -147,14 +147,14 @@ TEST_F(CParticleTest, TheFactoryMakesTheKindOfTheParameterAndItsChildren) {
   EXPECT_EQ(particle->mFlags, spec.flags);
   EXPECT_EQ(particle->GetLength(), 30.0f);
   EXPECT_EQ(particle->mRateMask & EFFECT_RATE_STD, EFFECT_RATE_STD);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
   auto* child = static_cast<CFakeParticle*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
   EXPECT_EQ(child->GetLength(), 30.0f);
   EXPECT_FALSE(child->IsReal());
   EXPECT_TRUE(particle->IsReal());
 
   AssertRecorder asserts;
-  test::TestParticleSpec strange = Spec();
+  rigs::TestParticleSpec strange = Spec();
   strange.kind = 6;
   EXPECT_EQ(Spawn(Register(strange)), nullptr);
   EXPECT_EQ(Spawn(99), nullptr);
@@ -164,10 +164,10 @@ TEST_F(CParticleTest, TheFactoryMakesTheKindOfTheParameterAndItsChildren) {
 }
 
 TEST_F(CParticleTest, TheLiveCountRunsFromTheFirstFrameToTheDestruction) {
-  test::TestParticleSpec spec = Spec();
+  rigs::TestParticleSpec spec = Spec();
   spec.children = {{1.0f, 0.0f, 0.0f}};
-  test::TestRealParticle* particle = Spawn(Register(spec));
-  test::TestRealParticle* stillborn = Spawn(Register(Spec()));
+  rigs::TestRealParticle* particle = Spawn(Register(spec));
+  rigs::TestRealParticle* stillborn = Spawn(Register(Spec()));
   EXPECT_EQ(CParticle::GetLiveCount(), 0);
   stillborn->RequestKill();  // before its first frame
   env.Frame();
@@ -175,8 +175,8 @@ TEST_F(CParticleTest, TheLiveCountRunsFromTheFirstFrameToTheDestruction) {
   particle->RequestKill();
   env.Frames(3);
   EXPECT_EQ(CParticle::GetLiveCount(), 0);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_PARTICLE), 0);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_PARTICLE), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 0);
 }
 
 TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
@@ -186,9 +186,9 @@ TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
   CEffect* parent = CEffect::Create(&identity, nullptr, 1, nullptr);
-  test::TestParticleSpec spec = Spec();
+  rigs::TestParticleSpec spec = Spec();
   spec.length = 2.0f;
-  auto* particle = static_cast<test::TestRealParticle*>(CParticle::Create(&identity, parent, Register(spec), nullptr));
+  auto* particle = static_cast<rigs::TestRealParticle*>(CParticle::Create(&identity, parent, Register(spec), nullptr));
   particle->mLinger = 1;
   env.Frames(6);
   EXPECT_EQ(particle->mStep[0], 2);
@@ -202,7 +202,7 @@ TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
 }
 
 TEST_F(CParticleTest, PacketsReferToTheirDataBlocksAndACountTheBlockCannotHoldIsCut) {
-  test::TestRealParticle particle;
+  rigs::TestRealParticle particle;
   particle.SetupPacket(PTCL_SPRITE_STRIP, 13);
   EXPECT_EQ(particle.mVertexCount, 13);
   for (int i = 0; i < 2; ++i) {
@@ -225,7 +225,7 @@ TEST_F(CParticleTest, ADrawnParticleIsLinkedAtItsDepthLevelAndTheResetClearsTheO
   FMATRIX at;
   Vu0UnitMatrix(&at);
   at.m[3][2] = 100.0f;
-  test::TestRealParticle* particle = Spawn(Register(Spec()), &at);
+  rigs::TestRealParticle* particle = Spawn(Register(Spec()), &at);
   env.Frames(2, &view.view);  // set up, then drawn
   ASSERT_TRUE(particle->IsDrawRequested());
   const uint32_t packet = GraphAddress(particle->mPacket[particle->GetDataBlock()]);
@@ -249,7 +249,7 @@ TEST_F(CParticleTest, TheFlushAddsTheLayersPassesAndLinksTheOtIntoItsBucket) {
   ParticleOtFlush();
   std::vector<uint64_t> zbuf;
   std::vector<uint64_t> tests;
-  for (const test::RegWrite& w : test::ChainWrites()) {
+  for (const rigs::RegWrite& w : rigs::ChainWrites()) {
     if (w.reg == GS_ZBUF_1) zbuf.push_back(w.value);
     if (w.reg == GS_TEST_1) tests.push_back(w.value);
   }
@@ -272,27 +272,27 @@ TEST_F(CParticleTest, ColourModesMixTheSingleColourWithTheSequence) {
   const uint32_t single = 0xAABBCCDDu;
   const Case cases[] = {{0, sequence}, {1, single}, {2, 0x11BBCCDDu}, {3, 0xAA223344u}};
   for (const Case& c : cases) {
-    test::TestParticleSpec spec = Spec();
+    rigs::TestParticleSpec spec = Spec();
     spec.colourMode = c.mode;
     spec.single = single;
     spec.colours = formats::SteadyColour(sequence);
-    test::TestRealParticle* particle = Spawn(Register(spec));
+    rigs::TestRealParticle* particle = Spawn(Register(spec));
     env.Frames(2, &view.view);
     const uint8_t* packet = particle->mPacket[particle->GetDataBlock()];
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadU32LE(packet + 15 * 16 + 4 * i), c.expected) << int{c.mode};
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
 TEST_F(CParticleTest, AnOnDemandTextureIsUploadedAtTheTopLevelOnFirstUse) {
   std::vector<uint8_t> picture =
-      test::SolidPicture(32, 16, 0xFFFFFFFFu);
+      rigs::SolidPicture(32, 16, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 9, 1, 0));
   gEffectTextureMgr.Reset();
-  test::TestParticleSpec spec = Spec();
+  rigs::TestParticleSpec spec = Spec();
   spec.spriteType = PTCL_SPRITE_STRIP;
   spec.texture = 9;
-  test::TestRealParticle* particle = Spawn(Register(spec));
+  rigs::TestRealParticle* particle = Spawn(Register(spec));
   env.Frames(2, &view.view);
   ASSERT_NE(particle->mpTexture, nullptr);
   EXPECT_EQ(particle->mTextureWidth, 32);
@@ -311,7 +311,7 @@ TEST_F(CParticleTest, AnOnDemandTextureIsUploadedAtTheTopLevelOnFirstUse) {
 }
 
 TEST_F(CParticleTest, TextureSizesAndAnimationFrameCorners) {
-  test::TestRealParticle particle;
+  rigs::TestRealParticle particle;
   AssertRecorder asserts;
   particle.SetTexture(4);
   EXPECT_EQ(particle.mTextureWidth, 64);
@@ -320,7 +320,7 @@ TEST_F(CParticleTest, TextureSizesAndAnimationFrameCorners) {
   EXPECT_EQ(asserts.reports[0].line, 574);
 
   std::vector<uint8_t> picture =
-      test::SolidPicture(64, 32, 0xFFFFFFFFu);
+      rigs::SolidPicture(64, 32, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 4, 1, 0));
   particle.SetTexture(4);
   EXPECT_EQ(particle.mTextureWidth, 64);

@@ -9,7 +9,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphTim2.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ class CTextureMgrTest : public ::testing::Test {
  protected:
   // A 32-bit picture of the size (one page for 16 x 16).
   uint8_t* Picture(uint16_t width = 16, uint16_t height = 16) {
-    pictures.push_back(test::SolidPicture(width, height, 0xFF00FF00u));
+    pictures.push_back(rigs::SolidPicture(width, height, 0xFF00FF00u));
     return pictures.back().data();
   }
   static uint32_t Size(int16_t width = 16, int16_t height = 16) { return 16 + 48 + 4u * width * height; }
 
   std::deque<std::vector<uint8_t>> pictures;
-  test::EffectEnv env;
+  rigs::EffectEnv env;
 };
 
 TEST_F(CTextureMgrTest, ResidentTexturesAreMadeWhenRegisteredAndANumberKeepsItsFirstPicture) {

@@ -11,7 +11,7 @@
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
 
@@ -48,7 +48,7 @@ class CValueTest : public ::testing::Test {
 
   formats::EffectRecord children[3];
   std::deque<std::vector<uint8_t>> records;
-  test::EffectEnv env;
+  rigs::EffectEnv env;
 };
 
 formats::ValueEntry Entry(uint16_t no, int16_t start, float x = 0.0f) {
@@ -255,7 +255,7 @@ TEST_F(CValueTest, RecordsThatDoNotFitAreRefused) {
   CValue* value = CValue::Create(nullptr, nullptr, Register(nine), nullptr);
   EXPECT_EQ(value, nullptr);
   EXPECT_EQ(asserts.Count(), 1u);
-  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_VALUE), 0);
+  EXPECT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_VALUE), 0);
   asserts.Clear();
   EXPECT_EQ(CValue::Create(nullptr, nullptr, 99, nullptr), nullptr);
   ASSERT_EQ(asserts.Count(), 1u);

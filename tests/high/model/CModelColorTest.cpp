@@ -10,18 +10,18 @@
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
 #include "low/GraphRegs.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlSpec;
-using test::ModelBuild;
+using rigs::ModelBuild;
 
 class CModelColorTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
   void TearDown() override {
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     Gs_TextureResetForTest();

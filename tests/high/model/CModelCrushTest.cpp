@@ -6,13 +6,13 @@
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlSpec;
 
@@ -52,7 +52,7 @@ class Crushed {
 class CModelCrushTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     gMtRandom.SetSeed(99);
     gWorkRate.Reset();
   }

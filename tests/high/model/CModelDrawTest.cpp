@@ -12,17 +12,17 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 #include "formats/TexturePackageWriter.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlSpec;
-using test::ModelBuild;
-using test::VisitTags;
+using rigs::ModelBuild;
+using rigs::VisitTags;
 
 bool Visits(const std::vector<uint32_t>& tags, const void* p) {
   return std::find(tags.begin(), tags.end(), GraphAddress(p)) != tags.end();
@@ -31,7 +31,7 @@ bool Visits(const std::vector<uint32_t>& tags, const void* p) {
 class CModelDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     gGraphEnv.bufferIndex = 1;  // the second half: each buffer keeps its own copies
     GraphResetOtLists();
   }
@@ -56,7 +56,7 @@ class CModelDrawTest : public ::testing::Test {
     build.textures = formats::SolidTexturePackage(1, 0x80808080);
     return build;
   }
-  test::TestView view;
+  rigs::TestView view;
 };
 
 TEST_F(CModelDrawTest, StagePartsAreCulledOneByOneAndLinkedOnTheirOwn) {

@@ -6,12 +6,12 @@
 #include "high/model/CModel.h"
 #include "low/GraphEnv.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 
 struct TestLight {
   SLightBlock block{};
@@ -30,7 +30,7 @@ struct TestLight {
 class CModelLightTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     manager.mAmbient[0] = FVECTOR{1.0f, 2.0f, 3.0f, 0.0f};
     manager.mAmbient[1] = FVECTOR{10.0f, 20.0f, 30.0f, 0.0f};
   }

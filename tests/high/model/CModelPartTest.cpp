@@ -10,19 +10,19 @@
 #include "low/GraphEnv.h"
 #include "low/GraphRegs.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlSpec;
-using test::ModelBuild;
+using rigs::ModelBuild;
 
 class CModelPartTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
   void TearDown() override { Gs_TextureResetForTest(); }
 };
 

@@ -10,16 +10,16 @@
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlSpec;
-using test::ModelBuild;
+using rigs::ModelBuild;
 
 // A model whose part i follows scroll entry i (of `entries`), each part with materials of
 // textures 0 and 1.
@@ -68,7 +68,7 @@ std::string Text(const std::string& entries) { return ".TSC\n# RELATIVE\n" + ent
 
 class CModelScrollTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
   void TearDown() override { Gs_TextureResetForTest(); }
 };
 
@@ -131,7 +131,7 @@ TEST_F(CModelScrollTest, EasedStepsFollowTheCosineAndAddTheirDrift) {
 }
 
 TEST_F(CModelScrollTest, ACameraFacingEntryFollowsTheJointsAxisAgainstTheCamera) {
-  test::TestView view(FVECTOR{0.0f, 0.0f, -10.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 0.0f, -10.0f, 1.0f});
   Scrolled s(Text(Entry("JntNo 1 DirUV left stay RateUV 0.5 0", 0, 10)));
   EXPECT_TRUE(s.model().mScrollFlags & MDL_SCROLLING_CAMERA);
   EXPECT_EQ(s.model().GetScroll(0)->joint, 1);

@@ -20,19 +20,19 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/TestBones.h"
 #include "formats/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
 
-using test::BuiltModel;
+using rigs::BuiltModel;
 using formats::MdlMaterialSpec;
 using formats::MdlPartSpec;
 using formats::MdlSpec;
-using test::ModelBuild;
+using rigs::ModelBuild;
 
 bool Near(const FMATRIX& a, const FMATRIX& b, float tolerance = 1e-5f) {
   for (int i = 0; i < 16; ++i) {
@@ -77,7 +77,7 @@ MdlSpec TwoParts(const char* tag) {
 
 class CModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
   void TearDown() override { Gs_TextureResetForTest(); }
 
   static SPtxTable* Enter(const std::vector<uint8_t>& package) {

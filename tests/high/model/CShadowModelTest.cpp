@@ -12,14 +12,14 @@
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
-using test::BuiltShadow;
+using rigs::BuiltModel;
+using rigs::BuiltShadow;
 using formats::MdlSpec;
 using formats::ShwPartSpec;
 using formats::ShwSpec;
@@ -27,7 +27,7 @@ using formats::ShwSpec;
 class CShadowModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_SetShadowHeight(0.0f);
     Gs_SetShadowColor(0xFF080808);
   }
@@ -109,7 +109,7 @@ TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJ
 }
 
 TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {
-  test::TestView view(FVECTOR{0.0f, 50.0f, -100.0f, 1.0f});
+  rigs::TestView view(FVECTOR{0.0f, 50.0f, -100.0f, 1.0f});
   BuiltModel model(formats::ChainSpec(1));
   ShwSpec spec;
   spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{0.0f, 10.0f, 0.0f}, {1.0f, 10.0f, 0.0f}, {0.0f, 10.0f, 1.0f}}}};

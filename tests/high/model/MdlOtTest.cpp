@@ -17,15 +17,15 @@
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/TestView.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/TestView.h"
 
 namespace {
 
-using test::BuiltModel;
-using test::ModelBuild;
-using test::VisitTags;
+using rigs::BuiltModel;
+using rigs::ModelBuild;
+using rigs::VisitTags;
 
 size_t Position(const std::vector<uint32_t>& tags, const void* p) {
   const uint32_t address = GraphAddress(p);
@@ -37,7 +37,7 @@ size_t Position(const std::vector<uint32_t>& tags, const void* p) {
 
 class MdlOtTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::StartGraphics(); }
+  void SetUp() override { rigs::StartGraphics(); }
   void TearDown() override {
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     models.clear();
@@ -81,7 +81,7 @@ TEST_F(MdlOtTest, TheDepthRuleScalesByTheDepthFormat) {
 }
 
 TEST_F(MdlOtTest, ModelsOfOneLevelRunNewestFirstAndOutOfRangeLevelsGoToTheTop) {
-  test::TestView view;
+  rigs::TestView view;
   CModel& first = NewModel();
   CModel& second = NewModel();
   CModel& far = NewModel();
@@ -269,7 +269,7 @@ void ApplicationFrameDraw() {
 
 TEST_F(MdlOtTest, TheFrameDrawFlushesEveryBucketWithItsPassesAndTheDrawsReachTheirLayers) {
   const BucketSpy spy;
-  test::TestView view;
+  rigs::TestView view;
   using Setup = void (*)(CModel&);
   struct Case {
     Setup setup;

@@ -10,7 +10,7 @@
 #include "game/core/GameMemory.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/VectorChecks.h"
 
@@ -21,10 +21,10 @@ using test::Identity;
 
 class CClothSim1DTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(test::StartGameHeaps()); }
+  void SetUp() override { ASSERT_TRUE(rigs::StartGameHeaps()); }
   void TearDown() override {
     cloth.Release();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   // A free fall: no springs, no damping.

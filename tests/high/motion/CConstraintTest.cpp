@@ -10,7 +10,7 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/motion/CMotion.h"
 #include "high/work/CMtRandom.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/TestBones.h"
 
 namespace {
@@ -33,7 +33,7 @@ class CConstraintTest : public ::testing::Test {
     mConstraint.Init();
   }
 
-  test::BuiltModel mModel;
+  rigs::BuiltModel mModel;
   CBone mBones[2];
   CBone* mPointers[2] = {&mBones[0], &mBones[1]};
   CMotion mMotion;

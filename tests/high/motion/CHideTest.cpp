@@ -8,7 +8,7 @@
 #include "high/model/CModel.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/MotionWriter.h"
 #include "tests/support/PlayStep.h"
 
@@ -30,7 +30,7 @@ bool Visible(const CModel& model, int part) { return (model.GetPart(part)->flags
 void Bind(CHide& hide, const std::vector<uint8_t>& data) { hide.SetHideData(data.data(), static_cast<uint32_t>(data.size())); }
 
 TEST(CHideTest, FlaggedPartsFollowTheirChannelsAndTheOthersStayShown) {
-  test::BuiltModel model(Parts(3));
+  rigs::BuiltModel model(Parts(3));
   HideSpec spec;
   spec.partFlags = {1, 0, 1};
   spec.channels = {SwitchChannel({{0, true}, {5, false}}), SwitchChannel({{0, false}, {5, true}})};
@@ -54,7 +54,7 @@ TEST(CHideTest, FlaggedPartsFollowTheirChannelsAndTheOthersStayShown) {
 
 TEST(CHideTest, HidingEveryPartHidesTheModel) {
   for (const char* tag : {"MOD ", "SCM "}) {
-    test::BuiltModel model(Parts(2, tag));
+    rigs::BuiltModel model(Parts(2, tag));
     HideSpec spec;
     spec.partFlags = {1, 1};
     spec.channels = {SwitchChannel({{0, false}}), SwitchChannel({{0, false}, {3, true}})};
@@ -83,7 +83,7 @@ TEST(CHideTest, UpdatingPlaysLikeAMotionLayer) {
       {"past the loop end wraps to the loop start", true, 19.5f, 1.0f, 10.0f, MOTION_STATE_END},
       {"before the loop start wraps to the loop end", true, 10.5f, -1.0f, 20.0f, MOTION_STATE_END},
   };
-  test::BuiltModel model(Parts(1));
+  rigs::BuiltModel model(Parts(1));
   for (const Case& c : cases) {
     HideSpec spec;
     spec.loop = c.loop;
@@ -105,7 +105,7 @@ TEST(CHideTest, UpdatingPlaysLikeAMotionLayer) {
 }
 
 TEST(CHideTest, AFileWithMorePartsThanTheModelDrivesTheModelsParts) {
-  test::BuiltModel model(Parts(2));
+  rigs::BuiltModel model(Parts(2));
   HideSpec spec;
   spec.partFlags = {1, 1, 1, 1};
   spec.channels.assign(4, SwitchChannel({{0, false}}));
@@ -130,7 +130,7 @@ TEST(CHideTest, WithoutDataUpdatesAreReported) {
 
 TEST(CHideTest, DamagedHideFilesAreRefusedOrBoundInPart) {
   // 129 animated parts: the first 128 are bound, the last stays shown.
-  test::BuiltModel model(Parts(130));
+  rigs::BuiltModel model(Parts(130));
   HideSpec many;
   many.partFlags.assign(129, 1);
   many.channels.assign(129, SwitchChannel({{0, false}}));

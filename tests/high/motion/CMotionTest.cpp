@@ -11,7 +11,7 @@
 #include "high/motion/CConstraint.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/MotionWriter.h"
 #include "tests/support/PlayStep.h"
 #include "tests/support/VectorChecks.h"
@@ -62,7 +62,7 @@ class CMotionTest : public ::testing::Test {
     mMotion.SetMotion(motion.data(), static_cast<uint32_t>(motion.size()), blendFrames, smooth);
   }
 
-  test::BuiltModel mModel;
+  rigs::BuiltModel mModel;
   CBone mBones[3];
   CBone* mBonePointers[3];
   CMotion mMotion;
@@ -343,7 +343,7 @@ TEST_F(CMotionTest, ABoneOwnedByAnEnabledConstraintIsComputedByIt) {
 }
 
 TEST_F(CMotionTest, BlendingWithAnotherPlayerMixesThePoses) {
-  test::BuiltModel otherModel(Spec());
+  rigs::BuiltModel otherModel(Spec());
   CBone otherBones[3];
   CBone* pointers[3] = {&otherBones[0], &otherBones[1], &otherBones[2]};
   CMotion other;

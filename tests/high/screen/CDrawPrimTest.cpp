@@ -13,7 +13,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -22,7 +22,7 @@ class CDrawPrimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
   }
   void TearDown() override {
     CView::SetCurrent(nullptr);
@@ -63,7 +63,7 @@ TEST_F(CDrawPrimTest, APolygonIsCutToTheVerticesThatFit) {
   std::vector<uint32_t> colours(10, 0x80808080u);
   std::vector<int16_t> uv(20, 0);
   for (const Case& c : cases) {
-    test::StartGraphics();
+    rigs::StartGraphics();
     LeaveFree(c.freeBytes);
     SDrawPrimParam p{};
     p.xyz = xyz.data();

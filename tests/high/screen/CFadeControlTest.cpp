@@ -12,7 +12,7 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class CFadeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
   }
   void TearDown() override { HighInitStatics(); }
 
@@ -115,7 +115,7 @@ class CFadeControlPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
   }
   void TearDown() override {

@@ -10,7 +10,7 @@
 
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 #include "formats/ScreenEffectSetWriter.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 class ScrEfcGeneratorTest : public ::testing::Test {
  protected:
   ScrEfcGeneratorTest() { generator.Init(); }
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
   CScrEfcGenerator generator;
 };
 

@@ -7,13 +7,13 @@
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 
 namespace {
 
 class ScrEfcPassesTest : public ::testing::Test {
  protected:
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
 };
 
 TEST_F(ScrEfcPassesTest, ObjectTableMapsAlphaToObjectWeights) {

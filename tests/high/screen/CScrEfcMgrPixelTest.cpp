@@ -9,7 +9,7 @@
 #include "high/screen/CScrEfcMgr.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class ScrEfcPixelTest : public GsDeviceTest {
                                   height / step, 4);
   }
 
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
 };
 
 TEST_F(ScrEfcPixelTest, ColourCorrectionLaysItsCurveColourOverTheFrame) {

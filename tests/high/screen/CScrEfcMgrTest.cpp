@@ -11,24 +11,24 @@
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
 
 class ScrEfcMgrTest : public ::testing::Test {
  protected:
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
 };
 
-std::vector<std::string> Log() { return test::LogLines(); }
+std::vector<std::string> Log() { return rigs::LogLines(); }
 
 // True when the frame chain of the current buffer index calls the effect's packet.
 bool Called(const SScrEfc* effect) {
   const int b = gGraphEnv.bufferIndex & 1;
   if (effect->packet == nullptr || effect->packet->data[b] == nullptr) return false;
   const uint32_t address = GraphAddress(effect->packet->data[b]) + 16;
-  for (const test::ChainRun& run : test::WalkBucketChain()) {
+  for (const rigs::ChainRun& run : rigs::WalkBucketChain()) {
     if (run.address == address) return true;
   }
   return false;
@@ -59,7 +59,7 @@ TEST_F(ScrEfcMgrTest, AnEndedEffectIsNotDrawnAndItsRecordIsFreeAfterTwoFrames) {
   EXPECT_TRUE(gScrEfcMgr.IsAllReady());
   // With no effect left the frame has no screen-effect chain.
   env.Frame();
-  EXPECT_EQ(test::WalkBucketChain().size(), 0u);
+  EXPECT_EQ(rigs::WalkBucketChain().size(), 0u);
 }
 
 TEST_F(ScrEfcMgrTest, EqualPrioritiesAreNotKeptInOrder) {
@@ -126,16 +126,16 @@ TEST_F(ScrEfcMgrTest, AGroupOfPausedEffectsStillEmitsItsChain) {
   gScrEfcMgr.Pause(effect);
   env.Frame();
   EXPECT_TRUE(Log().empty());
-  const std::vector<test::RegWrite> writes = test::ChainWrites();
+  const std::vector<rigs::RegWrite> writes = rigs::ChainWrites();
   // Header: TEXFLUSH, XYOFFSET_1; trailer: TEXA, TEST_1, TEX1_1, SCISSOR_1, ZBUF_1, FRAME_1,
   // XYOFFSET_1.
   std::vector<uint8_t> regs;
-  for (const test::RegWrite& w : writes) regs.push_back(w.reg);
+  for (const rigs::RegWrite& w : writes) regs.push_back(w.reg);
   EXPECT_EQ(regs, (std::vector<uint8_t>{GS_TEXFLUSH, GS_XYOFFSET_1, GS_TEXA, GS_TEST_1, GS_TEX1_1, GS_SCISSOR_1,
                                         GS_ZBUF_1, GS_FRAME_1, GS_XYOFFSET_1}));
-  EXPECT_EQ(test::Values(writes, GS_TEXA), (std::vector<uint64_t>{0x8080}));
-  EXPECT_EQ(test::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x7158B}));
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEXA), (std::vector<uint64_t>{0x8080}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x7158B}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
   // The chain ends in the end tag that the bucket link turned into a next tag.
   const uint8_t* chain = GraphArenaScreenEffectChain(env.BufferIndex());
   const uint32_t blockWords = ReadU32LE(chain) & 0xFFFF;

@@ -16,15 +16,15 @@
 #include "low/GraphRegs.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScreenEffectEnv.h"
+#include "rigs/ScreenEffectEnv.h"
 
 namespace {
 
 class ScrEfcRenderersTest : public ::testing::Test {
  protected:
-  test::ScreenEffectEnv env;
+  rigs::ScreenEffectEnv env;
 
-  std::vector<test::RegWrite> Writes(const SScrEfc* effect) { return test::ScreenEffectEnv::PacketWrites(effect); }
+  std::vector<rigs::RegWrite> Writes(const SScrEfc* effect) { return rigs::ScreenEffectEnv::PacketWrites(effect); }
 
   // The packet's bytes on the current buffer index.
   std::vector<uint8_t> Bytes(const SScrEfc* effect) {
@@ -41,16 +41,16 @@ int Y(uint64_t xyz) { return static_cast<int>((xyz >> 16) & 0xFFFF); }
 uint32_t Z(uint64_t xyz) { return static_cast<uint32_t>(xyz >> 32); }
 
 // The depths of the sprites, each run of equal depths once.
-std::vector<uint32_t> DepthRuns(const std::vector<test::RegWrite>& writes) {
+std::vector<uint32_t> DepthRuns(const std::vector<rigs::RegWrite>& writes) {
   std::vector<uint32_t> runs;
-  for (uint64_t xyz : test::Values(writes, GS_XYZ2)) {
+  for (uint64_t xyz : rigs::Values(writes, GS_XYZ2)) {
     if (runs.empty() || runs.back() != Z(xyz)) runs.push_back(Z(xyz));
   }
   return runs;
 }
 
 // The entries of an uploaded table, back in entry order.
-std::vector<uint32_t> Table(const test::RegWrite& image) {
+std::vector<uint32_t> Table(const rigs::RegWrite& image) {
   std::vector<uint32_t> entries(SCREFC_CLUT_ENTRIES);
   for (uint32_t q = 0; q < 64; ++q) {
     const uint32_t source = (q & ~6u) | ((q & 2u) << 1) | ((q & 4u) >> 1);
@@ -59,10 +59,10 @@ std::vector<uint32_t> Table(const test::RegWrite& image) {
   return entries;
 }
 
-std::vector<test::RegWrite> Images(const std::vector<test::RegWrite>& writes) {
-  std::vector<test::RegWrite> images;
-  for (const test::RegWrite& w : writes) {
-    if (w.reg == test::IMAGE_DATA) images.push_back(w);
+std::vector<rigs::RegWrite> Images(const std::vector<rigs::RegWrite>& writes) {
+  std::vector<rigs::RegWrite> images;
+  for (const rigs::RegWrite& w : writes) {
+    if (w.reg == rigs::IMAGE_DATA) images.push_back(w);
   }
   return images;
 }
@@ -71,30 +71,30 @@ TEST_F(ScrEfcRenderersTest, AntiFlickerStretchesThePictureBySlides) {
   SScrEfc* effect = gScrEfcMgr.Create(SCREFC_ANTI_FLICKER);
   env.Frame();
   // No slides: a plain copy with nearest sampling, in 32-pixel strips.
-  std::vector<test::RegWrite> writes = Writes(effect);
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0}));
-  EXPECT_EQ(test::Values(writes, GS_UV).size(), 2u * 512 / 32);
-  EXPECT_EQ(test::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x30000}));
-  EXPECT_EQ(test::Values(writes, GS_ALPHA_1), (std::vector<uint64_t>{0x44}));
+  std::vector<rigs::RegWrite> writes = Writes(effect);
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0}));
+  EXPECT_EQ(rigs::Values(writes, GS_UV).size(), 2u * 512 / 32);
+  EXPECT_EQ(rigs::Values(writes, GS_TEST_1), (std::vector<uint64_t>{0x30000}));
+  EXPECT_EQ(rigs::Values(writes, GS_ALPHA_1), (std::vector<uint64_t>{0x44}));
 
   // SlideL 2000 starts the texture at -2000 x 0.00025 = -0.5, bilinear.
   effect->param.antiFlicker.SlideL = 2000;
   effect->param.antiFlicker.SlideB = 400;
   env.Frame();
   writes = Writes(effect);
-  const std::vector<uint64_t> st = test::Values(writes, GS_ST);
+  const std::vector<uint64_t> st = rigs::Values(writes, GS_ST);
   ASSERT_EQ(st.size(), 2u * 512 / 32);
   EXPECT_FLOAT_EQ(S(st.front()), -0.5f);
   EXPECT_FLOAT_EQ(T(st.front()), 0.0f);
   EXPECT_FLOAT_EQ(S(st.back()), 1.0f);
   EXPECT_FLOAT_EQ(T(st.back()), 1.1f);
-  EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+  EXPECT_EQ(rigs::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
 
   // The far ends of the slides' range: -SlideL x 0.00025 with SlideL -2^31.
   effect->param.antiFlicker.SlideL = INT32_MIN;
   effect->param.antiFlicker.SlideR = INT32_MAX;
   env.Frame();
-  const std::vector<uint64_t> far = test::Values(Writes(effect), GS_ST);
+  const std::vector<uint64_t> far = rigs::Values(Writes(effect), GS_ST);
   ASSERT_FALSE(far.empty());
   EXPECT_FLOAT_EQ(S(far.front()), 536870.912f);
   EXPECT_FLOAT_EQ(S(far.back()), 1.0f - 536870.912f);
@@ -131,7 +131,7 @@ TEST_F(ScrEfcRenderersTest, GradationFogWithoutADistanceRangeIsAtItsStartColourE
   effect->param.gradationFog.StartZ = 1200.0f;
   effect->param.gradationFog.EndZ = 1200.0f;
   env.Frame();
-  const std::vector<test::RegWrite> images = Images(Writes(effect));
+  const std::vector<rigs::RegWrite> images = Images(Writes(effect));
   ASSERT_EQ(images.size(), 1u);
   // Every entry at position 0: MinColor's red, green and blue with MinAlpha.
   EXPECT_EQ(Table(images[0]), std::vector<uint32_t>(SCREFC_CLUT_ENTRIES, 0x00FF4040u));
@@ -145,7 +145,7 @@ TEST_F(ScrEfcRenderersTest, GradationFogWithoutADistanceRangeIsAtItsStartColourE
 TEST_F(ScrEfcRenderersTest, ColorCorrectionDefaultsGiveTwentyNineAtAlphaSixtyFour) {
   SScrEfc* effect = gScrEfcMgr.Create(SCREFC_COLOR_CORRECTION);
   env.Frame();
-  const std::vector<test::RegWrite> images = Images(Writes(effect));
+  const std::vector<rigs::RegWrite> images = Images(Writes(effect));
   ASSERT_EQ(images.size(), 2u);
   // The object mask: every object of the default table has weight 1, so none is masked.
   EXPECT_EQ(Table(images[0]), std::vector<uint32_t>(SCREFC_CLUT_ENTRIES, 0u));
@@ -166,11 +166,11 @@ TEST_F(ScrEfcRenderersTest, LightGlareFanFollowsTheSourceAndHidesBehindTheCamera
   // 500 ahead, R = Scale x q = Scale / 500: 100 pixels.
   p.Scale = 50000.0f;
   env.Frame();
-  std::vector<test::RegWrite> writes = Writes(effect);
+  std::vector<rigs::RegWrite> writes = Writes(effect);
   // After the fan's PRIM: the centre and Detail + 1 = 17 rim vertices.
   std::vector<uint64_t> fan;
   bool inFan = false;
-  for (const test::RegWrite& w : writes) {
+  for (const rigs::RegWrite& w : writes) {
     if (w.reg == GS_PRIM) inFan = w.value == 0x15D;
     if (inFan && w.reg == GS_XYZ2) fan.push_back(w.value);
   }
@@ -194,7 +194,7 @@ TEST_F(ScrEfcRenderersTest, LightGlareFanFollowsTheSourceAndHidesBehindTheCamera
   p.Pos[2] = -500.0f;
   env.Frame();
   EXPECT_NE(effect->flags & SCREFC_HIDDEN, 0);
-  for (const test::ChainRun& run : test::WalkBucketChain()) {
+  for (const rigs::ChainRun& run : rigs::WalkBucketChain()) {
     EXPECT_NE(run.address, GraphAddress(effect->packet->data[env.BufferIndex()]) + 16);
   }
   p.Pos[2] = 500.0f;
@@ -238,7 +238,7 @@ TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
   // The streak passes add with a fixed weight below 128; the closing pass adds at 128.
   const auto streakPasses = [&] {
     int passes = 0;
-    for (uint64_t alpha : test::Values(Writes(effect), GS_ALPHA_1)) passes += alpha >> 32 != 0x80 && (alpha & 0xFF) == 0x68;
+    for (uint64_t alpha : rigs::Values(Writes(effect), GS_ALPHA_1)) passes += alpha >> 32 != 0x80 && (alpha & 0xFF) == 0x68;
     return passes;
   };
   p.DirNum = 4;
@@ -271,7 +271,7 @@ TEST_F(ScrEfcRenderersTest, DirectionalGlowStrengthFollowsTheCamera) {
   p.Diffuse = 255;
   p.Ambient = 32;
   const auto strength = [&]() {
-    const std::vector<uint64_t> alpha = test::Values(Writes(effect), GS_ALPHA_1);
+    const std::vector<uint64_t> alpha = rigs::Values(Writes(effect), GS_ALPHA_1);
     return static_cast<int>((alpha.back() >> 32) & 0xFF);
   };
   for (int i = 0; i < 4; ++i) env.Frame();
@@ -284,10 +284,10 @@ TEST_F(ScrEfcRenderersTest, DirectionalGlowStrengthFollowsTheCamera) {
   Vu0UnitMatrix(&turned);
   Vu0RotMatrixY(&turned, &turned, VU0_PI);
   env.view.SetViewMatrix(&turned);
-  const int built = static_cast<int>(test::LogLines().size());
+  const int built = static_cast<int>(rigs::LogLines().size());
   env.Frame();
   EXPECT_EQ(strength(), 32);
-  EXPECT_EQ(static_cast<int>(test::LogLines().size()), built);
+  EXPECT_EQ(static_cast<int>(rigs::LogLines().size()), built);
 }
 
 TEST_F(ScrEfcRenderersTest, HeatHazeGridStandsStillWithoutSpeed) {
@@ -299,7 +299,7 @@ TEST_F(ScrEfcRenderersTest, HeatHazeGridStandsStillWithoutSpeed) {
   // DetailH 4: 16-pixel cells (positions in 1/16 pixel), top and bottom vertex per column.
   std::vector<uint64_t> xyz;
   bool inStrip = false;
-  for (const test::RegWrite& w : Writes(effect)) {
+  for (const rigs::RegWrite& w : Writes(effect)) {
     if (w.reg == GS_PRIM) inStrip = (w.value & 7) == GS_PRIM_TRISTRIP;
     if (inStrip && w.reg == GS_XYZ2) xyz.push_back(w.value);
   }
@@ -350,7 +350,7 @@ TEST_F(ScrEfcRenderersTest, RandomNoiseReseedsTheGlobalGeneratorEveryFrame) {
     for (int i = 1; i < TILES * 2 - 1; ++i) expected.GetU32();
     EXPECT_EQ(gMtRandom.GetU32(), expected.GetU32());
     // The first tile's texture window.
-    const std::vector<uint64_t> uv = test::Values(Writes(effect), GS_UV);
+    const std::vector<uint64_t> uv = rigs::Values(Writes(effect), GS_UV);
     ASSERT_EQ(uv.size(), 2u * TILES);
     EXPECT_EQ(uv[0], GsUv(u * 16 + 8, v * 16 + 8));
     EXPECT_EQ(uv[1], GsUv(u * 16 + 1033, v * 16 + 521));
@@ -408,12 +408,12 @@ TEST_F(ScrEfcRenderersTest, EdgeAntialiasModeTwoBlendsBlack) {
   effect->param.edgeAntialias.Mode = 2;
   effect->param.edgeAntialias.Alpha = 0x40000000;
   env.Frame();
-  const std::vector<uint64_t> colours = test::Values(Writes(effect), GS_RGBAQ);
+  const std::vector<uint64_t> colours = rigs::Values(Writes(effect), GS_RGBAQ);
   ASSERT_FALSE(colours.empty());
   EXPECT_EQ(static_cast<uint32_t>(colours.back()), 0x40000000u);
   effect->param.edgeAntialias.Mode = 0;
   env.Frame();
-  EXPECT_EQ(static_cast<uint32_t>(test::Values(Writes(effect), GS_RGBAQ).back()), 0x40808080u);
+  EXPECT_EQ(static_cast<uint32_t>(rigs::Values(Writes(effect), GS_RGBAQ).back()), 0x40808080u);
 }
 
 TEST_F(ScrEfcRenderersTest, OutsizedParametersDropThePacketWithAReport) {

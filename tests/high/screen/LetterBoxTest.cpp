@@ -10,7 +10,7 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/GsTestDevice.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GraphTestEnv.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class ProjectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     view_.Init(0);
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
@@ -111,7 +111,7 @@ class LetterBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
   }
   void TearDown() override { HighInitStatics(); }
 };
@@ -158,7 +158,7 @@ class LetterBoxPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     // Draws queued by earlier tests without a device go with one frame.
     Gs_RenderFrame();
   }

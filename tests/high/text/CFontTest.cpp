@@ -12,9 +12,9 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GraphTestEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GraphTestEnv.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinFileTable.h"
@@ -37,7 +37,7 @@ class CFontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
+    rigs::StartGraphics();
     WinGlyphResetForTest();
     WinAfsReset();
     AfsInit();
@@ -49,7 +49,7 @@ class CFontTest : public ::testing::Test {
     HighInitStatics();
   }
 
-  void Install(const std::vector<formats::DataFile>& files) { test::WriteDataFiles(install_, files); }
+  void Install(const std::vector<formats::DataFile>& files) { rigs::WriteDataFiles(install_, files); }
   void InstallDefaultFonts() {
     formats::TableFontSpec table;
     table.characters = {{'A', kTableA}, {'B', kTableB}, {'?', kTableQuestion}, {0x3A9, kTableOmega}};
@@ -73,7 +73,7 @@ class CFontTest : public ::testing::Test {
     return glyphs;
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
 };
 
 TEST_F(CFontTest, AFontLoadsInTwoStepsAndTheLoadedKindAtOnce) {
@@ -204,7 +204,7 @@ TEST_F(CFontTest, TheFlushLinksAHalfWithGlyphsIntoBucketTwentyFour) {
   EXPECT_EQ(ReadU32LE(GraphPointer(GraphBucketTag(24), 16) + 4), GraphAddress(GraphArenaFontPackets(1)))
       << "half 1 was current: the halves swapped at the first flush";
   bool ends = false;
-  for (const test::ChainRun& run : test::WalkBucketChain()) ends = ends || run.quadwords > 0;
+  for (const rigs::ChainRun& run : rigs::WalkBucketChain()) ends = ends || run.quadwords > 0;
   EXPECT_TRUE(ends) << "the chain still reaches its end";
 }
 

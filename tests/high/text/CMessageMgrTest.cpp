@@ -8,8 +8,8 @@
 
 #include "high/work/HighStatics.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/MessageWriter.h"
 
 namespace {
@@ -28,13 +28,13 @@ class CMessageMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     ASSERT_TRUE(gMessageMgr.Init());
   }
   void TearDown() override {
     gMessageMgr.Exit();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 };
 

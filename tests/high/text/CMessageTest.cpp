@@ -13,13 +13,13 @@
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/FontInstall.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/TestLanguage.h"
 #include "formats/Tim2Writer.h"
 #include "win32/WinAfs.h"
@@ -31,8 +31,8 @@ class CMessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    test::StartGraphics();
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    rigs::StartGraphics();
+    ASSERT_TRUE(rigs::EnsureGameHeaps());
     WinGlyphResetForTest();
   }
   void TearDown() override {
@@ -41,7 +41,7 @@ class CMessageTest : public ::testing::Test {
     WinAfsReset();
     WinGlyphResetForTest();
     HighInitStatics();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   // Registers the messages (the file text must outlive them) and an icon texture.
@@ -57,7 +57,7 @@ class CMessageTest : public ::testing::Test {
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
   // The system font, with every glyph of the Shift-JIS font solid.
-  void LoadFont() { ASSERT_TRUE(test::LoadSolidSystemFont(install_)); }
+  void LoadFont() { ASSERT_TRUE(rigs::LoadSolidSystemFont(install_)); }
   static std::string Shown() { return gMessage.GetDisplayText(); }
   // The texture rectangle (texels) of the sprite the next draw builds first.
   template <typename Draw>
@@ -69,7 +69,7 @@ class CMessageTest : public ::testing::Test {
     return {ReadU16LE(at + 28) / 16, ReadU16LE(at + 30) / 16, ReadU16LE(at + 40) / 16, ReadU16LE(at + 42) / 16};
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::vector<uint8_t> iconFile_;
   std::string text_;
 };
@@ -116,7 +116,7 @@ TEST_F(CMessageTest, TheSpeedUpFlagMakesWaitsRunTwiceAsFast) {
 
 TEST_F(CMessageTest, CancelCompletesTheMessageInOneFrameUnlessTheButtonsMayNotHurryIt) {
   test::TestLanguage english(1);
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   Register({{1, {"abcdef<WT 30>gh<NE>"}}});
   for (bool noSkip : {false, true}) {
     gMessageMgr.SetNoSkip(noSkip);
@@ -163,7 +163,7 @@ TEST_F(CMessageTest, ButtonsBeyondTheIconsDrawNothing) {
 
 TEST_F(CMessageTest, WaitsAndFadesHoldTheTyping) {
   test::TestLanguage english(1);
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   Register({{1, {"<IT 0>a<WI>b<FO 4>c<NE>"}}});
   ASSERT_TRUE(gMessage.Start(1));
   pad.Frame();

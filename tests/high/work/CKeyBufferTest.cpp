@@ -2,7 +2,7 @@
 
 #include "game/core/GameMemory.h"
 #include "low/KernelAssert.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Record {
 };
 
 // Empty heaps at the start of each test.
-void EnsureHeaps() { ASSERT_TRUE(test::StartGameHeaps()); }
+void EnsureHeaps() { ASSERT_TRUE(rigs::StartGameHeaps()); }
 
 uint16_t Buttons(const void* record) {
   Record r;

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "formats/NameTableWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
 class CListOpeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(test::StartGameHeaps()); }
+  void SetUp() override { ASSERT_TRUE(rigs::StartGameHeaps()); }
   void TearDown() override {
     for (int table = 0; table < LIST_TABLE_COUNT; ++table) gListOpe.Release(table);
     // Releasing table 10 builds its empty table again: give that back too, so that nothing

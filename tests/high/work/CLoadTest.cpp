@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/PackWriter.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -35,7 +35,7 @@ class CLoadTest : public ::testing::Test {
     WinAfsReset();
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   std::vector<uint8_t> buffers_[4] = {std::vector<uint8_t>(2048), std::vector<uint8_t>(2048),
                                       std::vector<uint8_t>(2048), std::vector<uint8_t>(2048)};
 };

@@ -9,7 +9,7 @@
 #include "high/work/HighStatics.h"
 #include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ class CWorkPullTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     gWorkMove.Init();
   }
   void TearDown() override {
@@ -66,7 +66,7 @@ class CWorkPullTest : public ::testing::Test {
     gWorkMove.KillAll();
     gWorkMove.Move();
     gWorkMove.Move();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
 
   // Fills heap 1 but for one free run of `blocks` blocks at its start.

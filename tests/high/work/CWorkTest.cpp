@@ -6,14 +6,14 @@
 #include "high/work/CWorkRate.h"
 #include "high/work/HighStatics.h"
 #include "tests/support/TestWork.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 
 namespace {
 
 class CWorkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
     HighInitStatics();
   }
 

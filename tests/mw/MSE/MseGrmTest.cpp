@@ -10,10 +10,10 @@
 
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseDrv.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 #include "formats/PackageWriter.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/GameHeaps.h"
 #include "win32/WinSound.h"
 
 namespace {
@@ -25,7 +25,7 @@ class MseGrmTest : public testing::Test {
  protected:
   void SetUp() override {
     // The engine's buffers come from the program-lifetime frame, as at start-up.
-    capture = std::make_unique<test::SoundCapture>();
+    capture = std::make_unique<rigs::SoundCapture>();
     MseGrm::SetContextSource(TestContext);
     gContext = GameSoundContext{};
   }
@@ -34,10 +34,10 @@ class MseGrmTest : public testing::Test {
     capture.reset();
   }
 
-  static void Fill(int bank, int curve) { test::SoundCapture::Fill(bank, curve); }
-  const test::PlayedSound& Last() const { return capture->played.back(); }
+  static void Fill(int bank, int curve) { rigs::SoundCapture::Fill(bank, curve); }
+  const rigs::PlayedSound& Last() const { return capture->played.back(); }
 
-  std::unique_ptr<test::SoundCapture> capture;
+  std::unique_ptr<rigs::SoundCapture> capture;
 };
 
 TEST_F(MseGrmTest, PlaySeScalesAndClampsThePan) {
@@ -201,7 +201,7 @@ TEST_F(MseGrmTest, OutputModeRandomRowsAndIdleCheck) {
   }
   // 80 % of the draws play enemy kind 0's numbers 40 or 41: entries 150 or 151.
   ASSERT_FALSE(capture->played.empty());
-  for (const test::PlayedSound& p : capture->played) {
+  for (const rigs::PlayedSound& p : capture->played) {
     EXPECT_EQ(p.bank, 7);
     EXPECT_TRUE(p.entry == 150 || p.entry == 151) << p.entry;
   }

@@ -21,7 +21,7 @@
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ void BM_Pl000VolleysFrame(benchmark::State& state) {
   gAppli.mpGameContext = &room;
   std::vector<SAttackStatus> rows(kRows);
   for (SAttackStatus& row : rows) row.damage = 10.0f;
-  std::unique_ptr<test::FakePlayer> players[kPlayers];
+  std::unique_ptr<rigs::FakePlayer> players[kPlayers];
   for (int p = 0; p < kPlayers; ++p) {
-    players[p] = std::make_unique<test::FakePlayer>(0);
+    players[p] = std::make_unique<rigs::FakePlayer>(0);
     players[p]->mPlayerNo = p;
     players[p]->mSplitHold = 1;
     players[p]->mpAttackTable[0] = rows.data();

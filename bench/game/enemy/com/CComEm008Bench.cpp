@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "game/enemy/com/CComEm008.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
 constexpr int kMotionFrames = 100;
 
 struct Controlled {
-  std::unique_ptr<test::FakeEnemyBody> body;
+  std::unique_ptr<rigs::FakeEnemyBody> body;
   std::unique_ptr<CComEm000> com;
 };
 
 template <typename Com>
 void Add(std::vector<Controlled>& out, int count, int8_t enemyId, const SComParam* param, float* speed) {
   for (int i = 0; i < count; ++i) {
-    Controlled c{std::make_unique<test::FakeEnemyBody>(enemyId), std::make_unique<Com>()};
+    Controlled c{std::make_unique<rigs::FakeEnemyBody>(enemyId), std::make_unique<Com>()};
     c.body->record.AppearType = 99;
     c.body->mPos = FVECTOR{static_cast<float>(i % 6) * 200.0f - 500.0f, 0.0f, static_cast<float>(i / 6) * 200.0f + 300.0f, 1.0f};
     c.body->onGround = true;
@@ -41,7 +41,7 @@ void RunFrames(benchmark::State& state, int simple, int swelling, int bosses) {
   Add<CComEm008>(enemies, bosses, 26, &kComParamEm008, &speed);
   for (auto _ : state) {
     for (Controlled& c : enemies) {
-      test::FakeEnemyBody& body = *c.body;
+      rigs::FakeEnemyBody& body = *c.body;
       body.frame = body.frame + 1.0f >= kMotionFrames ? 0.0f : body.frame + 1.0f;
       body.motionEnd = body.frame == kMotionFrames - 1;
       body.calls.clear();

@@ -27,9 +27,9 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/TestView.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/SimpleEnemyPackage.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ struct SimpleRoom {
     }
     grid = formats::WriteCollisionGrid(spec);
     bound = stage.BindScenery(grid.data(), static_cast<uint32_t>(grid.size()));
-    player = std::make_unique<test::FakePlayer>(0);
+    player = std::make_unique<rigs::FakePlayer>(0);
     player->mPos = FVECTOR{0.0f, 0.0f, 600.0f, 1.0f};
     mediator.mpPlayer[PL_MAIN] = player.get();
-    package = std::make_unique<test::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
+    package = std::make_unique<rigs::LoadedEnemyFile>(formats::PackageOfItems(formats::SimpleEnemyGroupItems()), 0);
     gMtRandom.SetSeed(1);
   }
   ~SimpleRoom() {
@@ -108,9 +108,9 @@ struct SimpleRoom {
   CGameW world;
   std::vector<uint8_t> grid;
   bool bound = false;
-  std::unique_ptr<test::FakePlayer> player;
-  std::unique_ptr<test::LoadedEnemyFile> package;
-  test::TestView look{FVECTOR{0.0f, 300.0f, -1200.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f}};
+  std::unique_ptr<rigs::FakePlayer> player;
+  std::unique_ptr<rigs::LoadedEnemyFile> package;
+  rigs::TestView look{FVECTOR{0.0f, 300.0f, -1200.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f}};
 };
 
 void RunSimpleRoom(benchmark::State& state, int dying) {

@@ -19,8 +19,8 @@
 #include "game/enemy/em008/CEm008.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/TestView.h"
+#include "rigs/BodyEnemyPackage.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ struct Room {
   }
 
   CGameMediator mediator;
-  test::TestView look;
+  rigs::TestView look;
   std::vector<std::unique_ptr<bench::GroundCom>> coms;
 };
 
@@ -75,10 +75,10 @@ SEnemyCreateData Record(int id) {
 
 void BM_SpawnersEnemiesAndBossFrame(benchmark::State& state) {
   Room room;
-  test::BodyEnemyPackage spawner(5);
-  test::BodyEnemyPackage enemy24(6);
-  test::BodyEnemyPackage enemy25(7);
-  test::BossPackage boss;
+  rigs::BodyEnemyPackage spawner(5);
+  rigs::BodyEnemyPackage enemy24(6);
+  rigs::BodyEnemyPackage enemy25(7);
+  rigs::BossPackage boss;
   int made = 0;
   int shells = 0;
   for (int i = 0; i < kEachKind; ++i) {
@@ -108,7 +108,7 @@ BENCHMARK(BM_SpawnersEnemiesAndBossFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BossFrame(benchmark::State& state) {
   Room room;
-  test::BossPackage boss;
+  rigs::BossPackage boss;
   SEnemyCreateData r26 = Record(26);
   if (room.Stand(CEm008::CreateFrom(&r26, boss.get()), 0.0f, 300.0f) == nullptr) {
     state.SkipWithError("the boss was not made");

@@ -31,10 +31,10 @@
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -131,10 +131,10 @@ void RunRoom(benchmark::State& state, int swarms) {
     gAppli.mpGameContext = nullptr;
     return;
   }
-  auto player = std::make_unique<test::FakePlayer>(0);
+  auto player = std::make_unique<rigs::FakePlayer>(0);
   player->mPos = FVECTOR{0.0f, 0.0f, 1800.0f, 1.0f};
   mediator.mpPlayer[PL_MAIN] = player.get();
-  test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
   const auto frame = [&] {
     CView::SetCurrent(&look.view);
     collisionGame.BeginFrame();

@@ -17,8 +17,8 @@
 #include "game/enemy/em012/CEm012.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/FlyerEnemyPackage.h"
-#include "tests/support/TestView.h"
+#include "rigs/FlyerEnemyPackage.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ void BM_ShieldedFlyersAndConstructsFrame(benchmark::State& state) {
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   CGameMediator mediator;
   gAppli.mpGameContext = &mediator;
-  test::TestView look(FVECTOR{0.0f, 150.0f, -600.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -600.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
-  test::FlyerEnemyPackage flyerPackage;
-  test::ConstructEnemyPackage constructPackage;
+  rigs::FlyerEnemyPackage flyerPackage;
+  rigs::ConstructEnemyPackage constructPackage;
   int made = 0;
   for (int i = 0; i < kEach; ++i) {
     SEnemyCreateData record{};

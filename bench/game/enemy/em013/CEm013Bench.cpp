@@ -27,7 +27,7 @@
 #include "formats/DemoPackageWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "tests/support/TestView.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void BM_ArchersFrame(benchmark::State& state) {
   auto player = std::make_unique<CPlTavre>();
   player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
   mediator.mpPlayer[PL_MAIN] = player.get();
-  test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
   std::vector<std::vector<uint8_t>> packages;
   std::vector<CEm013*> archers;

@@ -15,8 +15,8 @@
 #include "game/enemy/em017/CEm017Shl00.h"
 #include "game/enemy/em017/CEm021.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/GroupEnemyPackage.h"
-#include "tests/support/TestView.h"
+#include "rigs/GroupEnemyPackage.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ void BM_GroupFrame(benchmark::State& state) {
   CEnemySetCtrl sets;
   mediator.mpEnemySetCtrl = &sets;
   gAppli.mpGameContext = &mediator;
-  test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
   CView::SetCurrent(&look.view);
-  std::vector<uint8_t> small = test::GroupEnemyFile({.motionFrames = 200.0f, .overrides = {}});
-  std::vector<uint8_t> large = test::GroupEnemyFile({.large = true, .motionFrames = 200.0f, .overrides = {}});
+  std::vector<uint8_t> small = rigs::GroupEnemyFile({.motionFrames = 200.0f, .overrides = {}});
+  std::vector<uint8_t> large = rigs::GroupEnemyFile({.large = true, .motionFrames = 200.0f, .overrides = {}});
   std::vector<CEm017*> members;
   for (int i = 0; i < kMembers; ++i) {
     SEnemyCreateData record{};

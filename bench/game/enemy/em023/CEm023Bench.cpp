@@ -21,8 +21,8 @@
 #include "game/enemy/em023/CEm023Shl04.h"
 #include "game/enemy/em023/CEm023Shl05.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em023Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ void BM_Em023Frame(benchmark::State& state) {
     return;
   }
   bench::CollisionContext game(FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f});
-  test::TestView look(FVECTOR{3500.0f, 2500.0f, -3000.0f, 1.0f}, FVECTOR{3500.0f, 0.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{3500.0f, 2500.0f, -3000.0f, 1.0f}, FVECTOR{3500.0f, 0.0f, 0.0f, 1.0f});
 
-  test::Em023Package package;
+  rigs::Em023Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM023_ENEMY_ID;
   record.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

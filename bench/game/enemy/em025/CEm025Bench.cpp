@@ -24,8 +24,8 @@
 #include "high/work/CWorkRef.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em025Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em025Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ void BM_Em025Frame(benchmark::State& state) {
   auto player = std::make_unique<CPlTavre>();
   player->mPos = FVECTOR{2500.0f, 0.0f, 2000.0f, 1.0f};
   mediator.mpPlayer[PL_MAIN] = player.get();
-  test::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 500.0f, 3250.0f, 1.0f});
+  rigs::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 500.0f, 3250.0f, 1.0f});
 
-  std::vector<uint8_t> package = test::Em025Items(test::Em025FightSpec());
+  std::vector<uint8_t> package = rigs::Em025Items(rigs::Em025FightSpec());
   PackageFixUp(package.data(), static_cast<uint32_t>(package.size()));
   SEnemyCreateData record{};
   record.EnemyID = EM025_ENEMY_ID;

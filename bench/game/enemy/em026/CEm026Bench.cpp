@@ -21,8 +21,8 @@
 #include "game/world/CCollisionGame.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
-#include "tests/support/TestView.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/TestView.h"
+#include "rigs/TwinBladePackage.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ void BM_Em026PairsFrame(benchmark::State& state) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
   bench::CollisionContext game(FVECTOR{1600.0f, 0.0f, 2800.0f, 1.0f});
-  test::TestView look(FVECTOR{1600.0f, 2500.0f, -2000.0f, 1.0f}, FVECTOR{1600.0f, 0.0f, 1200.0f, 1.0f});
+  rigs::TestView look(FVECTOR{1600.0f, 2500.0f, -2000.0f, 1.0f}, FVECTOR{1600.0f, 0.0f, 1200.0f, 1.0f});
 
   // The factory's pair code makes its fighters from the held package.
-  test::TwinBladePackage package;
+  rigs::TwinBladePackage package;
   gTwinBladeLoad = package.get();
   const SEnemyClassTable* gameClasses = CFactoryEnemy::SetClassTable(nullptr);
   SEnemyClassTable classes = *gameClasses;

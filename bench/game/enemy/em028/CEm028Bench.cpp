@@ -16,9 +16,9 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/TestParticles.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em028Package.h"
+#include "rigs/TestParticles.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ void BM_SeizingBossFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  test::InstallTestParticles(0);
-  std::vector<uint8_t> particle = test::WriteTestParticle(test::TestParticleSpec{});
+  rigs::InstallTestParticles(0);
+  std::vector<uint8_t> particle = rigs::WriteTestParticle(rigs::TestParticleSpec{});
   for (int no : {203, 251, 235}) gPtclMgr.Entry(particle.data(), static_cast<uint32_t>(particle.size()), static_cast<int16_t>(no));
 
   bench::GameContext game(FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f});
-  test::TestView look(FVECTOR{0.0f, 150.0f, -600.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 150.0f, -600.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
-  test::Em028Package package;
+  rigs::Em028Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM028_ENEMY_ID;
   record.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -23,8 +23,8 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/Em029Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em029Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ void BM_Em029BossFrame(benchmark::State& state) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // bombs fly whatever the screen shows
 
   bench::GameContext game(FVECTOR{2500.0f, 0.0f, 5000.0f, 1.0f});
-  test::TestView look(FVECTOR{2500.0f, 800.0f, 6000.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2500.0f, 1.0f});
+  rigs::TestView look(FVECTOR{2500.0f, 800.0f, 6000.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2500.0f, 1.0f});
 
-  test::Em029Package package;
+  rigs::Em029Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM029_ENEMY_ID;
   const int32_t second = 1;

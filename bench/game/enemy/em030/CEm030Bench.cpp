@@ -15,8 +15,8 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em030Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ void BM_PendulumBossFrame(benchmark::State& state) {
   // In the boss's own room the weights land and stand.
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, EM030_ROOM_A);
   bench::GameContext game(FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f});
-  test::TestView look(FVECTOR{0.0f, 300.0f, -1500.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 300.0f, -1500.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
-  test::Em030Package package;
+  rigs::Em030Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM030_ENEMY_ID;
   record.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -13,8 +13,8 @@
 #include "high/work/CWorkRef.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em031Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em031Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ void BM_LightStationBossFrame(benchmark::State& state) {
     return;
   }
   bench::GameContext game(FVECTOR{2500.0f, 0.0f, 1900.0f, 1.0f});
-  test::TestView look(FVECTOR{2500.0f, 300.0f, 1500.0f, 1.0f}, FVECTOR{2500.0f, 100.0f, 2500.0f, 1.0f});
+  rigs::TestView look(FVECTOR{2500.0f, 300.0f, 1500.0f, 1.0f}, FVECTOR{2500.0f, 100.0f, 2500.0f, 1.0f});
   for (int i = 0; i < EM031_STATIONS; ++i) {
     BenchStation* station = CWork::Create<BenchStation>(STAGE_SET_WORK_LIST, 1);
     station->mNo = i;
     station->mLit = static_cast<uint8_t>(i & 1);
     station->Register();
   }
-  test::Em031Package package;
+  rigs::Em031Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM031_ENEMY_ID;
   record.Pos = FVECTOR{2500.0f, 0.0f, 2000.0f, 1.0f};

@@ -26,8 +26,8 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/Em032Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em032Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ void BM_Em032Frame(benchmark::State& state) {
   auto player = std::make_unique<CPlTavre>();
   player->mPos = FVECTOR{2500.0f, -50.0f, 2000.0f, 1.0f};
   mediator.mpPlayer[PL_MAIN] = player.get();
-  test::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2500.0f, 1.0f});
+  rigs::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2500.0f, 1.0f});
 
-  std::vector<uint8_t> package = test::Em032Items();
+  std::vector<uint8_t> package = rigs::Em032Items();
   PackageFixUp(package.data(), static_cast<uint32_t>(package.size()));
   CEmItems items;
   items.Bind(package.data(), static_cast<uint32_t>(package.size()));

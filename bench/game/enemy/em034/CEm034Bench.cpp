@@ -18,8 +18,8 @@
 #include "game/enemy/em034/CEm034Shl00.h"
 #include "game/enemy/em034/CEm034Shl01.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/Em034Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em034Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ void BM_Em034Frame(benchmark::State& state) {
   StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   CollisionContext context(FVECTOR{2500.0f, 0.0f, 3000.0f, 1.0f});
-  test::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2400.0f, 1.0f});
+  rigs::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2400.0f, 1.0f});
 
-  std::vector<uint8_t> package = test::Em034Items();
+  std::vector<uint8_t> package = rigs::Em034Items();
   PackageFixUp(package.data(), static_cast<uint32_t>(package.size()));
   CEmItems items;
   items.Bind(package.data(), static_cast<uint32_t>(package.size()));

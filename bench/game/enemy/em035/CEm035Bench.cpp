@@ -16,8 +16,8 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em035Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em035Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ void BM_SwordsmanBossFrame(benchmark::State& state) {
     return;
   }
   bench::GameContext game(FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f});
-  test::TestView look(FVECTOR{0.0f, 300.0f, -1500.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  rigs::TestView look(FVECTOR{0.0f, 300.0f, -1500.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
-  test::Em035Package package;
+  rigs::Em035Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM035_ENEMY_ID;
   record.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

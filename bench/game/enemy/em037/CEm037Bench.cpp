@@ -24,8 +24,8 @@
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/Em037Package.h"
-#include "tests/support/TestView.h"
+#include "rigs/Em037Package.h"
+#include "rigs/TestView.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ void BM_Em037BossFrame(benchmark::State& state) {
   bench::GameContext game(FVECTOR{3500.0f, 492.0f, 2800.0f, 1.0f});
   CCollisionGame collisionGame;
   game.mediator.mpCollisionGame = &collisionGame;
-  test::TestView look(FVECTOR{3500.0f, 1500.0f, 1500.0f, 1.0f}, FVECTOR{3500.0f, 492.0f, 3500.0f, 1.0f});
+  rigs::TestView look(FVECTOR{3500.0f, 1500.0f, 1500.0f, 1.0f}, FVECTOR{3500.0f, 492.0f, 3500.0f, 1.0f});
 
-  test::Em037Package package;
+  rigs::Em037Package package;
   SEnemyCreateData record{};
   record.EnemyID = EM037_ENEMY_ID;
   reinterpret_cast<uint8_t*>(&record)[40] = 2;

@@ -16,9 +16,9 @@
 #include "game/stage/puzzle/CStageSetCrystal.h"
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffectMgr.h"
-#include "tests/support/ArenaSetModels.h"
+#include "rigs/ArenaSetModels.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ constexpr int kLayout = 3;  // 24 crystals
 constexpr int kLitStations = 3;
 
 std::vector<uint8_t> ArenaModels() {
-  std::vector<test::SetModelEntry> models = test::PillarArenaModels();
+  std::vector<rigs::SetModelEntry> models = rigs::PillarArenaModels();
   for (int n = 30; n <= 33; ++n) models.push_back({n, bench::StageModel(1, "SCM "), {}});  // the crystals
   models.push_back({24, bench::StageModel(1, "SCM "), {}});                              // the fence
   models.push_back({25, bench::StageModel(1), {}});
-  return test::SetModelPackage(models);
+  return rigs::SetModelPackage(models);
 }
 
 std::string ArenaText() {
-  return "# GAME " + test::PillarBlocks() +
+  return "# GAME " + rigs::PillarBlocks() +
          "# SET 40 FENCE fence 24 stream 25 "
          "# SET 41 MIRROR "
          "# SET 42 CRYSTAL start 30 end 31 relay 32 cover 33 no " + std::to_string(kLayout) + " pos 0 0 0 #";
@@ -66,7 +66,7 @@ void BM_ArenaGimmickFrame(benchmark::State& state) {
   ring->Start(1);
   room.MoveSets();
   // Three stations lit by a blow each (no boss: one blow lights).
-  test::TestActor player(ACTOR_KIND_PLAYER);
+  rigs::TestActor player(ACTOR_KIND_PLAYER);
   SAttackStatus blow{};
   for (int n = 0; n < kLitStations; ++n) {
     auto* station = static_cast<CStageSetVurazed*>(CStageSet::SearchStageSet(n, SSTYPE_VURAZED));

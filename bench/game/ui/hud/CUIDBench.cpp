@@ -29,7 +29,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
 
@@ -120,7 +120,7 @@ void BM_HudFrame(benchmark::State& state) {
   room.mpCollisionGame = &collisionGame;
   gAppli.mpGameContext = &room;
   // Built in the published room, whose collision frame its collision manager takes.
-  auto player = std::make_unique<test::FakePlayer>(0);
+  auto player = std::make_unique<rigs::FakePlayer>(0);
   room.mpPlayer[PL_MAIN] = player.get();
   player->mDtGauge = 2500.0f;
   player->mDtGaugeMax = 6000.0f;

@@ -24,7 +24,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/MapScreenTables.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -43,7 +43,7 @@ Bytes MapFile() {
   return Package(chunks);
 }
 
-void Install(const TempInstall& install) {
+void Install(const rigs::TempInstall& install) {
   std::vector<std::pair<int, Bytes>> files = {{1908, Package({Model(1, 4)})}, {2100, MapFile()}, {1902, Package({Model(1, 2)})}};
   for (int room = 1030; room <= 1049; ++room) files.push_back({room, Package({Model(1, 2)})});
   std::string table;
@@ -79,7 +79,7 @@ void Frame() {
 
 void BM_MapRoomViewFrame(benchmark::State& state) {
   bench::StartWorkFrame();
-  TempInstall install;
+  rigs::TempInstall install;
   Install(install);
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
   CMapData map;

@@ -28,15 +28,15 @@
 #include "formats/PackageWriter.h"
 #include "formats/CameraAreaWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -85,7 +85,7 @@ class KesrinRoomTest : public ::testing::Test {
     }
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
@@ -101,7 +101,7 @@ class KesrinRoomTest : public ::testing::Test {
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
   }
@@ -138,10 +138,10 @@ class KesrinRoomTest : public ::testing::Test {
     world_.PostMoveAndDraw();
   }
 
-  test::EnemyWorld world_;
-  TempInstall install_;
-  test::ScriptedPad pad_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
   CPlTavre* tavre_ = nullptr;
 };
 
@@ -279,7 +279,7 @@ TEST_F(KesrinRoomTest, ACameraCutHoldsTheSecondPlayersStickReferenceForTheDouble
     ASSERT_TRUE(cut) << "the main player walked out of area 0";
     EXPECT_EQ(tavre_->mHoldYaw, 1.0f);
     EXPECT_EQ(second->mHoldYaw, 1.0f);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_->mediator.mpPlayer[PL_MAIN] = room_->mediator.mpPlayer[1] = nullptr;
   }
   room_->mediator.mpCameraCtrl = nullptr;
@@ -329,7 +329,7 @@ TEST_F(KesrinRoomTest, BesideATypeThreeFirstPlayerTheRivalTakesTheAlternativeLoo
   Mount();
   for (int firstType : {0, 3}) {
     SCOPED_TRACE(firstType);
-    test::FakePlayer first(firstType);
+    rigs::FakePlayer first(firstType);
     room_->mediator.mpPlayer[PL_MAIN] = &first;
     auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 1, 1));
     ASSERT_NE(kesrin, nullptr);

@@ -18,16 +18,16 @@
 #include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -84,13 +84,13 @@ class KesrinSetupTest : public ::testing::Test {
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
     if (graphics_) {
-      test::StartGraphics();
-      ASSERT_TRUE(test::EnsureGameHeaps());
+      rigs::StartGraphics();
+      ASSERT_TRUE(rigs::EnsureGameHeaps());
     } else {
-      ASSERT_TRUE(test::StartGameHeaps());
+      ASSERT_TRUE(rigs::StartGameHeaps());
     }
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 1));
   }
@@ -100,11 +100,11 @@ class KesrinSetupTest : public ::testing::Test {
     if (room_ != nullptr) {
       for (CPlayer*& slot : room_->mediator.mpPlayer) slot = nullptr;
     }
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
     if (graphics_) Gs_TextureResetForTest();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
   CPlKesrin* Make() {
     CPlayer* player = CPlayer::Create(1, 0, 0);
@@ -113,8 +113,8 @@ class KesrinSetupTest : public ::testing::Test {
     return dynamic_cast<CPlKesrin*>(player);
   }
 
-  TempInstall install_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::TempInstall install_;
+  std::unique_ptr<rigs::Room> room_;
   std::vector<CPlayer*> made_;
   bool graphics_ = false;
 };

@@ -14,8 +14,8 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/TestBones.h"
 
 namespace {
@@ -60,16 +60,16 @@ class KesrinTest : public ::testing::Test {
   void Frame() { kesrin_->AttackDispatch(1); }
   // A first player of the type, at the position with the yaw (radians).
   void FirstPlayer(int type, FVECTOR at, float yaw) {
-    first_ = std::make_unique<test::FakePlayer>(type);
+    first_ = std::make_unique<rigs::FakePlayer>(type);
     first_->mPos = at;
     first_->Rotation().y = yaw;
     room_.mediator.mpPlayer[PL_MAIN] = first_.get();
   }
 
-  test::EffectEnv effects_;
-  fake::Room room_;
+  rigs::EffectEnv effects_;
+  rigs::Room room_;
   std::unique_ptr<CPlKesrin> kesrin_;
-  std::unique_ptr<test::FakePlayer> first_;
+  std::unique_ptr<rigs::FakePlayer> first_;
   std::vector<uint8_t> entry11_ = fake::OffsetFloats(CPlKesrin::kEntry11Size);
   fake::PlayerData data_;
   fake::PlayerTables tables_;

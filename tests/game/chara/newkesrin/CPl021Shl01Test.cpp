@@ -59,7 +59,7 @@ TEST_F(SwordTest, CreationRefusesAModelAskingForMoreThanOneBoneWorkOrAShortHeade
       EXPECT_TRUE(asserts.From("high/CWorkPull"));
     }
     EXPECT_EQ(Live<CPl021Shl01>().size(), c.made ? 1u : 0u) << "nothing left linked";
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
   EXPECT_EQ(CPl021Shl01::Create(owner.get(), 0, 0, '2'), nullptr) << "an owner without the face";
 }

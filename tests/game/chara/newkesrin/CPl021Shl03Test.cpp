@@ -81,7 +81,7 @@ TEST_F(WaveTest, ItBurstsOnAHitOnTheSceneryOrOutOfRangeAndShowsTheSceneryEffectT
     EXPECT_EQ(Effects(984), c.bursts);
     Frames(5);
     EXPECT_TRUE(Live<CPl021Shl03>().empty());
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     injections.clear();
   }
 }

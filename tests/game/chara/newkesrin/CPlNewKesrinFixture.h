@@ -18,7 +18,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/TestWork.h"
 
@@ -165,8 +165,8 @@ class NewKesrinTest : public ::testing::Test {
     return n;
   }
 
-  test::EffectEnv effects_;
-  Room room_;
+  rigs::EffectEnv effects_;
+  rigs::Room room_;
   std::unique_ptr<ShellCalls> shells_;
   std::unique_ptr<CPlNewKesrin> kesrin_;
   std::vector<uint8_t> entries_[3] = {KesrinOffsetFloats(CPlNewKesrin::kEntry9Size), KesrinOffsetFloats(0x40),

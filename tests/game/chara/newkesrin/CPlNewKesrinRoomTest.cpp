@@ -32,16 +32,16 @@
 #include "tests/game/player/PlayerFixture.h"
 #include "formats/PackageWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/DrawRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/SoundCapture.h"
 #include "tests/support/SystemDataGuard.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -139,7 +139,7 @@ std::vector<uint8_t> MainPackage() {
 // it had been loaded.
 void InstallWeaponModel(int id) {
   std::vector<std::optional<formats::PackageBytes>> items(4);
-  items[1] = formats::WriteModel(test::RigSpec()).bytes;
+  items[1] = formats::WriteModel(rigs::RigSpec()).bytes;
   items[2] = items[3] = formats::WriteShadow(formats::ShwSpec{}).bytes;
   const formats::PackageBytes pack = formats::WriteDataPackage(items);
   SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 3 * PLWP_ID_NUM + id);
@@ -179,7 +179,7 @@ class NewKesrinRoomTest : public ::testing::Test {
     }
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(3, false, 0));
@@ -187,7 +187,7 @@ class NewKesrinRoomTest : public ::testing::Test {
     fake::InstallShellRecorders(&shells_);
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     CPlNewKesrin::sShellMaker = CPlNewKesrin::kShellMaker;
     fake::gShellCalls = nullptr;
     room_.reset();
@@ -256,13 +256,13 @@ class NewKesrinRoomTest : public ::testing::Test {
     return keys;
   }
   // An enemy with a defence sphere of `radius` at `at`.
-  test::RigEnemy* MakeEnemy(const FVECTOR& at, float radius) {
-    test::EnemyPackageSpec spec;
+  rigs::RigEnemy* MakeEnemy(const FVECTOR& at, float radius) {
+    rigs::EnemyPackageSpec spec;
     spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
     spec.shapes = test::Sphere(radius);
-    enemyPackage_ = std::make_unique<test::EnemyPackage>(spec);
-    const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
-    return test::RigEnemy::Create(&record, enemyPackage_.get());
+    enemyPackage_ = std::make_unique<rigs::EnemyPackage>(spec);
+    const SEnemyCreateData record = rigs::EnemyRecord(3, at.x, at.y, at.z);
+    return rigs::RigEnemy::Create(&record, enemyPackage_.get());
   }
   void Press(int button) {
     pad_.Button(button, true);
@@ -290,16 +290,16 @@ class NewKesrinRoomTest : public ::testing::Test {
     return row;
   }
 
-  test::SoundCapture sounds_;
-  test::EnemyWorld world_;
-  TempInstall install_;
-  test::ScriptedPad pad_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::SoundCapture sounds_;
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
   fake::ShellCalls shells_;
   CPlNewKesrin* kesrin_ = nullptr;
   std::vector<SAttackData> table_;
   std::vector<SAttackStatus> status_ = StatusRows();
-  std::unique_ptr<test::EnemyPackage> enemyPackage_;
+  std::unique_ptr<rigs::EnemyPackage> enemyPackage_;
 };
 
 TEST_F(NewKesrinRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
@@ -432,7 +432,7 @@ TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsB
   ASSERT_NE(kesrin_->mpWeapon[2], nullptr);
   UseRealShells();
   const FVECTOR ahead{kesrin_->mPos.x, kFloor, kesrin_->mPos.z + 300.0f, 1.0f};
-  test::RigEnemy* enemy = MakeEnemy(ahead, 250.0f);
+  rigs::RigEnemy* enemy = MakeEnemy(ahead, 250.0f);
   ASSERT_NE(enemy, nullptr);
   Frame();
   ASSERT_EQ(kesrin_->mWeaponId[2], 13);
@@ -483,7 +483,7 @@ TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsB
   for (int i = 0; i < 40; ++i) Frame();
   keys = BookedKeys();
   EXPECT_NE(std::find(keys.begin(), keys.end(), uint64_t{PL021_STYLE_SINGLE}), keys.end());
-  test::EffectEnv::EndAllWorks();  // before the enemy's package goes
+  rigs::EffectEnv::EndAllWorks();  // before the enemy's package goes
 }
 
 // ---- The weapon modes ----
@@ -599,7 +599,7 @@ TEST_F(NewKesrinRoomTest, AnAutomaticRoutesLastRisingSlashRisesAsIfTheButtonWere
     SCOPED_TRACE(c.name);
     MakeKesrin(c.mode);
     UseTable({ModeRow(c.row, static_cast<uint8_t>(c.mode))});
-    std::optional<fake::LockOnEnemy> target;
+    std::optional<rigs::LockOnEnemy> target;
     target.emplace(kesrin_->mPos.x, kesrin_->mPos.y, kesrin_->mPos.z + 200.0f);
     std::vector<int> attacks;
     const auto frame = [&] {
@@ -618,7 +618,7 @@ TEST_F(NewKesrinRoomTest, AnAutomaticRoutesLastRisingSlashRisesAsIfTheButtonWere
     EXPECT_EQ(attacks, c.attacks);
     CLockOnTarget::ResetAll();
     target.reset();
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_->mediator.mpPlayer[PL_MAIN] = nullptr;
   }
 }

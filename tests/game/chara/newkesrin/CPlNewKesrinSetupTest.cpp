@@ -17,12 +17,12 @@
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GameHeaps.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -74,9 +74,9 @@ class NewKesrinSetupTest : public ::testing::Test {
     }
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
-    ASSERT_TRUE(test::StartGameHeaps());
+    ASSERT_TRUE(rigs::StartGameHeaps());
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(3, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 3));
   }
@@ -86,10 +86,10 @@ class NewKesrinSetupTest : public ::testing::Test {
     if (room_ != nullptr) {
       for (CPlayer*& slot : room_->mediator.mpPlayer) slot = nullptr;
     }
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
   CPlNewKesrin* Make() {
     CPlayer* player = CPlayer::Create(3, 0, 0);
@@ -98,8 +98,8 @@ class NewKesrinSetupTest : public ::testing::Test {
     return dynamic_cast<CPlNewKesrin*>(player);
   }
 
-  TempInstall install_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::TempInstall install_;
+  std::unique_ptr<rigs::Room> room_;
   std::vector<CPlayer*> made_;
 };
 

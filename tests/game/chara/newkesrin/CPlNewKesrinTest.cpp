@@ -852,7 +852,7 @@ TEST_F(NewKesrinTest, LeavingTheCutStopsTheSwordChargeAndLeavingTheThrowTheBlade
 
 }  // namespace
 
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace fake {
 namespace {
@@ -864,9 +864,9 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
   WriteF32LE(&entries_[2][0x1D4], 10.0f);  // the charge
   BindTables();
   Equip();
-  test::TestEnemy enemy;
+  rigs::TestEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};  // nearer than entry 9's +0x94 (148)
-  SetEnemies({&enemy});
+  rigs::SetEnemies({&enemy});
   kesrin_->mDtGauge = 0.0f;
   kesrin_->mDtGaugeMax = 10000.0f;
   kesrin_->mWeaponFormPending = 0;
@@ -891,7 +891,7 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
   for (int frame = 0; frame < 20; ++frame) kesrin_->Taunt();
   EXPECT_LE(kesrin_->mDtGauge - before, 10.0f) << "at most the charge already due";
   EXPECT_EQ(kesrin_->mWorkFlag[0], 0);
-  SetEnemies({});
+  rigs::SetEnemies({});
 }
 
 TEST_F(NewKesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
@@ -919,7 +919,7 @@ namespace {
 // The extra-sword combo steps on a 100-frame motion: the glow is lit exactly on the frames of its
 // window.
 TEST_F(NewKesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
-  test::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
+  rigs::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   formats::CharTableSpec spec;
   spec.mode = 0;
@@ -972,7 +972,7 @@ namespace {
 // Bank 7 and 8 motions 10, 11 and 20 on a 100-frame motion with events 1 to 4 on frames 26 to 32
 // (one frame each), so a loop restarted from frame 24 sees them again.
 TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
-  test::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
+  rigs::DrawRig rig({formats::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   formats::CharProgram volley = formats::CharProgram().Motion(0, 0);
   for (uint8_t event = 1; event <= 4; ++event) {

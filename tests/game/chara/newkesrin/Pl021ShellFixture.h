@@ -22,9 +22,9 @@
 
 namespace test {
 
-class KesrinOwner : public FakePlayer, public IPl021ShellOwner {
+class KesrinOwner : public rigs::FakePlayer, public IPl021ShellOwner {
  public:
-  KesrinOwner() : FakePlayer(3) {}
+  KesrinOwner() : rigs::FakePlayer(3) {}
   float GetShellParam(uint32_t offset) const override {
     const auto it = params.find(offset);
     return it != params.end() ? it->second : 0.0f;
@@ -80,7 +80,7 @@ class Pl021ShellTest : public ShellTest {
     kesrin->mDrawMode = 1;
   }
   void TearDown() override {
-    EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     kesrin.reset();
     gLoadCtrl.Init();
     ShellTest::TearDown();

@@ -32,7 +32,7 @@ TEST_F(ShellTest, TheShotCopiesItsTypesRowWithTheGunLevelsDamage) {
     Frame();
     EXPECT_FLOAT_EQ(shot->mRow.damage, c.damage);
     EXPECT_EQ(asserts.Said("Pl000Shl00 GunLevel Err."), c.reported);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(ShellTest, ABigSparkForTransformedPlayersAndTheStrongTypes) {
     Inject(shot, 0, 0x10000);
     Frame();
     EXPECT_EQ(Effects(c.expected), 1);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(ShellTest, AShotsHitEarnsItsStyleKeyWhileTheGunCountersAllow) {
       EXPECT_TRUE(keys.empty());
     }
     EXPECT_EQ(owner->passed.size(), c.forwarded ? 1u : 0u);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -65,7 +65,7 @@ TEST_F(ShellTest, TheBlastHasASegmentPerPelletAndTwoConesSharingOneAttack) {
     EXPECT_EQ(pelletNumbers.size(), static_cast<size_t>(c.pellets));
     EXPECT_EQ(coneNumbers.size(), 1u);
     EXPECT_EQ(Volumes(blast).size(), static_cast<size_t>(c.pellets + 2));
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(ShellTest, TheRingIsWideAndConelessForTypeTwo) {
     }
     EXPECT_EQ(pellets, 9);
     EXPECT_EQ(cones, c.cones);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(ShellTest, ABlastsHitEarnsItsStyleKeyWhileTheShotgunCountersAllow) {
       EXPECT_TRUE(keys.empty());
     }
     EXPECT_EQ(owner->passed.size(), c.forwarded ? 1u : 0u);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -52,7 +52,7 @@ TEST_F(ShellTest, TheFirstWavesGroundEffectFollowsTheMainPlayersGround) {
     EXPECT_EQ(Effects(33), c.expected == 33 ? 1 : 0);
     EXPECT_EQ(Effects(127), c.expected == 127 ? 1 : 0);
     EXPECT_EQ(wave->mEffects[5].effect.Get() != nullptr, c.expected != 0);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ShellTest, AGroundWaveOverALedgeOrNoGroundRemovesItself) {
       EXPECT_EQ(RunningEffects(64), 0) << "its effects go with it";
     }
     EXPECT_EQ(Effects(71), 0) << "and it never bursts";
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(ShellTest, TheFirstWaveBurstsOnASolidContactAndFadesAtTheEndOfItsLife) {
   EXPECT_EQ(Effects(242), 1);
   EXPECT_EQ(RunningEffects(64), 0) << "its own effects end";
 
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   CPl000Shl02* second = CPl000Shl02::Create(owner.get(), &bone, 0, 0);
   Frames(101);
   EXPECT_TRUE(Running(second));

@@ -47,7 +47,7 @@ TEST_F(ShellTest, TheBulletTakesItsTypesRowEffectAndLevel) {
     const std::vector<CCollision*> volumes = Volumes(bullet);
     ASSERT_EQ(volumes.size(), 2u);
     for (const CCollision* volume : volumes) EXPECT_EQ(volume->mHitMask, 0x30F3Fu);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -120,8 +120,8 @@ TEST_F(ShellTest, ARicochetOffAWallWithoutTargetsTurnsBack) {
 // After a wall, only the targets behind the bullet count, the nearest first; on the timer every
 // target counts.
 TEST_F(ShellTest, ARicochetReaimsAtTheNearestLockOnTarget) {
-  fake::LockOnEnemy ahead(500, 100, 600), behindNear(700, 100, 50), behindFar(100, 100, 0);
-  fake::LockOnFrame({&ahead, &behindNear, &behindFar});
+  rigs::LockOnEnemy ahead(500, 100, 600), behindNear(700, 100, 50), behindFar(100, 100, 0);
+  rigs::LockOnFrame({&ahead, &behindNear, &behindFar});
   ASSERT_EQ(CLockOnTarget::GetEntryNum(), 3);
   CPl000Shl04* bullet = CPl000Shl04::Create(owner.get(), &kMuzzle, &kAim, 4, 0);
   Frame();
@@ -136,8 +136,8 @@ TEST_F(ShellTest, ARicochetReaimsAtTheNearestLockOnTarget) {
   // The timer (after four moves, at z 800): the nearest of all, here the one ahead (a wall would
   // have taken the one behind).
   bullet->RequestKill();
-  fake::LockOnEnemy front(500, 100, 1100), back(500, 100, 450);
-  fake::LockOnFrame({&front, &back});
+  rigs::LockOnEnemy front(500, 100, 1100), back(500, 100, 450);
+  rigs::LockOnFrame({&front, &back});
   const FVECTOR from{500, 100, 500, 1};
   const FVECTOR far{500, 100, 2000, 1};
   CPl000Shl04* second = CPl000Shl04::Create(owner.get(), &from, &far, 4, 0);

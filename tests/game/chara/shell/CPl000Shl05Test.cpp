@@ -81,7 +81,7 @@ TEST_F(ShellTest, TheBurstTakesPartFromFiveToTenPlainFrames) {
     }
     EXPECT_EQ(inPass, (std::vector<int>{6, 7, 8, 9, 10}));
     EXPECT_FALSE(Running(burst));
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(LockShotTest, AVolleyShotDashesItsDelayAfterItsLaunchEnds) {
     }
     EXPECT_EQ(wait, c.waitFrames);
     EXPECT_EQ(shot->mPhase, CPl000Shl06::PHASE_DASH);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/DrawRig.h"
+#include "rigs/DrawRig.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class RocketTest : public test::ShellTest {
     gLoadCtrl.Init();
     Register(EFFECT_KIND_VALUE, {543, 544});
     // The launcher's file (weapon 9 of character type 0) with the rig model as its item 4.
-    std::vector<uint8_t> bytes = formats::WriteModel(test::RigSpec()).bytes;
+    std::vector<uint8_t> bytes = formats::WriteModel(rigs::RigSpec()).bytes;
     std::vector<uint8_t> pack(32, 0);
     std::memcpy(pack.data(), "PAC", 4);
     WriteU32LE(&pack[4], 5);
@@ -40,7 +40,7 @@ class RocketTest : public test::ShellTest {
     ASSERT_NE(model.model, nullptr);
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     gLoadCtrl.Init();
     ShellTest::TearDown();
   }
@@ -81,7 +81,7 @@ TEST_F(RocketTest, ARocketFliesItsTypesSpeedUntilItHasCoveredThreeHundred) {
     // It explodes on the first flight frame that finds it farther than 300 from its launch point.
     const int moves = static_cast<int>(300.0f / c.speed) + 1;  // the first distance above 300
     EXPECT_EQ(FramesUntilExplosion(60), moves);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(RocketTest, AnAttackThatReachedABodyExplodesTheRocket) {
     Inject(rocket, 1, result);
     Frame();
     EXPECT_EQ(Effects(543), 1) << result;
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -42,7 +42,7 @@ TEST_F(ShellTest, TheBlastBurstsAtItsLevelsRange) {
     EXPECT_TRUE(Running(blast));
     Frame();
     EXPECT_FALSE(Running(blast)) << "it removes itself after its wait of 3";
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(ShellTest, TheBlastBurstsOnAContactAnEnemyOrTheEndOfItsEffect) {
     Frame();
     EXPECT_EQ(blast->mStep[0], 2);
     EXPECT_EQ(Effects(606), c.bursts);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

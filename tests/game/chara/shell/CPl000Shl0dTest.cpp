@@ -23,7 +23,7 @@ TEST_F(ShellTest, ALevelTwoBurstSendsThreeWaves) {
   }
   EXPECT_EQ(started, (std::vector<int>{1, 8, 15}));
   for (int level : {0, 1}) {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     CPl000Shl0d::CreateBurst(owner.get(), &bone, 0, static_cast<uint8_t>(level));
     EXPECT_EQ(Live<CPl000Shl0d>().size(), static_cast<size_t>(level + 1));
   }

@@ -11,7 +11,7 @@
 #include "high/effect/CEffectBase.h"
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 #include "game/enemy/CNonPlayerDeath.h"
 
 namespace {
@@ -107,7 +107,7 @@ TEST_F(ShellTest, HitsPassToTheOwnerUnchanged) {
   const FVECTOR start{0, 100, 0, 1};
   const FVECTOR aim{0, 100, 1000, 1};
   CPl000Shl04* bullet = CPl000Shl04::Create(owner.get(), &start, &aim, 0, 0);
-  fake::Actor enemy;
+  rigs::Actor enemy;
   bullet->HitFeedback(&rows[3], 12.5f, 0.75f, 2.0f, 1);
   bullet->OnDamageGiven(&rows[4], &enemy);
   ASSERT_EQ(owner->passed.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(ShellTest, HalfTheTimeRateDoublesALife) {
     EXPECT_TRUE(Running(wave));
     Frame();
     EXPECT_FALSE(Running(wave));
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -231,7 +231,7 @@ TEST_F(ShellTest, TheForwardAimSnapsToATargetWithin30Degrees) {
     EXPECT_NEAR(direction.x, expected.x, 1e-4f);
     EXPECT_NEAR(direction.y, expected.y, 1e-4f);
     EXPECT_NEAR(direction.z, expected.z, 1e-4f);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -246,14 +246,14 @@ class GhostEnemy : public CNonPlayerDeath {
 
 TEST(ShellCarryTest, TheCarryTestGoesByEnemyId) {
   for (int id : {0, 25, 28, 31, 33, 35, 41, 45, 48, 50, 54, 56, 57, 63, 200}) {
-    test::TestEnemy enemy(static_cast<uint8_t>(id));
+    rigs::TestEnemy enemy(static_cast<uint8_t>(id));
     EXPECT_TRUE(CPl000ShlBase::CanCarry(&enemy)) << id;
   }
   for (int id : {27, 30, 42, 43, 44, 49, 52, 53, 55, 58, 59, 60, 61, 62}) {
-    test::TestEnemy enemy(static_cast<uint8_t>(id));
+    rigs::TestEnemy enemy(static_cast<uint8_t>(id));
     EXPECT_FALSE(CPl000ShlBase::CanCarry(&enemy)) << id;
   }
-  test::TestEnemy notEnemy(0);
+  rigs::TestEnemy notEnemy(0);
   notEnemy.mKind = ACTOR_KIND_PLAYER_SHELL;
   EXPECT_FALSE(CPl000ShlBase::CanCarry(&notEnemy)) << "enemies only";
   EXPECT_FALSE(CPl000ShlBase::CanCarry(nullptr));
@@ -263,7 +263,7 @@ TEST(ShellCarryTest, TheCarryTestGoesByEnemyId) {
   EXPECT_TRUE(CPl000ShlBase::CanCarry(&ghost));
   ghost.mModelShown = 0;
   EXPECT_FALSE(CPl000ShlBase::CanCarry(&ghost));
-  test::TestEnemy plain26(26);
+  rigs::TestEnemy plain26(26);
   EXPECT_FALSE(CPl000ShlBase::CanCarry(&plain26)) << "no models to show";
 }
 
@@ -302,7 +302,7 @@ TEST_F(ShellTest, AnEffectThatEndedAndWentBeforeItsShellEndedIsLetGoUnread) {
     holder->RequestKill();
     Frame();
     EXPECT_FALSE(Running(shell));
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 

@@ -12,12 +12,12 @@
 #include "game/world/CCollisionScr.h"
 #include "high/motion/CBone.h"
 #include "low/LittleEndian.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/DrawRig.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr int kSword = 0;
 constexpr int kHook = 9;
 
 // An enemy with a world matrix for each of its parts 0..3, standing at the point.
-class CarriedEnemy : public test::TestEnemy {
+class CarriedEnemy : public rigs::TestEnemy {
  public:
-  CarriedEnemy(uint8_t id, FVECTOR at) : test::TestEnemy(id) {
+  CarriedEnemy(uint8_t id, FVECTOR at) : rigs::TestEnemy(id) {
     mPos = at;
     for (int i = 0; i < 4; ++i) {
       Vu0UnitMatrix(&worlds[i]);
@@ -58,15 +58,15 @@ class ThrownTest : public test::ShellTest {
     owner->mWeaponState[3] = 1;
   }
   void TearDown() override {
-    fake::SetEnemies({});
-    test::EffectEnv::EndAllWorks();
+    rigs::SetEnemies({});
+    rigs::EffectEnv::EndAllWorks();
     gLoadCtrl.Init();
     ShellTest::TearDown();
   }
   // An enemy listed in the room's enemy sets (the only one), kept until the test ends.
   CarriedEnemy& Enemy(uint8_t id) {
     CarriedEnemy& enemy = enemies_.emplace_back(id, FVECTOR{kHere.x, kHere.y, kHere.z + 300.0f, 1.0f});
-    fake::SetEnemies({&enemy});
+    rigs::SetEnemies({&enemy});
     return enemy;
   }
   CPl000Shl09* ThrowHook() {
@@ -77,7 +77,7 @@ class ThrownTest : public test::ShellTest {
   }
   // A fixture copy of the weapon file of weapon 0 with the rig model as its item 1.
   void InstallSwordModel() {
-    std::vector<uint8_t> model = formats::WriteModel(test::RigSpec()).bytes;
+    std::vector<uint8_t> model = formats::WriteModel(rigs::RigSpec()).bytes;
     std::vector<uint8_t> pack(16, 0);
     std::memcpy(pack.data(), "PAC", 4);
     WriteU32LE(&pack[4], 2);
@@ -209,7 +209,7 @@ TEST_F(ThrownTest, ACarryWhoseEnemyIsGoneOrDownOrPartlessEndsWithTheReturn) {
     hook->AttackHit(&rows[60], &enemy, nullptr);
     Frame();
     ASSERT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_CARRY);
-    if (c.remove) fake::SetEnemies({});
+    if (c.remove) rigs::SetEnemies({});
     enemy.hp = c.hp;
     enemy.withParts = c.parts;
     AssertRecorder asserts;
@@ -217,7 +217,7 @@ TEST_F(ThrownTest, ACarryWhoseEnemyIsGoneOrDownOrPartlessEndsWithTheReturn) {
     EXPECT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_RETURN);
     EXPECT_EQ(hook->mpCarried, nullptr);
     EXPECT_EQ(asserts.Count() > 0, c.reported);
-    fake::SetEnemies({});
+    rigs::SetEnemies({});
     owner->mWeaponState[3] = 0;
     Frame();
   }

@@ -16,7 +16,7 @@
 #include "tests/game/effect/EfcWorld.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace test {
 
@@ -29,9 +29,9 @@ struct PassedHit {
   uint8_t killed;
 };
 
-class ShellOwner : public FakePlayer, public IPl000ShellOwner {
+class ShellOwner : public rigs::FakePlayer, public IPl000ShellOwner {
  public:
-  ShellOwner() : FakePlayer(0) {}
+  ShellOwner() : rigs::FakePlayer(0) {}
   SPl000ShellStyle GetShellStyle() const override { return style; }
   float GetShellParam(uint32_t offset) const override {
     const auto it = params.find(offset);
@@ -81,7 +81,7 @@ class ShellTest : public EfcWorld {
   }
   void TearDown() override {
     gWorkRate.mRate[2] = 1.0f;
-    EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     owner.reset();
     EfcWorld::TearDown();
   }

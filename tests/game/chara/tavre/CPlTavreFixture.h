@@ -18,7 +18,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/TestBones.h"
 
 namespace fake {
@@ -102,8 +102,8 @@ class TavreTest : public ::testing::Test {
     tavre_->AttackDispatch(1);
   }
 
-  test::EffectEnv effects_;
-  Room room_;
+  rigs::EffectEnv effects_;
+  rigs::Room room_;
   std::unique_ptr<CPlTavre> tavre_;
   std::vector<uint8_t> entries_[3] = {OffsetFloats(CPlTavre::kEntry9Size), OffsetFloats(CPlTavre::kEntry10Size),
                                       OffsetFloats(CPlTavre::kEntry11Size)};

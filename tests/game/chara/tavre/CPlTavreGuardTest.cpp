@@ -5,8 +5,8 @@
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TempInstall.h"
+#include "rigs/TestActor.h"
 
 namespace fake {
 namespace {
@@ -38,14 +38,14 @@ class TavreGuardTest : public TavreTest {
 
 // The character takes its guard windows and gauge limits from the game's tables as it is made.
 TEST(TavreGuardDataTest, TheTablesGiveTheGuardWindowsAndTheGaugeLimitsOfTheCharacter) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[player-react]\n"
                     "0 just 1 2 5\n"
                     "0 normal 3 6 15\n"
                     "0 guard-limit 100 200 300\n");
   GameTablesReset();
-  Room room;
+  rigs::Room room;
   CPlTavre tavre;
   tavre.mStyle = 3;
   tavre.mStyleLevel = 2;
@@ -205,9 +205,9 @@ TEST_F(TavreGuardTest, AnAirStrikeWithoutItsGravityEventStillEndsInAFallingJump)
 // ---- Gun hold shot ----
 
 // A grabbable enemy: down (it answers the down query) while the test says so.
-class HeldEnemy : public test::TestActor {
+class HeldEnemy : public rigs::TestActor {
  public:
-  explicit HeldEnemy(uint8_t type) : TestActor(ACTOR_KIND_ENEMY, type) {}
+  explicit HeldEnemy(uint8_t type) : rigs::TestActor(ACTOR_KIND_ENEMY, type) {}
   bool CanBeGrabbed(uint8_t kind) override { return kind == 0 && down; }
   bool down = true;
 };

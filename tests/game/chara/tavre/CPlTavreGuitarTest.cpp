@@ -13,7 +13,7 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -49,7 +49,7 @@ class TavreGuitarTest : public TavreTest {
     tavre_->mMeleeSlot = 1;
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     CPl000Shl0e::ResetFlags();
     TavreTest::TearDown();
   }
@@ -88,7 +88,7 @@ TEST_F(TavreGuitarTest, TheVolleyTakesItsCountAndIntervalByKindAndTheLearnedAbil
     EXPECT_EQ(tavre_->mOrbCount, 3);
     EXPECT_FLOAT_EQ(tavre_->mOrbInterval, 2.0f);
     EXPECT_EQ(tavre_->mOrbSent, 1);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(TavreGuitarTest, OrdersAboveNineAreNotMadeAndAnUnknownKindKeepsTheLastVal
   EXPECT_EQ(tavre_->mOrbSent, 12);
   EXPECT_EQ(OrbOrders(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_GE(asserts.Count(), 1u);
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 
   asserts.Clear();
   tavre_->mOrbKind = 6;
@@ -445,8 +445,8 @@ TEST_F(TavreGuitarTest, TheStyleAirStrikeLandsAsSoonAsItsFallReachesTheFloor) {
 TEST_F(TavreGuitarTest, TheStyleAirStrikeTurnsToTheCurrentTargetWithTheStickHeld) {
   BindTables();
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
-  LockOnEnemy enemy(1000.0f, 5000.0f, 0.0f);  // toward +x: yaw 0x4000
-  ASSERT_TRUE(LockOnFrame({&enemy}));
+  rigs::LockOnEnemy enemy(1000.0f, 5000.0f, 0.0f);  // toward +x: yaw 0x4000
+  ASSERT_TRUE(rigs::LockOnFrame({&enemy}));
   ASSERT_NE(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), nullptr);
   tavre_->mInput.mStickAngle[1] = 0x8000;  // pushed away from the camera: ahead
   tavre_->mInput.mStickPower[1] = 80;
@@ -484,7 +484,7 @@ TEST_F(TavreGuitarTest, TheAutomaticRouteChoosesTheStrumVariantOverTheStick) {
     Attack(81);
     Frame();
     EXPECT_EQ(tavre_->mActStep, c.step);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
   }
   gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
 }

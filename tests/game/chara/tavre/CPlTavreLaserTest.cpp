@@ -46,7 +46,7 @@ class TavreLaserShotTest : public TavreTest {
     BindTables();
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     CLockOnTarget::ClearMultiLock(PL_MAIN);
     TavreTest::TearDown();
   }
@@ -106,7 +106,7 @@ TEST_F(TavreLaserShotTest, TheAirShotFiresOnceAtItsFirstFrameAndKeepsOnlyARealGr
     float kept;
   } cases[] = {{151, 5.0f, 6.0f}, {153, -3.0f, 6.0f}, {151, 2.9f, 0.0f}, {153, 0.0f, 0.0f}};
   for (const Case& c : cases) {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // far above any floor
     tavre_->mLockYaw = tavre_->mYaw;
     tavre_->mGroundSpeed = c.speed;

@@ -291,7 +291,7 @@ TEST_F(TavreMeleeTest, TheIceWaveLeavesFortyFramesAfterTheStartAndNeverWhenTheMo
   // At a fifth of the rate the 10-frame motion lasts 50 frames.
   for (const auto& [speed, waves] : {std::pair{0.2f, 1u}, std::pair{1.0f, 0u}}) {
     SCOPED_TRACE(speed);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     tavre_->mMotionSpeed = speed;
     Attack(44);
     Frame();  // step 0
@@ -307,7 +307,7 @@ TEST_F(TavreMeleeTest, TheIceWaveLeavesFortyFramesAfterTheStartAndNeverWhenTheMo
     Play(80);
     EXPECT_EQ(LiveShells<CPl000Shl0c>().size(), waves) << "one wave only";
   }
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 // ---- 2Sword ----
@@ -464,14 +464,14 @@ TEST_F(TavreMeleeTest, TheAirKickStrikesOnceAtRiseLevelOneAndThreeTimesMoreOther
 TEST_F(TavreMeleeTest, TheStyleBlastSendsOneLevelZeroBlastInThePlainMove) {
   BindTables({{{17, 0}, TwoEvents(2, 0x41, 4, 0x42)}});
   tavre_->mInput.mPadOn = 0;
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   Attack(123);
   Play(40);
   EXPECT_EQ(tavre_->mAction, eActNeutral);
   int blasts = 0;
   for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) ++blasts;
   EXPECT_EQ(blasts, 1) << "the event byte stays up for frames, the blast leaves once";
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 TEST_F(TavreMeleeTest, TheDashKickFinishesEarlyWhenPushedBackOrNearTheTarget) {

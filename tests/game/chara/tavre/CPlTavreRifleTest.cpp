@@ -30,7 +30,7 @@ class TavreRifleTest : public TavreTest {
     WriteF32LE(&entries_[2][0x584], 20.0f);  // the aim tolerance, degrees
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     TavreTest::TearDown();
   }
 };
@@ -57,7 +57,7 @@ TEST_F(TavreRifleTest, ATargetOutsideTheToleranceIsIgnoredAndTheShotGoesStraight
   } cases[] = {{"inside: 10 degrees", 10.0f, true}, {"outside: 40 degrees", 40.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     const float radians = c.targetDegrees * 3.14159265f / 180.0f;
     tavre_->mYaw = 0;  // along +z
     tavre_->mLockFlag = 1;
@@ -103,7 +103,7 @@ TEST_F(TavreRifleTest, TheStyleShotsFireOnEveryEventWithTheirBulletTypes) {
                {"162 level 2", 162, false, 2, 4},      {"162 level 5 as 2", 162, false, 5, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     tavre_->mGunStance = 0;
     tavre_->mYaw = 0;
     tavre_->mStyleLevel = c.styleLevel;

@@ -19,7 +19,7 @@
 #include "game/chara/shell/CPl000ShlThrown.h"
 #include "game/core/GameMemory.h"
 #include "high/effect/CEffectBase.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/chara/shell/CPl000Shl06.h"
 #include "game/event/CEvent.h"
 #include "game/item/CItem.h"
@@ -46,22 +46,22 @@
 #include "mw/MSE/MseGrm.h"
 #include "game/stage/passage/CStageSetCatapult.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/PackageWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/DrawRig.h"
+#include "rigs/DrawRig.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/SoundCapture.h"
 #include "tests/support/SystemDataGuard.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -188,7 +188,7 @@ class TavreRoomTest : public ::testing::Test {
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
@@ -196,7 +196,7 @@ class TavreRoomTest : public ::testing::Test {
   }
   void TearDown() override {
     // The player ends with the other works.
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
     GameTablesReset();
@@ -288,11 +288,11 @@ class TavreRoomTest : public ::testing::Test {
     return keys;
   }
 
-  test::SoundCapture sounds_;  // before the game heaps take the memory
-  test::EnemyWorld world_;
-  TempInstall install_;
-  test::ScriptedPad pad_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::SoundCapture sounds_;  // before the game heaps take the memory
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
   CPlTavre* tavre_ = nullptr;
   Programs programs_;
   StatusValues status_;
@@ -396,7 +396,7 @@ TEST_F(TavreRoomTest, TheBuiltInTableSelectsByInputStyleAndWhatIsLearned) {
     ASSERT_FALSE(started.empty());
     EXPECT_EQ(std::vector<int>(started.begin(), started.begin() + std::min(started.size(), c.expected.size())),
               c.expected);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_->mediator.mpPlayer[PL_MAIN] = nullptr;
   }
 }
@@ -405,14 +405,14 @@ TEST_F(TavreRoomTest, AGunShotHitsTheEnemyAheadAndBooksItsStyleKey) {
   Mount();
   MakeTavre();
   // An enemy with a defence sphere of 50 stands 400 ahead along the player's yaw.
-  test::EnemyPackageSpec spec;
+  rigs::EnemyPackageSpec spec;
   spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   spec.shapes = test::Sphere(50.0f);
-  test::EnemyPackage package(spec);
+  rigs::EnemyPackage package(spec);
   const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 400.0f, kFloor,
                    tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 400.0f, 1.0f};
-  const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  const SEnemyCreateData record = rigs::EnemyRecord(3, at.x, at.y, at.z);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   Frame();
   ASSERT_EQ(enemy->mDamageResult.hp, 100.0f);
@@ -423,7 +423,7 @@ TEST_F(TavreRoomTest, AGunShotHitsTheEnemyAheadAndBooksItsStyleKey) {
   // Gun type 0 takes row 0 (10) at gun level 0 (factor 1.0).
   EXPECT_EQ(enemy->mDamageResult.hp, 90.0f);
   EXPECT_EQ(BookedKeys(), (std::vector<uint64_t>{500})) << "the Gun's style key";
-  test::EffectEnv::EndAllWorks();  // before the package goes
+  rigs::EffectEnv::EndAllWorks();  // before the package goes
 }
 
 TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoundTen) {
@@ -434,7 +434,7 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
   sounds_.played.clear();
   gMseGrm.PlaySlotSe3d(10, tavre_->mPos, 5);
   ASSERT_EQ(sounds_.played.size(), 1u);
-  const test::PlayedSound charge = sounds_.played[0];
+  const rigs::PlayedSound charge = sounds_.played[0];
   struct Case {
     int level;
     int8_t countBefore;  // the shot counts one more
@@ -453,7 +453,7 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0]->mShellType, c.type);
     size_t charges = 0;
-    for (const test::PlayedSound& sound : sounds_.played) {
+    for (const rigs::PlayedSound& sound : sounds_.played) {
       charges += sound.bank == charge.bank && sound.entry == charge.entry;
     }
     EXPECT_EQ(charges, c.type == 1 ? 0u : 1u);
@@ -486,11 +486,11 @@ TEST_F(TavreRoomTest, TheGunStanceKeepsItsTargetWhileTheStickWalksAwayOrSideways
     SCOPED_TRACE(c.name);
     MakeTavre();
     const FVECTOR at = tavre_->mPos;
-    std::deque<fake::LockOnEnemy> enemies;
-    fake::LockOnEnemy& ahead = enemies.emplace_back(at.x, at.y, at.z + 200.0f);
+    std::deque<rigs::LockOnEnemy> enemies;
+    rigs::LockOnEnemy& ahead = enemies.emplace_back(at.x, at.y, at.z + 200.0f);
     enemies.emplace_back(at.x - 300.0f, at.y, at.z);
     const auto frame = [&] {
-      for (fake::LockOnEnemy& enemy : enemies) enemy.Register();
+      for (rigs::LockOnEnemy& enemy : enemies) enemy.Register();
       Frame();
     };
     pad_.Release();
@@ -511,7 +511,7 @@ TEST_F(TavreRoomTest, TheGunStanceKeepsItsTargetWhileTheStickWalksAwayOrSideways
     Frame();
     CLockOnTarget::ResetAll();
     enemies.clear();
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_->mediator.mpPlayer[PL_MAIN] = nullptr;
   }
 }
@@ -531,14 +531,14 @@ std::vector<T*> Live() {
 // Ends the room's enemies and shells (and forgets the live enemy list) when it goes.
 struct WorksEnd {
   ~WorksEnd() {
-    fake::SetEnemies({});
-    test::EffectEnv::EndAllWorks();
+    rigs::SetEnemies({});
+    rigs::EffectEnv::EndAllWorks();
   }
 };
 
 // The weapon file of weapon 0 with a rig model as its item 1, as if it had been loaded.
 void InstallSwordModel() {
-  std::vector<uint8_t> model = formats::WriteModel(test::RigSpec()).bytes;
+  std::vector<uint8_t> model = formats::WriteModel(rigs::RigSpec()).bytes;
   std::vector<uint8_t> pack(16, 0);
   std::memcpy(pack.data(), "PAC", 4);
   WriteU32LE(&pack[4], 2);
@@ -563,20 +563,20 @@ TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwor
   world_.RegisterEffects({{EFFECT_KIND_VALUE, 139}, {EFFECT_KIND_VALUE, 141}, {EFFECT_KIND_VALUE, 184},
                           {EFFECT_KIND_VALUE, 195}});
   // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
-  test::EnemyPackageSpec spec;
+  rigs::EnemyPackageSpec spec;
   spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   spec.shapes = test::Sphere(50.0f);
-  test::EnemyPackage package(spec);
+  rigs::EnemyPackage package(spec);
   const WorksEnd worksEnd;  // before the package goes
   const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
                    tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
-  const SEnemyCreateData record = test::EnemyRecord(20, at.x, at.y, at.z);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  const SEnemyCreateData record = rigs::EnemyRecord(20, at.x, at.y, at.z);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
   enemy->mKind = ACTOR_KIND_ENEMY;
   enemy->mId = 20;
-  fake::SetEnemies({enemy});
+  rigs::SetEnemies({enemy});
   Frame();
 
   tavre_->mAttackId = 15;
@@ -755,14 +755,14 @@ TEST_F(TavreRoomTest, APressThatPicksUpAKeyItemStartsNoStyleMove) {
 TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
   Mount();
   MakeTavre();
-  test::EnemyPackageSpec spec;
-  test::EnemyPackage package(spec);
+  rigs::EnemyPackageSpec spec;
+  rigs::EnemyPackage package(spec);
   const WorksEnd worksEnd;
   // Nearer than the reach +0x94 of entry 10.
-  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  const SEnemyCreateData record = rigs::EnemyRecord(3, tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
-  fake::SetEnemies({enemy});
+  rigs::SetEnemies({enemy});
   tavre_->mStylishCount.mRank = 3;
   std::vector<float> points = {tavre_->mStylishCount.mPoints};
   tavre_->SetAction(eActCharacter);
@@ -792,10 +792,10 @@ TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
 // ---- The ride ----
 
 // An enemy whose AI lets the player ride it (it answers the ride's questions with yes).
-class RideableEnemy : public test::RigEnemy {
+class RideableEnemy : public rigs::RigEnemy {
  public:
-  struct RideCom : test::RigCom {
-    using test::RigCom::RigCom;
+  struct RideCom : rigs::RigCom {
+    using rigs::RigCom::RigCom;
     bool QueryDown(uint8_t kind) override { return kind == 2; }
     bool QueryAction(uint8_t kind) override { return kind == 2; }
   };
@@ -818,18 +818,18 @@ TEST_F(TavreRoomTest, APlayerWhoLastSwungTheSwordFiresTheGunFromTheRide) {
   ASSERT_EQ(tavre_->mAction, eActNeutral);
   EXPECT_EQ(tavre_->mWeaponIdInHand, 0);
 
-  test::EnemyPackageSpec spec;
+  rigs::EnemyPackageSpec spec;
   spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   spec.shapes = test::Sphere(50.0f);
-  test::EnemyPackage package(spec);
+  rigs::EnemyPackage package(spec);
   const WorksEnd worksEnd;  // before the package goes
   const FVECTOR at{tavre_->mPos.x, kFloor, tavre_->mPos.z, 1.0f};
-  const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
-  auto* enemy = test::RigEnemy::CreateAs<RideableEnemy>(&record, &package);
+  const SEnemyCreateData record = rigs::EnemyRecord(3, at.x, at.y, at.z);
+  auto* enemy = rigs::RigEnemy::CreateAs<RideableEnemy>(&record, &package);
   ASSERT_NE(enemy, nullptr);
   enemy->mpCom = &enemy->rideCom;
   enemy->mKind = ACTOR_KIND_ENEMY;
-  fake::SetEnemies({enemy});
+  rigs::SetEnemies({enemy});
   Frame();
   // The player jumps where the enemy stands and comes down onto it, then holds Square on it.
   pad_.LeftStick(0, kAway);
@@ -883,7 +883,7 @@ TEST_F(TavreRoomTest, AnAutomaticRoutesLastAttackGoesOnAsIfTheButtonWereHeld) {
     status.weaponId[0] = static_cast<uint8_t>(c.weapon);
     if (c.learned != 0) status.ability[c.learned / 32] |= 1u << (c.learned % 32);
     MakeTavre(status);
-    std::optional<fake::LockOnEnemy> target;
+    std::optional<rigs::LockOnEnemy> target;
     target.emplace(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + c.distance);
     std::vector<int> attacks;
     std::vector<uint16_t> motions;
@@ -911,7 +911,7 @@ TEST_F(TavreRoomTest, AnAutomaticRoutesLastAttackGoesOnAsIfTheButtonWereHeld) {
     }
     CLockOnTarget::ResetAll();
     target.reset();
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_->mediator.mpPlayer[PL_MAIN] = nullptr;
   }
 }
@@ -973,11 +973,11 @@ TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAn
   gAppli.GetView().Init(0);
   gAppli.GetView().SetCamera(&camera);
   CView::SetCurrent(&gAppli.GetView());
-  std::deque<fake::LockOnEnemy> targets;
+  std::deque<rigs::LockOnEnemy> targets;
   for (int i = 0; i < 3; ++i) targets.emplace_back(at.x + 60.0f * static_cast<float>(i - 1), at.y, at.z + 300.0f);
   const auto frame = [&] {
     CLockOnTarget::BeginFrame(PL_MAIN);
-    for (fake::LockOnEnemy& target : targets) target.Register();
+    for (rigs::LockOnEnemy& target : targets) target.Register();
     Frame();
   };
 
@@ -1022,7 +1022,7 @@ TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAn
   CLockOnTarget::ClearMultiLock(PL_MAIN);
   CLockOnTarget::ResetAll();
   targets.clear();
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
   gAppli.GetView().SetViewMatrix(&identity);
@@ -1042,15 +1042,15 @@ TEST_F(TavreRoomTest, AnItemsDelayedBurstHitsEveryEnemyWithTheRowOfTheDifficulty
   };
   Mount(0.0f, AttackStatusRows() + "[player-burst]\n" + row(1, 10) + row(5, 20));
   MakeTavre();
-  test::EnemyPackageSpec spec;
+  rigs::EnemyPackageSpec spec;
   spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   spec.shapes = test::Sphere(50.0f);
-  test::EnemyPackage package(spec);
-  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x + 400.0f, kFloor, tavre_->mPos.z);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  rigs::EnemyPackage package(spec);
+  const SEnemyCreateData record = rigs::EnemyRecord(3, tavre_->mPos.x + 400.0f, kFloor, tavre_->mPos.z);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   Frame();
-  fake::SetEnemies({enemy});
+  rigs::SetEnemies({enemy});
 
   struct Case {
     uint8_t difficulty;
@@ -1069,15 +1069,15 @@ TEST_F(TavreRoomTest, AnItemsDelayedBurstHitsEveryEnemyWithTheRowOfTheDifficulty
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
   gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
-  fake::SetEnemies({});
-  test::EffectEnv::EndAllWorks();  // before the package goes
+  rigs::SetEnemies({});
+  rigs::EffectEnv::EndAllWorks();  // before the package goes
 }
 
 TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
   Mount(0.0f, "[player-status]\n0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n" + AttackStatusRows());
   MakeTavre();
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt at rate 1.0
-  fake::Actor enemy;
+  rigs::Actor enemy;
   enemy.mPos = FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f, 1.0f};
   SAttackStatus hit{};
   hit.damage = 30.0f;
@@ -1104,12 +1104,12 @@ TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
 TEST_F(TavreRoomTest, WalkingOntoALaunchPadLaunchesThePlayerUpAndDown) {
   Mount(0.0f, AttackStatusRows(), true);
   MakeTavre();
-  std::vector<uint8_t> stage = test::SetStagePackage(
+  std::vector<uint8_t> stage = rigs::SetStagePackage(
       "# GAME # SET 2 CATAPULT model 0 hit box 0 -10 0 100 10 100 pos 500 100 400 #",
-      test::SetModelPackage({{0, test::SetModel(1), {}}}));
+      rigs::SetModelPackage({{0, rigs::SetModel(1), {}}}));
   CStageSetSetup sets;
   ASSERT_TRUE(sets.Read(stage.data(), static_cast<uint32_t>(stage.size()), 0));
-  ASSERT_NE(test::StageSetRig::First<CStageSetCatapult>(), nullptr);
+  ASSERT_NE(rigs::StageSetRig::First<CStageSetCatapult>(), nullptr);
 
   pad_.LeftStick(0, -127);
   int frames = 0;
@@ -1126,7 +1126,7 @@ TEST_F(TavreRoomTest, WalkingOntoALaunchPadLaunchesThePlayerUpAndDown) {
   EXPECT_GT(top, kFloor + 200.0f) << "30 up against 1.5 a frame rises about 300";
   EXPECT_NE(tavre_->mAction, eActLaunch) << "and comes down";
   EXPECT_NEAR(tavre_->mPos.y, kFloor, 1.0f);
-  test::StageSetRig::EndWorks();  // the pad's model lies in the package of this test
+  rigs::StageSetRig::EndWorks();  // the pad's model lies in the package of this test
 }
 
 }  // namespace

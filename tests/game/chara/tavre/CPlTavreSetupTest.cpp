@@ -22,14 +22,14 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/GameHeaps.h"
-#include "tests/support/GraphTestEnv.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/GameHeaps.h"
+#include "rigs/GraphTestEnv.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/TestBones.h"
 #include "win32/WinAfs.h"
 
@@ -114,13 +114,13 @@ class TavreSetupTest : public ::testing::Test {
     AfsInit();
     if (graphics_) {
       // The packet areas and the draw lists below the heaps, for tests that draw.
-      test::StartGraphics();
-      ASSERT_TRUE(test::EnsureGameHeaps());
+      rigs::StartGraphics();
+      ASSERT_TRUE(rigs::EnsureGameHeaps());
     } else {
-      ASSERT_TRUE(test::StartGameHeaps());
+      ASSERT_TRUE(rigs::StartGameHeaps());
     }
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
     if (formFile.empty()) return;
@@ -132,11 +132,11 @@ class TavreSetupTest : public ::testing::Test {
     if (room_ != nullptr) {
       for (CPlayer*& slot : room_->mediator.mpPlayer) slot = nullptr;
     }
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
     if (graphics_) Gs_TextureResetForTest();
-    test::ResetGameMemory();
+    rigs::ResetGameMemory();
   }
   CPlTavre* Make(int style, int number = 0) {
     CPlayer* player = CPlayer::Create(0, number == 1 ? 1 : 0, number);
@@ -149,8 +149,8 @@ class TavreSetupTest : public ::testing::Test {
     return tavre;
   }
 
-  TempInstall install_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::TempInstall install_;
+  std::unique_ptr<rigs::Room> room_;
   std::vector<CPlayer*> made_;
   bool graphics_ = false;
 };
@@ -256,7 +256,7 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
     EXPECT_EQ(main->mPartnerFlag, 0);
     EXPECT_EQ(main->mStyleState, 0);
   }
-  test::FakePlayerClassScope partnerClass(1, 74, 39);
+  rigs::FakePlayerClassScope partnerClass(1, 74, 39);
   main->mKeyBuffer.Stop();
   {
     AssertRecorder asserts;
@@ -285,7 +285,7 @@ TEST_F(TavreSetupTest, AKeyBufferThatDidNotStartIsReportedAndThePartnerStillCome
   ASSERT_NE(main, nullptr);
   room_->mediator.mpPlayer[PL_MAIN] = main;
   ASSERT_TRUE(main->mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES));
-  test::FakePlayerClassScope partnerClass(1, 74, 39);
+  rigs::FakePlayerClassScope partnerClass(1, 74, 39);
   {
     AssertRecorder asserts;
     CPlTavre::StartPartner();

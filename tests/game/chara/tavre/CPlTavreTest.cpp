@@ -584,7 +584,7 @@ TEST_F(TavreTest, TheChargedSlashReleasesAWaveOfRowFlagOneOnlyForIdThirteen) {
   Equip({0, 1, 5, 6, -1});
   for (const auto& [id, flag] : {std::pair{13, 1}, std::pair{25, 0}}) {
     SCOPED_TRACE(id);
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     tavre_->mInput.mPadOn = 0;  // the button is let go at once
     Attack(id);
     for (int i = 0; i < 60 && LiveShells<CPl000Shl02>().empty() && tavre_->mAction == eActAttack; ++i) Frame();
@@ -593,7 +593,7 @@ TEST_F(TavreTest, TheChargedSlashReleasesAWaveOfRowFlagOneOnlyForIdThirteen) {
     EXPECT_EQ(waves[0]->mRowFlag, flag);
     EXPECT_EQ(tavre_->mActStep, 3) << "the wave leaves in the release step";
   }
-  test::EffectEnv::EndAllWorks();
+  rigs::EffectEnv::EndAllWorks();
 }
 
 // ---- Gun ----

@@ -20,7 +20,7 @@ class TavreVexaGunTest : public TavreTest {
     Equip({0, -1, kVexaGun});
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     TavreTest::TearDown();
   }
 };

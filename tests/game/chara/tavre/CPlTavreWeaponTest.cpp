@@ -7,10 +7,10 @@
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CView.h"
 #include "game/core/CAppli.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace fake {
 namespace {
@@ -262,14 +262,14 @@ class TavreLaserTest : public TavreWeaponTest {
   // One frame at a hold time of command record 9 (10 in style 1).
   int Step(float hold) {
     CLockOnTarget::BeginFrame(tavre_->mPlayerNo);
-    for (LockOnEnemy& enemy : enemies_) enemy.Register();
+    for (rigs::LockOnEnemy& enemy : enemies_) enemy.Register();
     Hold(tavre_->mStyle == 1 ? 10 : 9, hold);
     tavre_->UpdateWeaponState();
     return CLockOnTarget::CountMultiLock(tavre_->mPlayerNo);
   }
 
   CCamera camera_;
-  std::deque<LockOnEnemy> enemies_;
+  std::deque<rigs::LockOnEnemy> enemies_;
 };
 
 TEST_F(TavreLaserTest, ALockIsTakenEachTimeTheHoldCrossesTheNextIntervalStep) {
@@ -389,9 +389,9 @@ TEST_F(TavreTauntTest, TheRankSevenTauntReplaysItsTailUntilAnotherActionTakesOve
 
 TEST_F(TavreTauntTest, ATauntNearAnEnemyBooksItsPointsOnceOnItsEvent) {
   BindTables({{{2, 1}, EventAt(3, 0x41)}});
-  test::TestEnemy enemy;
+  rigs::TestEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};  // nearer than +0x94 (148)
-  SetEnemies({&enemy});
+  rigs::SetEnemies({&enemy});
   Start(3);
   EXPECT_EQ(tavre_->mWorkFlag[0], 1);
   EXPECT_EQ(tavre_->mWorkFlag[1], 1);
@@ -403,18 +403,18 @@ TEST_F(TavreTauntTest, ATauntNearAnEnemyBooksItsPointsOnceOnItsEvent) {
   // Fresh no more: the next taunt does not pay.
   Start(3);
   EXPECT_EQ(tavre_->mWorkFlag[0], 0);
-  SetEnemies({});
+  rigs::SetEnemies({});
 }
 
 TEST_F(TavreTauntTest, ATauntWithTheEnemyBeyondTheReachDoesNotPay) {
   BindTables();
-  test::TestEnemy enemy;
+  rigs::TestEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 0.0f, 149.0f, 1.0f};
-  SetEnemies({&enemy});
+  rigs::SetEnemies({&enemy});
   Start(3);
   EXPECT_EQ(tavre_->mWorkFlag[0], 0);
   EXPECT_EQ(tavre_->mWorkFlag[1], 0);
-  SetEnemies({});
+  rigs::SetEnemies({});
 }
 
 }  // namespace

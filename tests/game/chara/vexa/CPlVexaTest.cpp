@@ -21,13 +21,13 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/PackageWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -78,13 +78,13 @@ class VexaTest : public ::testing::Test {
     }
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     ASSERT_TRUE(gLoadCtrl.PlayerReq(2, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 2));
   }
   void TearDown() override {
-    test::EffectEnv::EndAllWorks();
+    rigs::EffectEnv::EndAllWorks();
     room_.reset();
     test::EndPlayerLoad();
   }
@@ -134,9 +134,9 @@ class VexaTest : public ::testing::Test {
     ASSERT_EQ(vexa_->mAction, eActNeutral);
   }
 
-  test::EnemyWorld world_;
-  TempInstall install_;
-  std::unique_ptr<fake::Room> room_;
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  std::unique_ptr<rigs::Room> room_;
   CPlVexa* vexa_ = nullptr;
 };
 

@@ -7,13 +7,13 @@
 
 #include "game/enemy/EnemyBody.h"
 #include "high/work/CMtRandom.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
 // A test enemy whose motion end, ground and wall the test sets; the layer and root-motion calls
 // are written down beside the motions.
-class Body : public test::TestEnemy {
+class Body : public rigs::TestEnemy {
  public:
   void FollowGround() override { ++follows; }
   void ApplyRootMotion() override { ++rootMotions; }

@@ -15,15 +15,15 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
-using test::FloatWord;
-using test::ScriptRandom;
+using rigs::FloatWord;
+using rigs::ScriptRandom;
 
 // A controller on a fake body at the origin facing +z, in a room whose player stands 1000 ahead.
 struct ComEm000Test : ::testing::Test {
@@ -44,12 +44,12 @@ struct ComEm000Test : ::testing::Test {
   // Runs one action update as the frame does.
   void Step() { com.UpdateAction(); }
   int16_t YawOff() const {
-    return static_cast<int16_t>(CCom::SubAngle(com.mTargetAngle, GetEnemyYaw(const_cast<test::FakeEnemyBody*>(&body))));
+    return static_cast<int16_t>(CCom::SubAngle(com.mTargetAngle, GetEnemyYaw(const_cast<rigs::FakeEnemyBody*>(&body))));
   }
 
   float rate0 = gWorkRate.mRate[0];
-  fake::Room room;
-  test::FakeEnemyBody body;
+  rigs::Room room;
+  rigs::FakeEnemyBody body;
   float speed = 1.0f;
   CComEm000 com;
 };
@@ -148,7 +148,7 @@ TEST_F(ComEm000Test, LeavingAnActionSendsItsEndReactions) {
     body.calls.clear();
     com.ChangeAction(c.to);
     std::vector<int32_t> leaving;
-    for (const test::BodyCall& call : body.calls) {
+    for (const rigs::BodyCall& call : body.calls) {
       if (call.name != "R") continue;
       if (call.value == -1 || call.value == 2 || call.value == 903 || call.value == 18) leaving.push_back(call.value);
     }
@@ -574,7 +574,7 @@ TEST_F(ComEm000Test, AHeldBodyHangsAtOnePlaceBesideThePlayersBoneFacingEitherWay
 
 // ---- A room: the enemy-set script spawns the enemy through the factory ----
 
-test::EnemyPackage* gRoomPackage = nullptr;
+rigs::EnemyPackage* gRoomPackage = nullptr;
 std::vector<std::unique_ptr<CComEm000>>* gRoomComs = nullptr;
 
 // The room's packages: the rig's package for every load group.
@@ -586,7 +586,7 @@ class RoomSource : public CEnemySource {
 // The simple enemy of class code 0: the rig's enemy body driven by the controller with the data of
 // enemy ids 0 to 3.
 CNonPlayer* CreateControlled(SEnemyCreateData* record, void*) {
-  test::RigEnemy* enemy = test::RigEnemy::Create(record, gRoomPackage);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(record, gRoomPackage);
   if (enemy == nullptr) return nullptr;
   auto com = std::make_unique<CComEm000>();
   com->Init(&enemy->mEnemyCreateData, &kComParamEm000, enemy, enemy, enemy->mpJointWork, &enemy->mCollision,
@@ -622,11 +622,11 @@ class ComEm000RoomTest : public ::testing::Test {
   CComEm000* Com() { return coms.empty() ? nullptr : coms.front().get(); }
 
   std::vector<std::unique_ptr<CComEm000>> coms;  // outlives the works
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage package;
   SEnemyClassTable classes{};
-  test::EnemyClassScope scope{classes};
+  rigs::EnemyClassScope scope{classes};
   RoomSource source;
   std::vector<uint8_t> block;
 };

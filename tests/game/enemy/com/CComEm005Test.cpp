@@ -6,8 +6,8 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/EnemyBody.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ struct Em005Test : ::testing::Test {
     return frames;
   }
 
-  fake::Room room;
-  test::FakeEnemyBody body{20};
+  rigs::Room room;
+  rigs::FakeEnemyBody body{20};
   float speed = 1.0f;
   CComEm005 com;
 };

@@ -7,9 +7,9 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/EnemyBody.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ struct Em006Test : ::testing::Test {
     }
   }
 
-  fake::Room room;
-  test::FakeEnemyBody body{24};
+  rigs::Room room;
+  rigs::FakeEnemyBody body{24};
   float speed = 1.0f;
   CComEm006 com;
 };
@@ -119,7 +119,7 @@ TEST_F(Em006Test, ItsCorpseSinksTwoUnitsAFrame) {
   const Case cases[] = {{"standing death", 0, 3, 76, 1u}, {"death in the air", 1, 3, 77, 2u}};
   for (const Case& c : cases) {
     CComEm006 enemy;
-    test::FakeEnemyBody corpse{24};
+    rigs::FakeEnemyBody corpse{24};
     enemy.Init(&corpse.record, &kComParamEm006, &corpse, &corpse, nullptr, nullptr, &speed);
     enemy.mAir = c.air;
     SAttackStatus record{};
@@ -139,10 +139,10 @@ TEST_F(Em006Test, ItsCorpseSinksTwoUnitsAFrame) {
 }
 
 TEST_F(Em006Test, PowerUpSoundsOnTheEndAndTheEffectNotTheBeginning) {
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   auto entries = [&] {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) out.push_back(p.entry);
+    for (const rigs::PlayedSound& p : sounds.played) out.push_back(p.entry);
     sounds.played.clear();
     return out;
   };
@@ -179,7 +179,7 @@ TEST_F(Em006Test, GuardLasts30To120FramesThenEndsThroughTheGuardEnd) {
   };
   // timer = (roll x 1.5 + 0.5) x 60; the guard ends in the frame it falls below 0.
   for (const Case c : {Case{0.0, 31}, Case{0.5, 76}, Case{0.999, 120}}) {
-    test::ScriptRandom({test::FloatWord(c.roll)});
+    rigs::ScriptRandom({rigs::FloatWord(c.roll)});
     com.ChangeAction(27);
     int frames = 0;
     while (com.GetAction() == 27 && frames < 300) {
@@ -205,7 +205,7 @@ TEST_F(Em006Test, AppearanceByType) {
   for (const Case& c : cases) {
     body.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
     body.record.AppearType = c.type;
-    test::ScriptRandom({c.word});
+    rigs::ScriptRandom({c.word});
     com.ChangeAction(13);
     EXPECT_EQ(com.mAppearType, c.appearType) << c.type;
     EXPECT_EQ(body.mPos.y, c.rise) << c.type;
@@ -226,7 +226,7 @@ TEST_F(Em006Test, SwellGrowsFrom81To179AndHoldsTheScaleUntil197) {
   for (int count = 1; count <= 210; ++count) {
     body.calls.clear();
     com.UpdateAction();
-    for (const test::BodyCall& call : body.calls) {
+    for (const rigs::BodyCall& call : body.calls) {
       if (call.name != "R" || call.value != 2) continue;
       if (call.arg.y != 1.0f) grown.push_back(count);
       else if (firstReset == 0) firstReset = count;

@@ -11,12 +11,12 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
 #include "high/motion/CBone.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ struct Em008Test : ::testing::Test {
     return started;
   }
 
-  fake::Room room;
-  test::FakeEnemyBody body{26};
+  rigs::Room room;
+  rigs::FakeEnemyBody body{26};
   float speed = 1.0f;
   CComEm008 com;
 };
@@ -141,17 +141,17 @@ TEST_F(Em008Test, PlayerBehindChoosesTheTeleportByLevelWithoutWaitingForDesire) 
 
 TEST_F(Em008Test, CombinationsRepeatOrDrawTheirAttacks) {
   // 60: prelude, one drawn attack, the same again, the return.
-  test::ScriptRandom({test::FloatWord(0.7)});
+  rigs::ScriptRandom({rigs::FloatWord(0.7)});
   EXPECT_EQ(ComboActions(60), (std::vector<int32_t>{72, 70, 70, 73}));
   EXPECT_EQ(com.mThink, 23);
   // 61: three independent draws.
-  test::ScriptRandom({test::FloatWord(0.2), test::FloatWord(0.7), test::FloatWord(0.1)});
+  rigs::ScriptRandom({rigs::FloatWord(0.2), rigs::FloatWord(0.7), rigs::FloatWord(0.1)});
   EXPECT_EQ(ComboActions(61), (std::vector<int32_t>{72, 69, 70, 69, 73}));
   // 67: one attack drawn at once, no prelude.
-  test::ScriptRandom({test::FloatWord(0.4)});
+  rigs::ScriptRandom({rigs::FloatWord(0.4)});
   EXPECT_EQ(ComboActions(67), (std::vector<int32_t>{69, 73}));
   // 68: the same attack twice.
-  test::ScriptRandom({test::FloatWord(0.4)});
+  rigs::ScriptRandom({rigs::FloatWord(0.4)});
   EXPECT_EQ(ComboActions(68), (std::vector<int32_t>{69, 69, 73}));
 }
 
@@ -359,7 +359,7 @@ TEST_F(Em008Test, HeldByThePlayerHangsFromItsBoneFacingEitherWayUntilReleased) {
 
 namespace {
 
-test::EnemyPackage* gBossPackage = nullptr;
+rigs::EnemyPackage* gBossPackage = nullptr;
 SEnemyCreateData gBossRecord{};
 CComEm008* gBoss = nullptr;
 // Motion tables in which every motion A and B number of the boss plays the package's first motion
@@ -370,10 +370,10 @@ const uint8_t* gBossMotions = nullptr;
 
 // The rig's body standing on a floor at height 0: a body that sinks below it is put back on it,
 // and the floor's push-back is what the controller's ground pull reads.
-class FlooredEnemy : public test::RigEnemy {
+class FlooredEnemy : public rigs::RigEnemy {
  public:
   void PostMove() override {
-    test::RigEnemy::PostMove();
+    rigs::RigEnemy::PostMove();
     if (mPos.y < 0.0f) {
       mPushBackOffset.y = -mPos.y;
       mPos.y = 0.0f;
@@ -387,8 +387,8 @@ class BossSource : public CEnemySource {
   void* FindPackage(CGameLoader*, int) override { return gBossPackage != nullptr ? gBossPackage->data() : nullptr; }
 };
 
-test::EnemyPackageSpec LongMotionPackage() {
-  test::EnemyPackageSpec spec;
+rigs::EnemyPackageSpec LongMotionPackage() {
+  rigs::EnemyPackageSpec spec;
   spec.motions = {formats::EnemyMotion(spec.joints, 200.0f)};
   spec.table.motionSets = {{formats::BothLayers(0)}};
   return spec;
@@ -404,8 +404,8 @@ class Em008LifeTest : public ::testing::Test {
     gBossPackage = &package;
     gBoss = &boss;
     classes.create[8] = [](SEnemyCreateData* r, void*) -> CNonPlayer* {
-      test::RigEnemy* enemy = gBossMotions != nullptr ? test::RigEnemy::CreateAs<FlooredEnemy>(r, gBossPackage)
-                                                       : test::RigEnemy::Create(r, gBossPackage);
+      rigs::RigEnemy* enemy = gBossMotions != nullptr ? rigs::RigEnemy::CreateAs<FlooredEnemy>(r, gBossPackage)
+                                                       : rigs::RigEnemy::Create(r, gBossPackage);
       if (enemy == nullptr) return nullptr;
       gBossRecord = *r;
       if (gBossMotions != nullptr) enemy->SetMotionTables(gBossMotions, kBossMotionCount, gBossMotions, kBossMotionCount);
@@ -428,13 +428,13 @@ class Em008LifeTest : public ::testing::Test {
     world.PostMoveAndDraw();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackage package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::EnemyPackage package;
   SEnemyClassTable classes{};
-  test::EnemyClassScope scope{classes};
+  rigs::EnemyClassScope scope{classes};
   CComEm008 boss;
-  test::EnemyPackage longPackage{LongMotionPackage()};
+  rigs::EnemyPackage longPackage{LongMotionPackage()};
   BossSource source;
   std::vector<uint8_t> block;
 };
@@ -443,7 +443,7 @@ class Em008LifeTest : public ::testing::Test {
 // and comes back 400 from the player facing it, and watches again.
 TEST_F(Em008LifeTest, WokenBossVanishesFromAPlayerBehindItAndReturnsBesideIt) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, -600.0f, 1.0f};
-  SEnemyCreateData record = test::EnemyRecord(26, 0.0f, 0.0f, 0.0f);
+  SEnemyCreateData record = rigs::EnemyRecord(26, 0.0f, 0.0f, 0.0f);
   record.AppearType = 99;
   CNonPlayer* enemy = CFactoryEnemy().Create(&record, package.data());
   ASSERT_NE(enemy, nullptr);

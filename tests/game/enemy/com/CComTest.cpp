@@ -10,9 +10,9 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/com/CComAction.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ struct ComTest : ::testing::Test {
     return peek.GetFloat() * 99.0f;
   }
 
-  fake::Room room;
-  test::TestEnemy enemy;
+  rigs::Room room;
+  rigs::TestEnemy enemy;
   BodyState body;
   SComPowerUp powerUp{10.0f, 100.0f, {1.0f, 2.0f, 3.0f, 50.0f, 60.0f}, 100.0f};
   SComParam param{{}, {}, {}, {}, {}, {}, {}, &powerUp};
@@ -128,7 +128,7 @@ TEST_F(ComTest, HitHandlersAskForTheActionOfKindPostureAndSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TestEnemy attacker;
+    rigs::TestEnemy attacker;
     attacker.mPos = FVECTOR{c.attackerX, 0.0f, c.attackerZ, 1.0f};
     SetEnemyYaw(&attacker, c.attackerYaw);
     SetEnemyYaw(&enemy, 0);
@@ -152,7 +152,7 @@ TEST_F(ComTest, HitHandlersAskForTheActionOfKindPostureAndSide) {
 }
 
 TEST_F(ComTest, DeathFreezesTheReactions) {
-  test::TestEnemy attacker;
+  rigs::TestEnemy attacker;
   attacker.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};
   SAttackStatus status{};
   body.air = 1;
@@ -182,12 +182,12 @@ TEST_F(ComTest, DeathFreezesTheReactions) {
 }
 
 TEST_F(ComTest, ADeathGivesItsGiftToEveryLiveEnemyOnce) {
-  test::TestEnemy other;
+  rigs::TestEnemy other;
   room.enemySets.AddEnemy(&enemy);
   room.enemySets.AddEnemy(&other);
   SAttackStatus status{};
   com.OnDeath(&status, nullptr);
-  for (const test::TestEnemy* e : {&enemy, &other}) {
+  for (const rigs::TestEnemy* e : {&enemy, &other}) {
     ASSERT_EQ(e->Count("AddPowerUpGauge"), 1);
     EXPECT_EQ(e->calls.back().amount, 10.0f) << "the gift of the power-up record";
   }

@@ -19,14 +19,14 @@
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/SimpleEnemyPackage.h"
+#include "rigs/LoadedEnemyGroups.h"
+#include "rigs/SimpleEnemyPackage.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ struct SimpleEnemyRoomTest : ::testing::Test {
     return out;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{0, formats::PackageOfItems(formats::SimpleEnemyGroupItems())}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{0, formats::PackageOfItems(formats::SimpleEnemyGroupItems())}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(20.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
@@ -75,7 +75,7 @@ TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewards
   std::vector<CEm000*> live = Live();
   ASSERT_EQ(live.size(), 5u);
   EXPECT_EQ(room.enemySets.GetLiveCount(), 5);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 5) << "all in the enemy list";
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 5) << "all in the enemy list";
   struct Expect {
     int id;
     int kind;
@@ -159,12 +159,12 @@ FVECTOR OwnScale(const CEm000* enemy) {
 // is back to its own size.
 TEST(SimpleEnemySwell, ASwellingBodyGrowsHoldsAndShrinksBack) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   room.mediator.mNoShadow = 1;
   room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
   ASSERT_TRUE(test::SetArenaFloor(room, -2000, 2000));
-  test::LoadedEnemyGroups groups{{{0, SwellGroupPackage()}}, &room};
+  rigs::LoadedEnemyGroups groups{{{0, SwellGroupPackage()}}, &room};
   ASSERT_TRUE(groups.Ready());
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(20.0f)}}, ACTOR_KIND_PLAYER};
   const auto frames = [&](int count) {

@@ -19,14 +19,14 @@
 #include "high/motion/CBone.h"
 #include "high/motion/CCnsChain.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
-#include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/SimpleEnemyPackage.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -55,7 +55,7 @@ struct SimpleEnemyTest : ::testing::Test {
   void SetUp() override { room.mediator.mNoShadow = 1; }
 
   SEnemyCreateData Record(int id, int32_t vitality = 0) {
-    SEnemyCreateData r = test::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
+    SEnemyCreateData r = rigs::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
     r.RotY = 0x1000;
     r.Param[0] = vitality;
     return r;
@@ -81,9 +81,9 @@ struct SimpleEnemyTest : ::testing::Test {
     return enemy;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
 };
 
 // ---- Set-up ----
@@ -107,7 +107,7 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
        1200.0f},
   };
   for (const Case& c : cases) {
-    test::SimpleEnemyPackage package(c.kind);
+    rigs::SimpleEnemyPackage package(c.kind);
     for (int variant = 0; variant < 4; ++variant) {
       SCOPED_TRACE(testing::Message() << "class " << c.kind << " variant " << variant);
       CEm000* enemy = Make(c.kind, c.firstId + variant, package.get());
@@ -161,7 +161,7 @@ TEST_F(SimpleEnemyTest, TheBodyVolumesGrowWithTheBodysHeight) {
     float radius;
   } cases[] = {{0, 0, 100.0f}, {1, 4, 120.0f}, {3, 12, 120.0f}, {4, 16, 100.0f}};
   for (const auto& c : cases) {
-    test::SimpleEnemyPackage package(c.kind);
+    rigs::SimpleEnemyPackage package(c.kind);
     CEm000* enemy = Make(c.kind, c.id, package.get());
     ASSERT_NE(enemy, nullptr);
     CCollision* body = enemy->mCollision.GetVolume(0);
@@ -181,7 +181,7 @@ TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolume
   const formats::ItemBytes strike = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
   shapes.insert(shapes.end(), strike.begin(), strike.end());
   items[40] = shapes;
-  test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+  rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
   AssertRecorder asserts;
   CEm000* enemy = Make(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -210,7 +210,7 @@ TEST_F(SimpleEnemyTest, VitalityOverrideTimesTenAtMost20000OnlyWhereTheClassTake
                         {3, 12, 1500, 1200.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " override " << c.vitality);
-    test::SimpleEnemyPackage package(c.kind);
+    rigs::SimpleEnemyPackage package(c.kind);
     CEm000* enemy = Make(c.kind, c.id, package.get(), c.vitality);
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->mDamageParam.calc.hp, c.hp);
@@ -226,7 +226,7 @@ TEST_F(SimpleEnemyTest, MissingModelsOrAnUnknownIdRemoveTheEnemy) {
   const Case cases[] = {{0, 0, 1}, {2, 8, 12}, {1, 6, 31}, {0, 59, -1}, {4, 20, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " without item " << c.omit);
-    test::SimpleEnemyPackage package(c.kind, c.omit);
+    rigs::SimpleEnemyPackage package(c.kind, c.omit);
     AssertRecorder asserts;
     CEm000* enemy = Make(c.kind, c.id, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -238,7 +238,7 @@ TEST_F(SimpleEnemyTest, MissingModelsOrAnUnknownIdRemoveTheEnemy) {
     }
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SimpleEnemyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithAReport) {
@@ -259,7 +259,7 @@ TEST_F(SimpleEnemyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithA
     SCOPED_TRACE(c.what);
     std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(c.kind);
     items[c.item] = formats::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     CEm000* enemy = Make(c.kind, c.id, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -269,12 +269,12 @@ TEST_F(SimpleEnemyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithA
     EXPECT_TRUE(reported);
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SimpleEnemyTest, ClothTextWithoutAnEndIsReadOnlyUpToItsItem) {
   // The text items hold no NUL; the reader ends them at the item's last byte.
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = Make(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   char text[64];
@@ -291,7 +291,7 @@ TEST_F(SimpleEnemyTest, ClothTextWithoutAnEndIsReadOnlyUpToItsItem) {
 
 // Frames until `done` holds (at most `limit`); answers the frames run.
 template <class F>
-int FramesUntil(test::EnemyWorld& world, F done, int limit) {
+int FramesUntil(rigs::EnemyWorld& world, F done, int limit) {
   for (int n = 1; n <= limit; ++n) {
     world.Frames(1);
     if (done()) return n;
@@ -309,7 +309,7 @@ TEST_F(SimpleEnemyTest, TheHeadTurnsItsFaceToThePlayersHeadAndKeepsItsTopUp) {
   head.m[3][0] = 100.0f + 8000.0f * std::sin(yaw);
   head.m[3][1] = 50.0f;
   head.m[3][2] = 50.0f + 8000.0f * std::cos(yaw);
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_EQ(enemy->mpJointWork[5]->mpConstraint, &enemy->mLook[0]);
@@ -330,8 +330,8 @@ TEST_F(SimpleEnemyTest, TheCapeRunsAtTheEnemysSpeed) {
   std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(0);
   const std::string cloth = "ClothNum 1\nClothNo 0\nBone 1 Y\nEnd\n";
   items[2] = formats::ItemBytes(cloth.begin(), cloth.end());
-  test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
-  test::EnemyWorld::SetRate(0.5f);
+  rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+  rigs::EnemyWorld::SetRate(0.5f);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -345,8 +345,8 @@ TEST_F(SimpleEnemyTest, TheCapeRunsAtTheEnemysSpeed) {
 TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
   for (const float rate : {1.0f, 0.5f}) {
     SCOPED_TRACE(rate);
-    test::EnemyWorld::SetRate(rate);
-    test::SimpleEnemyPackage package(2);
+    rigs::EnemyWorld::SetRate(rate);
+    rigs::SimpleEnemyPackage package(2);
     CEm000* enemy = MakeQuiet(2, 10, package.get());
     ASSERT_NE(enemy, nullptr);
     enemy->SetReaction(997, nullptr);
@@ -368,7 +368,7 @@ TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
 }
 
 TEST_F(SimpleEnemyTest, VanishLeavesItsDeathModelAndEndsAfter64FramesOfSpeed) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 1, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(998, nullptr);
@@ -384,7 +384,7 @@ TEST_F(SimpleEnemyTest, VanishLeavesItsDeathModelAndEndsAfter64FramesOfSpeed) {
 }
 
 TEST_F(SimpleEnemyTest, BlinkFadesTheDeadColoursAndEndsOnTheSetUpColours) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->mSequence[NPD_SEQ_BLINK].active = 1;
@@ -424,8 +424,8 @@ TEST_F(SimpleEnemyTest, DeathsGiveTheRewardAndRemoveOnTheirFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "reaction " << c.reaction << " rate " << c.rate);
-    test::EnemyWorld::SetRate(c.rate);
-    test::SimpleEnemyPackage package(0);
+    rigs::EnemyWorld::SetRate(c.rate);
+    rigs::SimpleEnemyPackage package(0);
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();
     auto* enemy = MakeRecording<CEm000>(0, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -441,11 +441,11 @@ TEST_F(SimpleEnemyTest, DeathsGiveTheRewardAndRemoveOnTheirFrames) {
     EXPECT_EQ(removal, c.removalFrame);
     world.Frames(2);
   }
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SimpleEnemyTest, DismemberFadesEachPartGroup128Then64ThenHides) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   room.mediator.mpPlayer[PL_MAIN] = room.player.get();
   auto* enemy = MakeRecording<CEm000>(1, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -482,7 +482,7 @@ TEST_F(SimpleEnemyTest, DismemberFadesEachPartGroup128Then64ThenHides) {
 }
 
 TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(1002, nullptr);
@@ -502,7 +502,7 @@ TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
 }
 
 TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFrameWhereItWasLaunched) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   room.mediator.mpPlayer[PL_MAIN] = room.player.get();
   auto* enemy = MakeRecording<CEm000>(2, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -538,7 +538,7 @@ TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFr
 TEST_F(SimpleEnemyTest, ASingleItemRecordServesEveryItem) {
   // Every item is the one file, whole: here a model, which the set-up also meets as its texture
   // package and motion data; the draw refuses it as textures and the enemy removes itself.
-  test::LoadedEnemyFile single(formats::ChainModel(23, formats::SIMPLE_ENEMY_BODY_PARTS), 1);
+  rigs::LoadedEnemyFile single(formats::ChainModel(23, formats::SIMPLE_ENEMY_BODY_PARTS), 1);
   AssertRecorder asserts;
   CEm000* enemy = Make(0, 2, single.get());
   ASSERT_NE(enemy, nullptr);
@@ -549,7 +549,7 @@ TEST_F(SimpleEnemyTest, ASingleItemRecordServesEveryItem) {
   }
   EXPECT_TRUE(enemy->IsGone());
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
@@ -565,7 +565,7 @@ TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
   std::vector<uint8_t> cut = formats::PackageOfItems(formats::SimpleEnemyItems(0));
   cut.resize(cut.size() / 3);
   for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
-    test::LoadedEnemyFile loaded(*file, 0);
+    rigs::LoadedEnemyFile loaded(*file, 0);
     AssertRecorder asserts;
     CEm000* enemy = Make(0, 0, loaded.get());
     ASSERT_NE(enemy, nullptr);
@@ -583,7 +583,7 @@ TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
 // The shadow follows the enemy and ends by itself once the enemy is gone.
 TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
   room.mediator.mNoShadow = 0;
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = Make(0, 3, package.get());
   ASSERT_NE(enemy, nullptr);
   CEfcShadow* shadow = ShadowOf(enemy);
@@ -596,8 +596,8 @@ TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
 }
 
 TEST_F(SimpleEnemyTest, AnyCreateRecordMakesAnEnemyOrARemovalWithoutReadingOutside) {
-  test::SimpleEnemyPackage package(0);
-  test::SimpleEnemyPackage charged(4);
+  rigs::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage charged(4);
   AssertRecorder asserts;
   for (int kind = 0; kind <= 4; ++kind) {
     for (int id = -128; id < 128; id += id >= -4 && id < 24 ? 1 : 29) {
@@ -625,7 +625,7 @@ TEST_F(SimpleEnemyTest, AnyCreateRecordMakesAnEnemyOrARemovalWithoutReadingOutsi
 // ---- Shells ----
 
 TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
-  test::SimpleEnemyPackage package(1);
+  rigs::SimpleEnemyPackage package(1);
   CEm000* enemy = MakeQuiet(1, 4, package.get());
   ASSERT_NE(enemy, nullptr);
   auto* shell = static_cast<CEm000Shl00*>(CEm000Shl00::Create(enemy, enemy->mpJointWork));
@@ -666,7 +666,7 @@ TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
 }
 
 TEST_F(SimpleEnemyTest, LargeSphereShellWaitsEightFramesWhereBone3WasAtCreation) {
-  test::SimpleEnemyPackage package(0);
+  rigs::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -695,7 +695,7 @@ TEST_F(SimpleEnemyTest, LargeSphereShellWaitsEightFramesWhereBone3WasAtCreation)
 
 TEST_F(SimpleEnemyTest, TheBlastGoesOffWithoutItsEffectAndHurtsThePlayerAndTheEnemiesBeside) {
   // No effect 84 in this room: the blast still comes.
-  test::SimpleEnemyPackage package(4);
+  rigs::SimpleEnemyPackage package(4);
   auto* enemy = MakeRecording<CEm004>(16, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -728,7 +728,7 @@ TEST_F(SimpleEnemyTest, TheBlastGoesOffWithoutItsEffectAndHurtsThePlayerAndTheEn
 // ---- The charged class ----
 
 TEST_F(SimpleEnemyTest, ChargePassesOneStageAFrameWithItsColoursAndSpeedsUp) {
-  test::SimpleEnemyPackage package(4);
+  rigs::SimpleEnemyPackage package(4);
   auto* enemy = MakeRecording<CEm004>(16, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
@@ -848,7 +848,7 @@ TEST(SimpleEnemyData, TablesHoldTheirStatedValues) {
 namespace {
 
 TEST(EnemyHitMarkTable, LinesFillTheirEntriesAndBadLinesAreRefused) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[enemy-hitmarks]\n"
                     "0 3 1 812\n"
@@ -872,7 +872,7 @@ TEST(EnemyHitMarkTable, LinesFillTheirEntriesAndBadLinesAreRefused) {
 }
 
 TEST(EnemyHitMarkTable, WithoutTheSectionNoMarksNotedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   WinDebugLogClear();
   EXPECT_EQ(EnemyHitMarkEffects(1)[0].no, 0);

@@ -17,25 +17,25 @@
 #include "game/enemy/em007/CEm007.h"
 #include "game/enemy/em008/CEm008.h"
 #include "game/ui/hud/CUIDCockpit01.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/LoadedEnemyGroups.h"
 #include "tests/support/LoadedGauge.h"
 
 namespace {
 
 std::vector<std::pair<int, std::vector<uint8_t>>> RoomGroups() {
   return {
-      {CFactoryEnemy::GetLoadGroup(20), formats::PackageOfItems(test::SpawnerGroupItems())},
-      {CFactoryEnemy::GetLoadGroup(24), formats::PackageOfItems(test::Standing(test::BodyEnemyItems(6), 39))},
-      {CFactoryEnemy::GetLoadGroup(25), formats::PackageOfItems(test::Standing(test::BodyEnemyItems(7), 39))},
-      {CFactoryEnemy::GetLoadGroup(26), formats::PackageOfItems(test::Standing(test::BossItems(), 22))},
+      {CFactoryEnemy::GetLoadGroup(20), formats::PackageOfItems(rigs::SpawnerGroupItems())},
+      {CFactoryEnemy::GetLoadGroup(24), formats::PackageOfItems(rigs::Standing(rigs::BodyEnemyItems(6), 39))},
+      {CFactoryEnemy::GetLoadGroup(25), formats::PackageOfItems(rigs::Standing(rigs::BodyEnemyItems(7), 39))},
+      {CFactoryEnemy::GetLoadGroup(26), formats::PackageOfItems(rigs::Standing(rigs::BossItems(), 22))},
   };
 }
 
@@ -69,12 +69,12 @@ struct SpawnerRoomTest : ::testing::Test {
     return ids;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{RoomGroups(), &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{RoomGroups(), &room};
   test::LoadedGauge gaugeFile;  // after the groups: they reset the load control
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
-  test::RigCom quiet;
+  rigs::RigCom quiet;
   std::vector<uint8_t> block;
 };
 
@@ -136,7 +136,7 @@ TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndT
   for (const Launch& l : launches) {
     SCOPED_TRACE(testing::Message() << "young " << l.young);
     spawner->mEnemyCreateData.Param[2] = l.mode;
-    test::ScriptRandom({test::FloatWord(l.roll), test::FloatWord(0.25)});
+    rigs::ScriptRandom({rigs::FloatWord(l.roll), rigs::FloatWord(0.25)});
     spawner->SetMotionA(1000);
     CEm005Shl01* shell = spawner->Shell(0);
     ASSERT_NE(shell, nullptr);

@@ -10,14 +10,14 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "high/model/CModel.h"
 #include "high/work/CView.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/SoundCapture.h"
 #include "formats/EnemySetWriter.h"
 
 namespace {
@@ -31,7 +31,7 @@ class Recording : public test::RecordingEnemy<CEm005> {
 
 // The records the factory was asked for, and a rig enemy made for each while it has a package.
 std::vector<SEnemyCreateData> gHatched;
-test::EnemyPackage* gYoung = nullptr;
+rigs::EnemyPackage* gYoung = nullptr;
 
 struct SpawnerTest : ::testing::Test {
   void SetUp() override {
@@ -43,12 +43,12 @@ struct SpawnerTest : ::testing::Test {
     for (int code = 0; code < 4; ++code) {
       classes.create[code] = [](SEnemyCreateData* record, void*) -> CNonPlayer* {
         gHatched.push_back(*record);
-        return gYoung != nullptr ? test::RigEnemy::Create(record, gYoung) : nullptr;
+        return gYoung != nullptr ? rigs::RigEnemy::Create(record, gYoung) : nullptr;
       };
     }
   }
   Recording* Make(int id, SLoadOne* load, int32_t spawnMode = 0) {
-    SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 300.0f);
+    SEnemyCreateData r = rigs::EnemyRecord(id, 0.0f, 0.0f, 300.0f);
     r.Param[2] = spawnMode;
     Recording* enemy = Recording::Make(&r, load);
     if (enemy != nullptr) enemy->Setup();
@@ -89,9 +89,9 @@ struct SpawnerTest : ::testing::Test {
     return shell;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
   SEnemyClassTable classes{};
 };
 
@@ -108,13 +108,13 @@ TEST_F(SpawnerTest, SpawnIdByModeAndRoll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " roll " << c.roll);
-    test::ScriptRandom({test::FloatWord(c.roll)});
+    rigs::ScriptRandom({rigs::FloatWord(c.roll)});
     EXPECT_EQ(CEm005::SelectSpawnId(c.mode), c.id);
   }
 }
 
 TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = Make(20, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
@@ -137,11 +137,11 @@ TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
   enemy->RequestKill();
   EXPECT_TRUE(part->IsGone());  // the part goes with its owner
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SpawnerTest, OutsideIdsReportLine285AndKeepTheScaleMissingModelsRemove) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   AssertRecorder asserts;
   Recording* odd = Make(19, package.get());
   ASSERT_NE(odd, nullptr);
@@ -154,17 +154,17 @@ TEST_F(SpawnerTest, OutsideIdsReportLine285AndKeepTheScaleMissingModelsRemove) {
   odd->RequestKill();
   for (const int omit : {19, 33}) {
     SCOPED_TRACE(omit);
-    test::BodyEnemyPackage broken(5, omit);
+    rigs::BodyEnemyPackage broken(5, omit);
     Recording* enemy = Make(20, broken.get());
     ASSERT_NE(enemy, nullptr);
     EXPECT_TRUE(enemy->IsGone());
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(SpawnerTest, MotionTypesPlayTableAOrLaunchAndReleaseShells) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetMotionA(10);
@@ -197,7 +197,7 @@ TEST_F(SpawnerTest, MotionTypesPlayTableAOrLaunchAndReleaseShells) {
 }
 
 TEST_F(SpawnerTest, BurstRecordTakesOneStepAFrameRewardsAt20AndRemovesAt60) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
@@ -231,7 +231,7 @@ TEST_F(SpawnerTest, BurstRecordTakesOneStepAFrameRewardsAt20AndRemovesAt60) {
 }
 
 TEST_F(SpawnerTest, BurnRecordBlendsTruncatedAndRemovesAt120) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(22, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(995, nullptr);
@@ -254,8 +254,8 @@ TEST_F(SpawnerTest, BurnRecordBlendsTruncatedAndRemovesAt120) {
 TEST_F(SpawnerTest, PartGroupsHideOnTheThirdFrameWhateverTheRate) {
   for (const float rate : {1.0f, 0.5f}) {
     SCOPED_TRACE(rate);
-    test::EnemyWorld::SetRate(rate);
-    test::BodyEnemyPackage package(5);
+    rigs::EnemyWorld::SetRate(rate);
+    rigs::BodyEnemyPackage package(5);
     Recording* enemy = MakeQuiet(20, package.get());
     ASSERT_NE(enemy, nullptr);
     CModel* body = enemy->mDrawBody.GetModel();
@@ -272,7 +272,7 @@ TEST_F(SpawnerTest, PartGroupsHideOnTheThirdFrameWhateverTheRate) {
 }
 
 TEST_F(SpawnerTest, ThePartHidesWithTheBodyOnlyForIds20And21) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   for (const int id : {20, 21, 22}) {
     SCOPED_TRACE(id);
     Recording* enemy = MakeQuiet(id, package.get());
@@ -288,7 +288,7 @@ TEST_F(SpawnerTest, ThePartHidesWithTheBodyOnlyForIds20And21) {
 }
 
 TEST_F(SpawnerTest, TheMotionStepAdvancesThePartOnlyForId20) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   for (const int id : {20, 21}) {
     SCOPED_TRACE(id);
     Recording* enemy = MakeQuiet(id, package.get());
@@ -304,7 +304,7 @@ TEST_F(SpawnerTest, TheMotionStepAdvancesThePartOnlyForId20) {
 }
 
 TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -338,7 +338,7 @@ TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
 }
 
 TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->Carried()->RequestKill();
@@ -362,7 +362,7 @@ TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
 // A spawner destroyed before it ran (and a new spawner made after it): the carried part and the
 // launched spawn shell let it go without reading its memory or its bones; the part drops where it is.
 TEST_F(SpawnerTest, ThePartAndShellOfASpawnerDestroyedBeforeItRanLetItGoWithoutReadingIt) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   CEm005Shl00* part = enemy->Carried();
@@ -388,7 +388,7 @@ TEST_F(SpawnerTest, ThePartAndShellOfASpawnerDestroyedBeforeItRanLetItGoWithoutR
 }
 
 TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   const CView* view = CView::GetCurrent();
@@ -419,7 +419,7 @@ TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
 // ---- The spawn shell ----
 
 TEST_F(SpawnerTest, ShellTurns364AFrameAFullCircleInAbout180Frames) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -453,7 +453,7 @@ TEST_F(SpawnerTest, ShellTurns364AFrameAFullCircleInAbout180Frames) {
 }
 
 TEST_F(SpawnerTest, ReleasedShellFades60FramesAndHatchesNothing) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetMotionA(1001);
@@ -473,7 +473,7 @@ TEST_F(SpawnerTest, ReleasedShellFades60FramesAndHatchesNothing) {
 // A spawn shell destroyed before it ran (and another shell made after it): the spawner lets it go
 // without reading its memory and releases no stranger.
 TEST_F(SpawnerTest, AShellDestroyedBeforeItRanIsLetGoUnreadByItsSpawner) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -494,7 +494,7 @@ TEST_F(SpawnerTest, AShellDestroyedBeforeItRanIsLetGoUnreadByItsSpawner) {
 }
 
 TEST_F(SpawnerTest, AShellWithNoGroundBelowEndsBelowTheRoom) {
-  test::BodyEnemyPackage package(5);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   // The room's grid reaches 500 below the spawner, its only floor far off to one side.
@@ -511,20 +511,20 @@ TEST_F(SpawnerTest, AShellWithNoGroundBelowEndsBelowTheRoom) {
   const int frames = FramesUntil([&] { return shell->IsGone(); }, 3000);
   ASSERT_GT(frames, 0) << "it ends";
   EXPECT_LT(shell->mPos.y, -1500.0f + 10.0f) << "once 1000 below the grid";
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 1) << "nothing hatched";
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 1) << "nothing hatched";
   world.Frames(2);
   int trails = 0;
-  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) trails += made.no == 439 ? 1 : 0;
+  for (const rigs::MadeEffect& made : rigs::EnemyWorld::Effects()) trails += made.no == 439 ? 1 : 0;
   EXPECT_EQ(trails, 0) << "its effect goes with it";
   enemy->RequestKill();
   world.Frames(1);
 }
 
 TEST_F(SpawnerTest, LandingShellHatchesAt110AboveItselfThroughTheFactory) {
-  test::EnemyPackage young;
+  rigs::EnemyPackage young;
   gYoung = &young;
-  test::EnemyClassScope scope(classes);
-  test::BodyEnemyPackage package(5);
+  rigs::EnemyClassScope scope(classes);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get(), 2);
   ASSERT_NE(enemy, nullptr);
   room.enemySets.mRoomValue = 5.0f;
@@ -546,14 +546,14 @@ TEST_F(SpawnerTest, LandingShellHatchesAt110AboveItselfThroughTheFactory) {
   EXPECT_EQ(shell->mStep, 10);
   world.Frames(1);
   EXPECT_TRUE(shell->IsGone());
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 2);  // the spawner and its young
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 2);  // the spawner and its young
   enemy->RequestKill();
   world.Frames(1);
 }
 
 TEST_F(SpawnerTest, NoHatchAtTheLimitOrWhenReleasedOnTheLandingFrameARefusedOneGivesItsPlaceBack) {
-  test::EnemyClassScope scope(classes);
-  test::BodyEnemyPackage package(5);
+  rigs::EnemyClassScope scope(classes);
+  rigs::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
 
@@ -600,15 +600,15 @@ struct SpawnShellSoundTest : ::testing::Test {
     room.mediator.mNoShadow = 1;
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();
   }
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
 };
 
 TEST_F(SpawnShellSoundTest, LoudShellsCallOnLaunchAndEvery70FramesSilentOnesNever) {
-  test::BodyEnemyPackage package(5);
-  SEnemyCreateData r = test::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
+  rigs::BodyEnemyPackage package(5);
+  SEnemyCreateData r = rigs::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
   CNonPlayer* made = CEm005::CreateFrom(&r, package.get());
   ASSERT_NE(made, nullptr);
   auto* enemy = static_cast<CEm005*>(made);

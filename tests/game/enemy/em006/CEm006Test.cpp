@@ -9,11 +9,11 @@
 #include "game/enemy/em005/CEm005.h"
 #include "game/enemy/em007/CEm007.h"
 #include "high/model/CModel.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct Em006BodyTest : ::testing::Test {
     world.RegisterEffects({{3, 447}, {3, 275}, {3, 105}, {3, 132}});
   }
   SEnemyCreateData Record(int id) {
-    SEnemyCreateData r = test::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
+    SEnemyCreateData r = rigs::EnemyRecord(id, 100.0f, 0.0f, 50.0f);
     r.RotY = 0x4000;
     return r;
   }
@@ -61,17 +61,17 @@ struct Em006BodyTest : ::testing::Test {
   }
   int ShotEffects(int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.no == no ? 1 : 0;
     return n;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
 };
 
 TEST_F(Em006BodyTest, SetUpHangsTheSecondModelOnBone14AndCarriesTheThirdOnBone9) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   CEm006* enemy = Make(24, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
@@ -110,7 +110,7 @@ TEST_F(Em006BodyTest, TheSkeletonAndTheBodyVolumesGrowWithTheBodysHeight) {
     float radius;
   } cases[] = {{5, 20, 120.0f}, {6, 24, 130.0f}};
   for (const auto& c : cases) {
-    test::BodyEnemyPackage package(c.kind);
+    rigs::BodyEnemyPackage package(c.kind);
     SEnemyCreateData r = Record(c.id);
     CNonPlayer* made = c.kind == 5 ? CEm005::CreateFrom(&r, package.get()) : CEm006::CreateFrom(&r, package.get());
     auto* enemy = static_cast<CEm006Body*>(made);
@@ -133,12 +133,12 @@ TEST_F(Em006BodyTest, TheSkeletonAndTheBodyVolumesGrowWithTheBodysHeight) {
 TEST_F(Em006BodyTest, MissingModelsRemoveTheEnemyAnUnknownIdOnlyReports) {
   for (const int omit : {1, 3, 26}) {
     SCOPED_TRACE(omit);
-    test::BodyEnemyPackage package(6, omit);
+    rigs::BodyEnemyPackage package(6, omit);
     CEm006* enemy = Make(24, package.get());
     ASSERT_NE(enemy, nullptr);
     EXPECT_TRUE(enemy->IsGone());
   }
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   AssertRecorder asserts;
   CEm006* enemy = Make(30, package.get());
   ASSERT_NE(enemy, nullptr);
@@ -151,7 +151,7 @@ TEST_F(Em006BodyTest, MissingModelsRemoveTheEnemyAnUnknownIdOnlyReports) {
   EXPECT_EQ(enemy->mBodyScale[1], 1.0f);
   enemy->RequestKill();
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(Em006BodyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithAReport) {
@@ -165,9 +165,9 @@ TEST_F(Em006BodyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithARe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<formats::ItemBytes> items = test::BodyEnemyItems(6);
+    std::vector<formats::ItemBytes> items = rigs::BodyEnemyItems(6);
     items[c.item] = formats::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     CEm006* enemy = Make(24, package.get());
     ASSERT_NE(enemy, nullptr);
@@ -177,14 +177,14 @@ TEST_F(Em006BodyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithARe
     EXPECT_TRUE(reported);
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(Em006BodyTest, BurstDeathRemovesOnThe71stCallWhateverTheRate) {
   for (const float rate : {1.0f, 0.25f}) {
     SCOPED_TRACE(rate);
-    test::EnemyWorld::SetRate(rate);
-    test::BodyEnemyPackage package(6);
+    rigs::EnemyWorld::SetRate(rate);
+    rigs::BodyEnemyPackage package(6);
     Recording* enemy = MakeRecording(package.get());
     ASSERT_NE(enemy, nullptr);
     enemy->reactions.clear();
@@ -202,11 +202,11 @@ TEST_F(Em006BodyTest, BurstDeathRemovesOnThe71stCallWhateverTheRate) {
     EXPECT_EQ(enemy->drops, 1);
     world.Frames(2);
   }
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(Em006BodyTest, BurnDeathRewardsAt70BurstsAt90AndRemovesAt200) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(995, nullptr);
@@ -231,7 +231,7 @@ TEST_F(Em006BodyTest, BurnDeathRewardsAt70BurstsAt90AndRemovesAt200) {
 }
 
 TEST_F(Em006BodyTest, GroupFadeTakesTheWholeBodyAndSecondModel128Then64ThenHides) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
@@ -253,7 +253,7 @@ TEST_F(Em006BodyTest, GroupFadeTakesTheWholeBodyAndSecondModel128Then64ThenHides
 }
 
 TEST_F(Em006BodyTest, VanishLeavesTheTwoModelGhostFor64FramesOfSpeed) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(998, nullptr);
@@ -272,7 +272,7 @@ TEST_F(Em006BodyTest, VanishLeavesTheTwoModelGhostFor64FramesOfSpeed) {
 // ---- The shot ----
 
 TEST_F(Em006BodyTest, FallingShotDrops42Point5AndCrosses30AFrameAndEndsAt60WithoutABurst) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   CEm006Shl00* shell = Shot(enemy, 1);
@@ -296,7 +296,7 @@ TEST_F(Em006BodyTest, FallingShotDrops42Point5AndCrosses30AFrameAndEndsAt60Witho
 }
 
 TEST_F(Em006BodyTest, LevelShotBurstsOnItsHit) {
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   CEm006Shl00* shell = Shot(enemy, 0);
@@ -320,7 +320,7 @@ TEST_F(Em006BodyTest, ALevelShotBurstsOnAWall) {
   const formats::Corner a{400, -500, -500}, b{400, 500, -500}, c{400, 500, 500}, d{400, -500, 500};
   grid.polygons = {{a, b, c}, {a, c, d}, {a, c, b}, {a, d, c}};
   ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
-  test::BodyEnemyPackage package(6);
+  rigs::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
   CEm006Shl00* shell = Shot(enemy, 0);
@@ -359,18 +359,18 @@ TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
   for (int kind = 5; kind <= 7; ++kind) {
     SCOPED_TRACE(kind);
     const int id = kind == 5 ? 20 : kind == 6 ? 24 : 25;
-    std::vector<uint8_t> lying = formats::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> lying = formats::PackageOfItems(rigs::BodyEnemyItems(kind));
     lying[4] = 0xFF;
     lying[5] = 0xFF;
-    std::vector<uint8_t> past = formats::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> past = formats::PackageOfItems(rigs::BodyEnemyItems(kind));
     for (int item = 0; item < 42; ++item) {
       const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
       if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
     }
-    std::vector<uint8_t> cut = formats::PackageOfItems(test::BodyEnemyItems(kind));
+    std::vector<uint8_t> cut = formats::PackageOfItems(rigs::BodyEnemyItems(kind));
     cut.resize(cut.size() / 3);
     for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
-      test::LoadedEnemyFile loaded(*file, 0);
+      rigs::LoadedEnemyFile loaded(*file, 0);
       SEnemyCreateData r = Record(id);
       CNonPlayer* enemy = CreateKind(kind, &r, loaded.get());
       ASSERT_NE(enemy, nullptr);
@@ -379,10 +379,10 @@ TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
         EXPECT_TRUE(enemy->IsGone());
       }
       world.Frames(2);
-      test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+      rigs::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
     }
     // Records of every byte pattern, whatever id they name.
-    test::BodyEnemyPackage package(kind);
+    rigs::BodyEnemyPackage package(kind);
     for (int seed = -128; seed < 128; seed += 17) {
       SEnemyCreateData r{};
       auto* bytes = reinterpret_cast<uint8_t*>(&r);
@@ -393,7 +393,7 @@ TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
       ASSERT_NE(enemy, nullptr);
       enemy->Setup();
       world.Frames(2);
-      test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+      rigs::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
     }
   }
 }

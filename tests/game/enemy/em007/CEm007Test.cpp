@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "high/model/CModel.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/BodyEnemyPackage.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/BodyEnemyPackage.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct Em007Test : ::testing::Test {
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();
   }
   Recording* Make(int id, SLoadOne* load) {
-    SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 100.0f);
+    SEnemyCreateData r = rigs::EnemyRecord(id, 0.0f, 0.0f, 100.0f);
     Recording* enemy = Recording::Make(&r, load);
     if (enemy != nullptr) enemy->Setup();
     return enemy;
@@ -40,13 +40,13 @@ struct Em007Test : ::testing::Test {
     return enemy;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
 };
 
 TEST_F(Em007Test, SetUpCarriesTheThirdModelWithoutASecondOrColours) {
-  test::BodyEnemyPackage package(7);
+  rigs::BodyEnemyPackage package(7);
   Recording* enemy = Make(25, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
@@ -74,7 +74,7 @@ TEST_F(Em007Test, SetUpCarriesTheThirdModelWithoutASecondOrColours) {
 }
 
 TEST_F(Em007Test, BurstDeathShowsItsColoursWithAlpha0ThenFullAndEndsOnThe71stCall) {
-  test::BodyEnemyPackage package(7);
+  rigs::BodyEnemyPackage package(7);
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
@@ -100,7 +100,7 @@ TEST_F(Em007Test, BurstDeathShowsItsColoursWithAlpha0ThenFullAndEndsOnThe71stCal
 }
 
 TEST_F(Em007Test, BurnDeathBlendsItsColoursUntil60ThenRewardsAt150AndEndsAt200) {
-  test::BodyEnemyPackage package(7);
+  rigs::BodyEnemyPackage package(7);
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(995, nullptr);
@@ -127,7 +127,7 @@ TEST_F(Em007Test, BurnDeathBlendsItsColoursUntil60ThenRewardsAt150AndEndsAt200) 
 }
 
 TEST_F(Em007Test, GroupFadeLowersTheBodyAlphaThenHidesIt) {
-  test::BodyEnemyPackage package(7);
+  rigs::BodyEnemyPackage package(7);
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);

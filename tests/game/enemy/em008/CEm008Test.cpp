@@ -16,11 +16,11 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "high/model/CModel.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/BodyEnemyPackage.h"
+#include "rigs/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
 #include "tests/support/LoadedGauge.h"
 #include "tests/support/TestWork.h"
@@ -41,7 +41,7 @@ struct BossTest : ::testing::Test {
     world.RegisterEffects({{3, 838}, {3, 132}});
   }
   Recording* Make(SLoadOne* load, int32_t gauge = 0, float x = 0.0f) {
-    SEnemyCreateData r = test::EnemyRecord(26, x, 0.0f, 400.0f);
+    SEnemyCreateData r = rigs::EnemyRecord(26, x, 0.0f, 400.0f);
     r.Param[1] = gauge;
     Recording* enemy = Recording::Make(&r, load);
     if (enemy != nullptr) enemy->Setup();
@@ -65,13 +65,13 @@ struct BossTest : ::testing::Test {
     return -1;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::RigCom quiet;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::RigCom quiet;
 };
 
 TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = Make(package.get(), 1);
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
@@ -92,12 +92,12 @@ TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
   EXPECT_FALSE(enemy->IsGone());
   enemy->RequestKill();
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
   test::LoadedGauge resources;
-  test::BossPackage package;
+  rigs::BossPackage package;
   for (const int32_t flag : {0, 2, -1}) {
     Recording* enemy = Make(package.get(), flag);
     ASSERT_NE(enemy, nullptr);
@@ -126,7 +126,7 @@ TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
 // the stranger when it dies.
 TEST_F(BossTest, AGaugeThatEndsFirstIsForgottenAndItsMemorysNextWorkIsLeftAlone) {
   test::LoadedGauge resources;
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = Make(package.get(), 1);
   ASSERT_NE(enemy, nullptr);
   enemy->mpCom = &quiet;
@@ -155,20 +155,20 @@ TEST_F(BossTest, AGaugeThatEndsFirstIsForgottenAndItsMemorysNextWorkIsLeftAlone)
   EXPECT_FALSE(stranger->IsGone()) << "another's gauge outlives the boss";
   stranger->RequestKill();
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
   EXPECT_TRUE(gWorkMove.IsEmpty(UID_WORK_LIST));
 }
 
 TEST_F(BossTest, AMissingModelRemovesTheBoss) {
   for (const int omit : {1, 3, 13, 18}) {
     SCOPED_TRACE(omit);
-    test::BossPackage package(omit);
+    rigs::BossPackage package(omit);
     Recording* enemy = Make(package.get());
     ASSERT_NE(enemy, nullptr);
     EXPECT_TRUE(enemy->IsGone());
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(BossTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheBossWithAReport) {
@@ -183,9 +183,9 @@ TEST_F(BossTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheBossWithAReport) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<formats::ItemBytes> items = test::BossItems();
+    std::vector<formats::ItemBytes> items = rigs::BossItems();
     items[c.item] = formats::ChainModel(c.joints, 2);
-    test::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
     AssertRecorder asserts;
     Recording* enemy = Make(package.get());
     ASSERT_NE(enemy, nullptr);
@@ -195,11 +195,11 @@ TEST_F(BossTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheBossWithAReport) 
     EXPECT_TRUE(reported);
   }
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(BossTest, MotionTypesPickTablePairsOrPoseTheBone9Model) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetMotionA(100);
@@ -236,8 +236,8 @@ TEST_F(BossTest, FarOutsideTheGridItLeavesBeforeItsAiThinks) {
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 2000;
   for (const formats::PolySpec& poly : formats::FloorQuad(-1000, -1000, 1000, 1000, 0.0f)) grid.polygons.push_back(poly);
   ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
-  test::BossPackage package;
-  SEnemyCreateData r = test::EnemyRecord(26, 5000.0f, 0.0f, 0.0f);
+  rigs::BossPackage package;
+  SEnemyCreateData r = rigs::EnemyRecord(26, 5000.0f, 0.0f, 0.0f);
   Recording* enemy = Recording::Make(&r, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->Setup();
@@ -249,7 +249,7 @@ TEST_F(BossTest, FarOutsideTheGridItLeavesBeforeItsAiThinks) {
 }
 
 TEST_F(BossTest, ClassReaction2000GlancesSine1820PerFrameFor18FramesAndAgainAfterItEnds) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -274,7 +274,7 @@ TEST_F(BossTest, ClassReaction2000GlancesSine1820PerFrameFor18FramesAndAgainAfte
 }
 
 TEST_F(BossTest, ChainModel3DrawsTwoLevelsBelowTheBodyTheOthersOne) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -288,7 +288,7 @@ TEST_F(BossTest, ChainModel3DrawsTwoLevelsBelowTheBodyTheOthersOne) {
 }
 
 TEST_F(BossTest, BurstDeathRewardsAt30AndRemovesAt60) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
@@ -308,7 +308,7 @@ TEST_F(BossTest, BurstDeathRewardsAt30AndRemovesAt60) {
 }
 
 TEST_F(BossTest, BurnDeathHidesTheBone9ModelAt70RewardsAt150RemovesAt200) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(995, nullptr);
@@ -326,7 +326,7 @@ TEST_F(BossTest, BurnDeathHidesTheBone9ModelAt70RewardsAt150RemovesAt200) {
 }
 
 TEST_F(BossTest, HideRecordHides40FramesWithReactions42Then41) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(997, nullptr);
@@ -344,7 +344,7 @@ TEST_F(BossTest, HideRecordHides40FramesWithReactions42Then41) {
 }
 
 TEST_F(BossTest, ChainPartsFadeTwoAFrame) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->mFadeOn[6] = 1;
@@ -362,7 +362,7 @@ TEST_F(BossTest, ChainPartsFadeTwoAFrame) {
 
 TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   room.mediator.mNoShadow = 0;
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
@@ -379,7 +379,7 @@ TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   for (CWork* w : kept) EXPECT_TRUE(w->IsGone());
   for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) EXPECT_EQ(enemy->GetKept(slot), nullptr);
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 // A shadow and a gauge that write down their kill requests beside the kept works', with the
@@ -426,7 +426,7 @@ class Placed {
 };
 
 TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterImagesAndLastTheGauge) {
-  test::BossPackage package;
+  rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   room.enemySets.AddEnemy(enemy);
@@ -464,32 +464,32 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
   EXPECT_TRUE(enemy->mGauge.IsEmpty());
   EXPECT_TRUE(enemy->mShadow.IsEmpty());
   world.Frames(2);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 TEST_F(BossTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
   AssertRecorder asserts;
-  std::vector<uint8_t> lying = formats::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> lying = formats::PackageOfItems(rigs::BossItems());
   lying[4] = 0xFF;
   lying[5] = 0xFF;
-  std::vector<uint8_t> past = formats::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> past = formats::PackageOfItems(rigs::BossItems());
   for (int item = 0; item < 25; ++item) {
     const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
     if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
   }
-  std::vector<uint8_t> cut = formats::PackageOfItems(test::BossItems());
+  std::vector<uint8_t> cut = formats::PackageOfItems(rigs::BossItems());
   cut.resize(cut.size() / 3);
   for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
-    test::LoadedEnemyFile loaded(*file, 0);
+    rigs::LoadedEnemyFile loaded(*file, 0);
     Recording* enemy = Make(loaded.get());
     ASSERT_NE(enemy, nullptr);
     if (file != &lying) {
       EXPECT_TRUE(enemy->IsGone());
     }
     world.Frames(2);
-    test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+    rigs::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
   }
-  test::BossPackage package;
+  rigs::BossPackage package;
   for (int seed = -128; seed < 128; seed += 17) {
     SEnemyCreateData r{};
     auto* bytes = reinterpret_cast<uint8_t*>(&r);
@@ -500,9 +500,9 @@ TEST_F(BossTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
     ASSERT_NE(enemy, nullptr);
     enemy->Setup();
     world.Frames(2);
-    test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+    rigs::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
   }
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
 }
 
 }  // namespace

@@ -11,22 +11,22 @@
 #include "game/enemy/em010/CEm010.h"
 #include "game/enemy/em010/CEm010Baby.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em010Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em010Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
 // Body A's root carries one defence and push sphere, which every motion entry switches on; death 62
 // (group 1, entry 16) raises trigger 1 to 2 (the young go) at frame 2 and to 3 (the reward) at
 // frame 5.
-test::Em010PackageSpec RoomSpec() {
-  test::Em010PackageSpec spec;
+rigs::Em010PackageSpec RoomSpec() {
+  rigs::Em010PackageSpec spec;
   spec.mutate = [](std::vector<std::optional<formats::PackageBytes>>& items) {
     items[EM010_ITEM_COLLISION] = formats::PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
     items[EM010_ITEM_SHAPES] = test::Sphere(100.0f);
@@ -88,10 +88,10 @@ struct Em010RoomTest : ::testing::Test {
     Frame();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::Em010Package package{RoomSpec()};
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM010_ENEMY_ID), package.bytes}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::Em010Package package{RoomSpec()};
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM010_ENEMY_ID), package.bytes}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };

@@ -17,24 +17,24 @@
 #include "win32/WinPad.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em010Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/Em010Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::Em010Package;
-using test::Em010PackageSpec;
+using rigs::Em010Package;
+using rigs::Em010PackageSpec;
 
 struct Em010Swarm : ::testing::Test {
-  test::SoundCapture sounds;  // before the world: it resets the game memory
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::SoundCapture sounds;  // before the world: it resets the game memory
+  rigs::EnemyWorld world;
+  rigs::Room room;
 
   void TearDown() override {
     // Nothing here runs the work lists' passes, so every work made is still held.
@@ -43,7 +43,7 @@ struct Em010Swarm : ::testing::Test {
     }
   }
   CEm010* Parent(Em010Package& package) {
-    SEnemyCreateData record = test::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
+    SEnemyCreateData record = rigs::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
     auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, package.bytes.data(), package.Size()));
     if (e == nullptr) return nullptr;
     e->Move();
@@ -130,15 +130,15 @@ TEST_F(Em010Swarm, CrawlingYoungDropToLowerGroundAtOnceAndDieWithoutGround) {
   EXPECT_EQ(swarm->Joint(1)->m[3][1], -500.0f) << "a drop of more than 100 is taken at once; ground "
                                                << swarm->mGroundY[1];
 
-  fake::Room bare;  // no scenery: no ground
+  rigs::Room bare;  // no scenery: no ground
   CEm010Baby* lost = Swarm(parent, 2);
   lost->Move();
   lost->Move();
   lost->Move();
   for (int i = 1; i < lost->mJointNum; ++i) EXPECT_LE(lost->mHp[i], 0.0f) << i;
-  EXPECT_TRUE(test::EnemyWorld::Effects().empty() ||
-              std::none_of(test::EnemyWorld::Effects().begin(), test::EnemyWorld::Effects().end(),
-                           [](const test::MadeEffect& e) { return e.no == 549; }))
+  EXPECT_TRUE(rigs::EnemyWorld::Effects().empty() ||
+              std::none_of(rigs::EnemyWorld::Effects().begin(), rigs::EnemyWorld::Effects().end(),
+                           [](const rigs::MadeEffect& e) { return e.no == 549; }))
       << "no death effect for a fall";
 }
 
@@ -152,7 +152,7 @@ TEST_F(Em010Swarm, AHitKillsItsYoungWithEffectItemAndSound) {
   EXPECT_LE(swarm->mHp[2], 0.0f);
   EXPECT_GT(swarm->mHp[3], 0.0f);
   bool effect = false;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) effect |= e.kind == 3 && e.no == 549;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) effect |= e.kind == 3 && e.no == 549;
   EXPECT_TRUE(effect);
   swarm->ApplyDamage(nullptr, nullptr);
   for (int i = 1; i < swarm->mJointNum; ++i) EXPECT_LE(swarm->mHp[i], 0.0f);
@@ -309,7 +309,7 @@ TEST_F(Em010Swarm, AboveDifficulty100YoungSteer004TowardsThePlayerWhateverTheRol
   int left = 0;
   int right = 0;
   for (uint32_t seed : {1u, 7u, 99u}) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     struct Before {
       FVECTOR x, z;
       float expected;
@@ -442,11 +442,11 @@ TEST_F(Em010Shots, AShotLandingOnTheSceneryBurstsWithSound59) {
   ASSERT_TRUE(shot->IsGone()) << "burst on landing";
   EXPECT_LT(frames, 100) << "long before its age runs out";
   bool burst = false;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) burst |= e.kind == 3 && e.no == 674;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) burst |= e.kind == 3 && e.no == 674;
   EXPECT_TRUE(burst);
   // Enemy sounds are numbered within the enemy's own hundred of the enemy bank.
   std::vector<int> entries;
-  for (const test::PlayedSound& p : sounds.played) entries.push_back(p.entry % 100);
+  for (const rigs::PlayedSound& p : sounds.played) entries.push_back(p.entry % 100);
   EXPECT_EQ(entries, std::vector<int>{59});
 }
 
@@ -492,7 +492,7 @@ TEST_F(Em010Swarm, DamagedPackagesAreMadeOrRefusedWithTheirReport) {
     Em010Package package(spec);
     if (round % 3 == 2) package.bytes.resize(noise.GetU32() % package.bytes.size());
     const size_t reports = asserts.Count();
-    SEnemyCreateData record = test::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
+    SEnemyCreateData record = rigs::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
     auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, package.bytes.data(), package.Size()));
     if (e != nullptr) {
       works.push_back(e);

@@ -12,28 +12,28 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em010Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em010Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 
 namespace {
 
-using test::Em010Package;
-using test::Em010PackageSpec;
+using rigs::Em010Package;
+using rigs::Em010PackageSpec;
 
 SEnemyCreateData Record(int variant = 0, uint16_t appear = 0, float x = 0.0f, float z = 0.0f) {
-  SEnemyCreateData record = test::EnemyRecord(EM010_ENEMY_ID, x, 0.0f, z);
+  SEnemyCreateData record = rigs::EnemyRecord(EM010_ENEMY_ID, x, 0.0f, z);
   record.AppearType = appear;
   record.Param[1] = variant;
   return record;
 }
 
 struct Em010 : ::testing::Test {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   Em010Package package;
 
   void TearDown() override {
@@ -89,13 +89,13 @@ TEST_F(Em010, BonesComeFromBothSkeletonsAndOversizedOrMissingModelsAreRefused) {
   EXPECT_EQ(e->mpBoneB[25], nullptr);
 
   AssertRecorder asserts;
-  const int before = test::EnemyWorld::EnemyWorks();
+  const int before = rigs::EnemyWorld::EnemyWorks();
   for (Em010PackageSpec spec : {Em010PackageSpec{45, 25}, Em010PackageSpec{30, 45}, Em010PackageSpec{30, 25, 10, 1},
                                 Em010PackageSpec{30, 25, 10, 2}}) {
     Em010Package bad(spec);
     EXPECT_EQ(Create(Record(), bad), nullptr) << spec.jointsA << " + " << spec.jointsB << " missing " << spec.missing;
   }
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), before) << "nothing linked";
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), before) << "nothing linked";
 }
 
 TEST_F(Em010, JointWorkIsBodyABoneAndNullOutsideTheSkeleton) {
@@ -201,7 +201,7 @@ TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
     EXPECT_EQ(e->mpBoneA[0]->mScale[0], 1.0f);
     // It lives past the refill of its gauges at frame 181 and can be hurt.
     world.Frames(200);
-    ASSERT_EQ(test::EnemyWorld::EnemyWorks(), 1);
+    ASSERT_EQ(rigs::EnemyWorld::EnemyWorks(), 1);
     ASSERT_FALSE(e->IsGone());
     SAttackStatus hit{};
     hit.enemyReaction = 1;
@@ -286,7 +286,7 @@ TEST_F(Em010, LeavingTheGridByMoreThan1000RemovesAtOnce) {
 
 TEST_F(Em010, ShakeMovesBonesByTheirRangeForItsFramesAtAnySpeed) {
   CEm010* e = Spawn();
-  test::EnemyWorld::SetRate(0.25f);
+  rigs::EnemyWorld::SetRate(0.25f);
   e->mShakeTime = 3.0f;
   struct Seen {
     float maxA[23] = {};
@@ -457,8 +457,8 @@ TEST_F(Em010, MotionsSetSwitchesPropertiesAndGauges) {
 
 // A package whose body A carries one body sphere of 100 on its root, which every motion switches
 // on until released.
-test::Em010PackageSpec BodySpec() {
-  test::Em010PackageSpec spec;
+rigs::Em010PackageSpec BodySpec() {
+  rigs::Em010PackageSpec spec;
   spec.mutate = [](std::vector<std::optional<formats::PackageBytes>>& items) {
     items[17] = formats::PackageBytes{COLLISION_ENTRY_PUSH, 0, 0, 0};
     items[18] = test::Sphere(100.0f);
@@ -565,7 +565,7 @@ TEST_F(Em010, TheStrandShotWaitsAnAimTimeOfItsLevelColumn) {
   PlacePlayer(0.0f, 0.0f, 300.0f);
   // Column 0 weighs the time 0 at nothing: 5, 10 or 15 frames; a powered-up enemy shoots at once.
   for (uint32_t seed = 1; seed <= 8; ++seed) {
-    test::EnemyWorld::Seed(seed);
+    rigs::EnemyWorld::Seed(seed);
     e->StartRequest(109);
     ASSERT_EQ(e->mAction, 19);
     EXPECT_TRUE(e->mTimer == 5.0f || e->mTimer == 10.0f || e->mTimer == 15.0f) << "seed " << seed << ": " << e->mTimer;
@@ -633,7 +633,7 @@ TEST_F(Em010, TheFirstHitOfAnActionFixesTheAnswer) {
   PlacePlayer(0.0f, 0.0f, 300.0f);  // in front
   e->mMotionProp[2] = 0;
   const SAttackStatus hit = Hit();
-  test::EnemyWorld::Seed(SeedRolling(0.0f, 30.0f));  // block
+  rigs::EnemyWorld::Seed(SeedRolling(0.0f, 30.0f));  // block
   e->OnDamageMode0(&hit, room.player.get());
   EXPECT_EQ(e->mRequest, 16);
   EXPECT_EQ(e->mReactLatch, 1);
@@ -648,11 +648,11 @@ TEST_F(Em010, TheFirstHitOfAnActionFixesTheAnswer) {
 
   CEm010* other = Spawn();
   PlacePlayer(0.0f, 0.0f, 300.0f);
-  test::EnemyWorld::Seed(SeedRolling(50.0f, 100.0f));  // no block
+  rigs::EnemyWorld::Seed(SeedRolling(50.0f, 100.0f));  // no block
   other->OnDamageMode0(&hit, room.player.get());
   EXPECT_EQ(other->mReactLatch, 2);
   EXPECT_NE(other->mRequest, 16);
-  test::EnemyWorld::Seed(SeedRolling(0.0f, 30.0f));
+  rigs::EnemyWorld::Seed(SeedRolling(0.0f, 30.0f));
   other->OnDamageMode0(&hit, room.player.get());
   EXPECT_NE(other->mRequest, 16) << "latched on the generic answer";
 }
@@ -710,7 +710,7 @@ TEST_F(Em010, TheBlockSparkRidesOnTheBody) {
   e->StartRequest(16);
   ASSERT_EQ(e->mAction, 29);
   int sparks = 0;
-  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) {
+  for (const rigs::MadeEffect& made : rigs::EnemyWorld::Effects()) {
     if (made.no != 673) continue;
     ++sparks;
     EXPECT_EQ(made.follows, &e->mMatrix) << "it follows the body";
@@ -734,8 +734,8 @@ TEST_F(Em010, TheDyingBodyFadesFrom64To1AndFlattensInDeath61) {
   Em010PackageSpec spec;
   spec.motionFrames = 100.0f;
   // Deaths 61 and 62 (motions 29 and 30: group 1, entries 15 and 16) raise trigger 1 at once.
-  spec.programs[{1, 15}] = test::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
-  spec.programs[{1, 16}] = test::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
+  spec.programs[{1, 15}] = rigs::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
+  spec.programs[{1, 16}] = rigs::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
   Em010Package slow(spec);
   for (uint8_t kind : {0, 1}) {
     CEm010* e = Create(Record(), slow);

@@ -11,17 +11,18 @@
 #include "game/enemy/em012/CEm012.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/enemy/em011/CEm011Shl00.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/FlyerEnemyPackage.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/FlyerEnemyPackage.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 FlyerEnemyPackage* gFlyerPackage = nullptr;
@@ -101,7 +102,7 @@ class Em011Room : public ::testing::Test {
   }
 
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   FlyerEnemyPackage flyerPackage{ArmouredFlyer()};
   ConstructEnemyPackage constructPackage{DyingConstruct()};
   SEnemyClassTable classes{};

@@ -14,18 +14,18 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/FlyerEnemyPackage.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/FlyerEnemyPackage.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 using namespace formats;
 
 SEnemyCreateData Record(uint16_t appear = 2) {
@@ -45,7 +45,7 @@ SAttackStatus Hit(float damage, uint8_t hitType = 0, float gauge1 = 100.0f, floa
 
 struct Em011 : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   FlyerEnemyPackage package;
 
   Em011() {

@@ -13,17 +13,17 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/FlyerEnemyPackage.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/FlyerEnemyPackage.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 using namespace formats;
 
 SEnemyCreateData Record(int32_t route = 0, uint16_t appear = 0) {
@@ -48,7 +48,7 @@ struct NoticedAttacker : FakePlayer {
 
 struct Em012 : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   ConstructEnemyPackage package;
 
   Em012() { world.RegisterEffects({{3, 264}, {3, 718}, {3, 220}, {3, 233}, {3, 794}, {3, 518}}); }

@@ -18,21 +18,22 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/ArcherPackage.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EffectEnv.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/SimpleEnemyPackage.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 SEnemyCreateData Record(int32_t mode = 0, int32_t appear = 0, int32_t time = 0, float x = 0.0f) {
@@ -58,7 +59,7 @@ GridSpec WideGrid() {
 
 struct Archer : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   ArcherPackage package;
 
   void SetUp() override {
@@ -768,7 +769,7 @@ TEST_F(Archer, EachHitTakesTheDamageBlockOfItsLevelThen) {
 }
 
 TEST_F(Archer, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
-  test::EnemyWorld::SetRate(0.5f);
+  rigs::EnemyWorld::SetRate(0.5f);
   CEm013* e = Make(Record());
   Step(e);
   SAttackStatus status{};

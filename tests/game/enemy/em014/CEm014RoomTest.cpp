@@ -10,13 +10,13 @@
 #include "game/enemy/em014/CEm014.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/RoutineEnemyPackage.h"
+#include "rigs/LoadedEnemyGroups.h"
+#include "rigs/RoutineEnemyPackage.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ struct FlyerRoomTest : ::testing::Test {
     Frame();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(EM014_ENEMY_ID), test::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)}},
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(EM014_ENEMY_ID), rigs::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)}},
       &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
@@ -68,7 +68,7 @@ TEST_F(FlyerRoomTest, AScriptedFlyerSplitsOnceStaggersAndDiesWithItsReward) {
 
   // A blow that throws it: the flyer splits (a copy joins the room). (Seed 2 rolls below 75 at
   // the blow's split test.)
-  test::EnemyWorld::Seed(2);
+  rigs::EnemyWorld::Seed(2);
   Hit(flyer, 0, 0, 1.0f);
   EXPECT_EQ(flyer->Routine(), 8);
   Frame();  // the split's first frame makes the copy

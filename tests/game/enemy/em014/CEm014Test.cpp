@@ -16,15 +16,15 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/CharTableWriter.h"
 #include "formats/DemoPackageWriter.h"
-#include "tests/support/DrawRig.h"
+#include "rigs/DrawRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/ModelWriter.h"
 #include "formats/SoundWriter.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/RoutineEnemyPackage.h"
-#include "tests/support/TestEnemy.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/RoutineEnemyPackage.h"
+#include "rigs/TestEnemy.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/FakePlayer.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "high/motion/CBone.h"
@@ -33,16 +33,17 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 SEnemyCreateData Record(int32_t variant = 0) {
-  SEnemyCreateData record = test::EnemyRecord(EM014_ENEMY_ID, 0.0f, 0.0f, 0.0f);
+  SEnemyCreateData record = rigs::EnemyRecord(EM014_ENEMY_ID, 0.0f, 0.0f, 0.0f);
   record.Param[0] = variant;
   return record;
 }
 
 // Created and set up (one step-0 frame); null when the set-up refused it.
-CEm014* Spawn(SEnemyCreateData record, test::RoutineEnemyPackage& package) {
+CEm014* Spawn(SEnemyCreateData record, rigs::RoutineEnemyPackage& package) {
   auto* enemy = static_cast<CEm014*>(CEm014::Create(&record, package.bytes.data()));
   if (enemy == nullptr) return nullptr;
   enemy->mPackageSize = package.Size();
@@ -51,8 +52,8 @@ CEm014* Spawn(SEnemyCreateData record, test::RoutineEnemyPackage& package) {
 }
 
 struct Flyer : ::testing::Test {
-  test::EnemyWorld world;
-  test::RoutineEnemyPackage package;
+  rigs::EnemyWorld world;
+  rigs::RoutineEnemyPackage package;
   void TearDown() override {
     for (CEm014* e : made) e->Kill();
   }
@@ -116,7 +117,7 @@ TEST(Em014Level, FirstThresholdAboveTheDifficulty) {
 
 TEST_F(Flyer, DamagedPackagesAreRefused) {
   AssertRecorder asserts;
-  test::RoutineEnemyPackage tooMany(22);
+  rigs::RoutineEnemyPackage tooMany(22);
   SEnemyCreateData record = Record(1);
   auto* e = static_cast<CEm014*>(CEm014::Create(&record, tooMany.bytes.data()));
   ASSERT_NE(e, nullptr);
@@ -124,7 +125,7 @@ TEST_F(Flyer, DamagedPackagesAreRefused) {
   e->Move();
   EXPECT_TRUE(e->IsGone());
   EXPECT_GE(asserts.Count(), 1u);
-  test::RoutineEnemyPackage holed(EM014_BONES, EM014_ITEM_TABLE);
+  rigs::RoutineEnemyPackage holed(EM014_BONES, EM014_ITEM_TABLE);
   e = static_cast<CEm014*>(CEm014::Create(&record, holed.bytes.data()));
   ASSERT_NE(e, nullptr);
   e->mPackageSize = holed.Size();
@@ -232,7 +233,7 @@ TEST_F(Flyer, SplitRecordCarriesTheVitalityAndSplitsLeft) {
     captured = *record;
     return nullptr;
   };
-  test::EnemyClassScope scope(table);
+  rigs::EnemyClassScope scope(table);
   CEm014* e = Make(Record(2));
   e->mDamageResult.hp = 123.9f;
   e->SpawnSplit();
@@ -253,15 +254,15 @@ TEST_F(Flyer, SplitRecordCarriesTheVitalityAndSplitsLeft) {
 TEST_F(Flyer, SplitMovesOnlyWhileItsMotionIsPastFrame11AndBefore40) {
   SEnemyClassTable table{};  // the copy is asked for and not made
   table.create[EM014_CLASS_CODE] = [](SEnemyCreateData*, void*) -> CNonPlayer* { return nullptr; };
-  test::EnemyClassScope scope(table);
-  test::RoutineEnemyPackage longMotion(EM014_BONES, -1, EM014_ITEMS, 60.0f, 32, true);
+  rigs::EnemyClassScope scope(table);
+  rigs::RoutineEnemyPackage longMotion(EM014_BONES, -1, EM014_ITEMS, 60.0f, 32, true);
   struct Case {
     float rate;
     int moves;  // frames 12..39 at rate 1; 11.5..39.5 at rate 0.5
   } cases[] = {{1.0f, 28}, {0.5f, 57}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rate " << c.rate);
-    test::EnemyWorld::SetRate(c.rate);
+    rigs::EnemyWorld::SetRate(c.rate);
     CEm014* e = Spawn(Record(1), longMotion);
     ASSERT_NE(e, nullptr);
     made.push_back(e);
@@ -286,12 +287,12 @@ TEST_F(Flyer, SplitMovesOnlyWhileItsMotionIsPastFrame11AndBefore40) {
     }
     EXPECT_EQ(moved, c.moves);
   }
-  test::EnemyWorld::SetRate(1.0f);
+  rigs::EnemyWorld::SetRate(1.0f);
 }
 
 // The room's player at (x, 0, z), enemy sets and all.
 struct FlyerInRoom : Flyer {
-  fake::Room room;
+  rigs::Room room;
   void PlacePlayer(float x, float z) { room.player->mPos = FVECTOR{x, 0.0f, z, 1.0f}; }
   // A seed whose first roll (x 100) lies in [low, high).
   static uint32_t SeedRolling(float low, float high) {
@@ -342,7 +343,7 @@ TEST_F(FlyerInRoom, AttackNeedsAFreePermitAndFewAttackers) {
   e->mLevel = 2;  // no on-screen rule
   e->CWork::mStep[1] = 0;
   const uint32_t seed = SeedRolling(0.0f, 10.0f);
-  test::TestEnemy a(1), b(2);
+  rigs::TestEnemy a(1), b(2);
   a.mStatusFlags = b.mStatusFlags = EM014_STATUS_ATTACK;
   room.enemySets.AddEnemy(&a);
   room.enemySets.AddEnemy(&b);
@@ -361,8 +362,8 @@ TEST_F(FlyerInRoom, AttackNeedsAFreePermitAndFewAttackers) {
 TEST_F(FlyerInRoom, NoSplitWithSplitMaxAlive) {
   PlacePlayer(0.0f, 300.0f);
   CEm014* e = Make(Record(1));
-  std::vector<std::unique_ptr<test::TestEnemy>> others;
-  for (int i = 0; i < 4; ++i) others.push_back(std::make_unique<test::TestEnemy>(EM014_ENEMY_ID));
+  std::vector<std::unique_ptr<rigs::TestEnemy>> others;
+  for (int i = 0; i < 4; ++i) others.push_back(std::make_unique<rigs::TestEnemy>(EM014_ENEMY_ID));
   for (auto& o : others) room.enemySets.AddEnemy(o.get());
   room.enemySets.AddEnemy(e);
   for (uint32_t seed = 1; seed < 40; ++seed) {
@@ -482,7 +483,7 @@ TEST_F(FlyerInRoom, HitStopHoldsTheRoutineOnly) {
 
 TEST_F(FlyerInRoom, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
   PlacePlayer(0.0f, 3000.0f);
-  test::EnemyWorld::SetRate(0.5f);
+  rigs::EnemyWorld::SetRate(0.5f);
   CEm014* e = Make(Record(1));
   SAttackStatus status{};
   status.hitStop = 3.0f;
@@ -616,7 +617,7 @@ TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinSeven
 
 // The flyer's body: a sphere of 40 on its root that every (looping) motion switches on until
 // released.
-test::ItemOverrides BodyItems() {
+rigs::ItemOverrides BodyItems() {
   CharTableSpec table;
   std::vector<CharProgram> entries;
   for (int n = 0; n < 32; ++n) entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
@@ -628,7 +629,7 @@ test::ItemOverrides BodyItems() {
 }
 
 TEST_F(FlyerInRoom, ADiveThatTouchesThePlayersBodyBurstsAndOneThatTouchesTheSceneryTurnsBack) {
-  test::RoutineEnemyPackage bodied(21, -1, 9, 10.0f, 32, false, BodyItems());
+  rigs::RoutineEnemyPackage bodied(21, -1, 9, 10.0f, 32, false, BodyItems());
   struct Case {
     const char* name;
     bool floor;  // a floor at the flyer's height, else the player's body ahead
@@ -715,7 +716,7 @@ TEST_F(Flyer, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackage)
   AssertRecorder asserts;
   int built = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    test::FuzzedCreate fuzz = test::FuzzCreate(EM014_BONES, EM014_ITEMS, EM014_ENEMY_ID, seed);
+    rigs::FuzzedCreate fuzz = rigs::FuzzCreate(EM014_BONES, EM014_ITEMS, EM014_ENEMY_ID, seed);
     auto* e = static_cast<CEm014*>(CEm014::Create(&fuzz.record, fuzz.bytes.data()));
     ASSERT_NE(e, nullptr) << seed;
     e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());

@@ -8,13 +8,13 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em016/CEm016.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/RoutineEnemyPackage.h"
+#include "rigs/LoadedEnemyGroups.h"
+#include "rigs/RoutineEnemyPackage.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ struct GrabberRoomTest : ::testing::Test {
     return count == 1 ? found : nullptr;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(EM016_ENEMY_ID), test::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)}},
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(EM016_ENEMY_ID), rigs::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)}},
       &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;

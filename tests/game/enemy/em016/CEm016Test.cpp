@@ -11,18 +11,18 @@
 #include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/RoutineEnemyPackage.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/DrawRig.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/RoutineEnemyPackage.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 using namespace formats;
 
 SEnemyCreateData Record(int32_t variant, float z = 500.0f) {
@@ -53,7 +53,7 @@ uint32_t SeedRolling(float low, float high) {
 // The player at the origin looking along +z (toward the grabbers placed ahead of him).
 struct Grabber : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   RoutineEnemyPackage package{EM016_BONES, -1, EM016_ITEMS, 200.0f};
   std::vector<CEm016*> made;
 
@@ -583,7 +583,7 @@ TEST_F(Grabber, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackag
   AssertRecorder asserts;
   int built = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    test::FuzzedCreate fuzz = test::FuzzCreate(EM016_BONES, EM016_ITEMS, EM016_ENEMY_ID, seed);
+    rigs::FuzzedCreate fuzz = rigs::FuzzCreate(EM016_BONES, EM016_ITEMS, EM016_ENEMY_ID, seed);
     auto* e = static_cast<CEm016*>(CEm016::Create(&fuzz.record, fuzz.bytes.data()));
     ASSERT_NE(e, nullptr) << seed;
     e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());

@@ -9,13 +9,13 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em017/CEm017.h"
 #include "game/enemy/em017/CEm017Master.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/GroupEnemyPackage.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/GroupEnemyPackage.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ struct GroupRoomTest : ::testing::Test {
     player.Activate(0, 1);
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(35), test::GroupEnemyFile({.bound = false})},
-                                  {CFactoryEnemy::GetLoadGroup(39), test::GroupEnemyFile({.large = true, .bound = false})}},
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(35), rigs::GroupEnemyFile({.bound = false})},
+                                  {CFactoryEnemy::GetLoadGroup(39), rigs::GroupEnemyFile({.large = true, .bound = false})}},
                                  &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;

@@ -9,20 +9,20 @@
 #include "game/enemy/em017/CEm021.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/GroupEnemyPackage.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/GroupEnemyPackage.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 
 // Shells of set-up owners that stand still; each shell frame runs inside a collision frame, so
 // that "harmful" reads as "its volume is registered with the frame".
 struct GroupShell : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   std::vector<uint8_t> small = GroupEnemyFile({});
   std::vector<uint8_t> large = GroupEnemyFile({.large = true});
 

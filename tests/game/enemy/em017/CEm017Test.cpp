@@ -17,17 +17,18 @@
 #include "high/work/CView.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/GroupEnemyPackage.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/GroupEnemyPackage.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 SEnemyCreateData Record(int id, int32_t mode = 0, float z = 500.0f, float x = 0.0f) {
   SEnemyCreateData record = EnemyRecord(id, x, 0.0f, z);
@@ -50,7 +51,7 @@ uint32_t SeedRollingBelow(int count, float below) {
 // The player at the origin; members are made from the two packages and listed in the room.
 struct Group : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   std::vector<uint8_t> small = GroupEnemyFile({});
   std::vector<uint8_t> large = GroupEnemyFile({.large = true});
   std::deque<std::vector<uint8_t>> kept;  // packages that members made in a test read until they go
@@ -351,14 +352,14 @@ struct Controller : Group {
     e->mWaitTime = time;
   }
   struct Difficulty {
-    Difficulty(fake::Room& room, float value) : room(room) {
+    Difficulty(rigs::Room& room, float value) : room(room) {
       MissionRankRecord record{};
       record.start = value;
       difficult.Set(&record);
       room.world.mpDifficult = &difficult;
     }
     ~Difficulty() { room.world.mpDifficult = nullptr; }
-    fake::Room& room;
+    rigs::Room& room;
     CDifficult difficult;
   };
 };

@@ -15,24 +15,24 @@
 #include "game/event/CEventMission.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em023Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
 // Paths of 2000 frames, 20000 long: the triggers of the route patterns lie on them.
 std::vector<uint8_t> BossFile() {
-  test::Em023PackageSpec spec;
+  rigs::Em023PackageSpec spec;
   spec.bind = false;
   spec.pathEnd = 1999.0f;
   spec.pathLength = 20000.0f;
-  return test::Em023Package(spec).bytes;
+  return rigs::Em023Package(spec).bytes;
 }
 
 struct Em023RoomTest : ::testing::Test {
@@ -43,7 +43,7 @@ struct Em023RoomTest : ::testing::Test {
     room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
     room.event.SetLinks(nullptr, &room.enemySets, nullptr);
   }
-  void TearDown() override { test::EffectEnv::EndAllWorks(); }
+  void TearDown() override { rigs::EffectEnv::EndAllWorks(); }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   CEm023* Boss() {
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -81,9 +81,9 @@ struct Em023RoomTest : ::testing::Test {
     Frame();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM023_ENEMY_ID), BossFile()}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM023_ENEMY_ID), BossFile()}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
@@ -152,7 +152,7 @@ TEST_F(Em023RoomTest, ItsRemovalAfterTheFallEndsEveryValueOfTheRing) {
   ASSERT_TRUE(gValueMgr.Register(lasting.data(), static_cast<uint32_t>(lasting.size()), 746));
   const auto falling = [] {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == 3 && e.no == 746 ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == 3 && e.no == 746 ? 1 : 0;
     return n;
   };
   CEm023* boss = Spawn();
@@ -166,7 +166,7 @@ TEST_F(Em023RoomTest, ItsRemovalAfterTheFallEndsEveryValueOfTheRing) {
   for (int i = 0; i < 4; ++i) Frame();
   EXPECT_EQ(Boss(), nullptr);
   EXPECT_EQ(falling(), 0);
-  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
+  EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
 }
 
 TEST_F(Em023RoomTest, OverSixHundredFramesItsBeamsSweepTheRoomBlowsWearItDownAndItsDeathRaisesSignal0) {

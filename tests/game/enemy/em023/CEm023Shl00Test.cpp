@@ -13,11 +13,12 @@
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Em023Orb : ::testing::Test, Em023ShellRig {
   CEm023Shl00* Make(int body, int side) { return CEm023Shl00::Create(body, side, boss, 1.0f, 30.0f, 300.0f, 0, 0); }

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Em023Bolt : ::testing::Test, Em023ShellRig {};
 

@@ -13,20 +13,21 @@
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
 #include "high/work/CWork.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/Em023Package.h"
+#include "rigs/Em023Package.h"
 #include "tests/support/Em023ShellRig.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/SoundCapture.h"
 #include "game/core/UtilityFunc.h"
 #include "high/work/CWorkRate.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 SEnemyCreateData Record(uint32_t bodyCount = 0, uint16_t appear = 0) {
   SEnemyCreateData record = EnemyRecord(EM023_ENEMY_ID);
@@ -38,7 +39,7 @@ SEnemyCreateData Record(uint32_t bodyCount = 0, uint16_t appear = 0) {
 
 struct Em023 : ::testing::Test {
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   Em023Package package;
 
   void SetUp() override {
@@ -475,9 +476,9 @@ TEST_F(Em023, ThePlayersTimeStyleQuartersTheRollUntilItEnds) {
   ASSERT_TRUE(player->mTimeControl.Start(TIME_CONTROL_STOP, &player->mPos, 60.0f, 90.0f, nullptr, false));
   EXPECT_EQ(roll(), 0x400) << "an enemy's time stop";
   player->mTimeControl.Reset();
-  ASSERT_TRUE(fake::StartTimeStyle(player));
+  ASSERT_TRUE(rigs::StartTimeStyle(player));
   EXPECT_EQ(roll(), 0x100) << "a quarter in the player's slow time";
-  fake::EndTimeStyle(player);
+  rigs::EndTimeStyle(player);
   EXPECT_EQ(roll(), 0x400) << "the full step once it ends";
 }
 

@@ -9,13 +9,13 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em025/CEm025.h"
 #include "high/motion/CBone.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em025Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em025Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Em025RoomTest : ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 2000.0f, 1.0f};
   }
-  void TearDown() override { test::EffectEnv::EndAllWorks(); }
+  void TearDown() override { rigs::EffectEnv::EndAllWorks(); }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   CEm025* Boss() {
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -34,10 +34,10 @@ struct Em025RoomTest : ::testing::Test {
     return nullptr;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(EM025_ENEMY_ID), test::Em025Items(test::Em025FightSpec())}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(EM025_ENEMY_ID), rigs::Em025Items(rigs::Em025FightSpec())}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };

@@ -20,16 +20,16 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em025Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/Em025Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
-using test::Em025Spec;
+using rigs::Em025Spec;
 
 constexpr int kGroup = 16;
 
@@ -79,17 +79,17 @@ struct Em025Test : ::testing::Test {
     world.RegisterEffects({{2, 21}, {2, 23}, {3, 6}, {3, 126}, {3, 128}, {3, 127}, {3, 237}, {3, 89}, {3, 117}, {3, 48}, {3, 171}});
     PlacePlayer(2500.0f, 0.0f, 2000.0f);
   }
-  void TearDown() override { test::EffectEnv::EndAllWorks(); }
+  void TearDown() override { rigs::EffectEnv::EndAllWorks(); }
 
   void PlacePlayer(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
 
   // Created from the package the loader holds and set up (its first frame); null when refused.
   CEm025* Make(const Em025Spec& spec = {}, uint16_t deathWord = 0) {
     groups.reset();  // one installation at a time
-    groups = std::make_unique<test::LoadedEnemyGroups>(
-        std::vector<std::pair<int, std::vector<uint8_t>>>{{kGroup, test::Em025Items(spec)}}, &room);
+    groups = std::make_unique<rigs::LoadedEnemyGroups>(
+        std::vector<std::pair<int, std::vector<uint8_t>>>{{kGroup, rigs::Em025Items(spec)}}, &room);
     if (!groups->Ready()) return nullptr;
-    SEnemyCreateData record = test::EnemyRecord(EM025_ENEMY_ID, 100.0f, 0.0f, 100.0f);
+    SEnemyCreateData record = rigs::EnemyRecord(EM025_ENEMY_ID, 100.0f, 0.0f, 100.0f);
     record.AppearType = deathWord;
     auto* boss = static_cast<CEm025*>(CEm025::Create(&record, groups->Package(kGroup)));
     if (boss != nullptr) {
@@ -113,9 +113,9 @@ struct Em025Test : ::testing::Test {
   // A point on the body's left (x < 0 in the body's frame: the world's +x side, the body turned half round).
   static FVECTOR LeftOfBody() { return FVECTOR{2600.0f, 100.0f, 3250.0f, 1.0f}; }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  std::unique_ptr<test::LoadedEnemyGroups> groups;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  std::unique_ptr<rigs::LoadedEnemyGroups> groups;
   std::vector<AssertReport> setupReports;  // what the last set-up reported
 };
 
@@ -186,10 +186,10 @@ TEST_F(Em025Test, RefusesSkeletonsLargerThanTheirArraysOrTheSlots) {
     spec.bodyJoints = c.body;
     spec.partJoints[0] = spec.partJoints[1] = spec.partJoints[2] = c.part;
     spec.anchorJoints = c.anchor;
-    const int before = test::EnemyWorld::EnemyWorks();
+    const int before = rigs::EnemyWorld::EnemyWorks();
     AssertRecorder recorder;
     EXPECT_EQ(Make(spec), nullptr) << c.name;
-    EXPECT_EQ(test::EnemyWorld::EnemyWorks(), before) << c.name << ": nothing linked";
+    EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), before) << c.name << ": nothing linked";
     bool reported = false;
     for (const AssertReport& r : recorder.reports) reported = reported || r.file == c.file;
     EXPECT_TRUE(reported) << c.name;
@@ -283,7 +283,7 @@ TEST_F(Em025Test, AForcedRegrowthWithAllArmourIntactIsCancelled) {
 TEST_F(Em025Test, Phase0AtLevel0RattlesHalfTheTimeUnlessATurnIsDue) {
   CEm025* boss = Make();
   ASSERT_NE(boss, nullptr);
-  test::EnemyWorld::Seed(7);
+  rigs::EnemyWorld::Seed(7);
   int rattles = 0;
   for (int i = 0; i < 200; ++i) {
     boss->Think(255);
@@ -327,7 +327,7 @@ TEST_F(Em025Test, SectorsByDistanceAndSideWithTheRowOneFrameLate) {
 TEST_F(Em025Test, SectorRow1AtLevel0Phase0CombosOnItsLastTenPercent) {
   CEm025* boss = Make();
   ASSERT_NE(boss, nullptr);
-  test::EnemyWorld::Seed(11);
+  rigs::EnemyWorld::Seed(11);
   int combos = 0;
   const int trials = 400;
   for (int i = 0; i < trials; ++i) {
@@ -421,7 +421,7 @@ TEST_F(Em025Test, AType1HitOnArmourSparksWithoutDamage) {
   boss->OnPartHit(&blow, room.player.get(), &at, 2);
   EXPECT_FLOAT_EQ(boss->mBodyHp, 2400.0f);
   bool spark = false;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) spark = spark || (e.kind == 3 && e.no == 6);
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) spark = spark || (e.kind == 3 && e.no == 6);
   EXPECT_TRUE(spark);
 }
 
@@ -557,7 +557,7 @@ TEST_F(Em025Test, ColourWordsFollowTheirCurves) {
 }
 
 TEST_F(Em025Test, ALungeCoversTheDistanceUpToItsLimitWithAnchoredChainsOfSixToNine) {
-  Em025Spec spec = test::Em025FightSpec();
+  Em025Spec spec = rigs::Em025FightSpec();
   spec.motionFrames = 40.0f;
   // The step out ends with the 17th frame of motion 47, the return at frame 30.
   spec.bodyTriggers[47] = {{16, 0, {1, 0, 0, 0, 0}}, {30, 0, {1, 0, 0, 0, 0}}};
@@ -589,7 +589,7 @@ TEST_F(Em025Test, ALungeCoversTheDistanceUpToItsLimitWithAnchoredChainsOfSixToNi
 // The lunge's return pulls taut the chains still anchored to their walls (their links forced to
 // 10); the chains the chain break has released keep their own link length and hang.
 TEST_F(Em025Test, TheLungesReturnForcesTheLinksOfTheAnchoredChainsOnly) {
-  Em025Spec spec = test::Em025FightSpec();
+  Em025Spec spec = rigs::Em025FightSpec();
   spec.motionFrames = 40.0f;
   spec.bodyTriggers[47] = {{16, 0, {1, 0, 0, 0, 0}}, {30, 0, {1, 0, 0, 0, 0}}};
   CEm025* boss = Make(spec);
@@ -664,7 +664,7 @@ TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
 // is removed after its death, those it holds end with it and no effect follows the memory it gave
 // back.
 TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
-  test::Em025Spec spec;
+  rigs::Em025Spec spec;
   // Part 0's attack (body entry 40) raises triggers 1, 2 and 5: the flame, the glow, the spray.
   spec.bodyTriggers[40] = {{2, 0, {1, 0, 0, 0, 0}}, {4, 0, {2, 0, 0, 0, 0}}, {6, 0, {5, 0, 0, 0, 0}}};
   world.RegisterEffects({{3, 173}, {2, 44}, {2, 23}, {3, 66}, {2, 45}, {3, 320}, {3, 177}, {3, 691}});
@@ -687,7 +687,7 @@ TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
   for (const CEffectRef& e : attack) EXPECT_EQ(e.Get(), nullptr) << "the attack's effects end with the boss";
   world.Frames(2);
   EXPECT_EQ(CountWorks(ENEMY_WORK_LIST), 0) << "the boss went";
-  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
+  EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
 }
 
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {

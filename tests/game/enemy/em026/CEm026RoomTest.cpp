@@ -14,14 +14,14 @@
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/em026/CEm027.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/LoadedEnemyGroups.h"
+#include "rigs/TwinBladePackage.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ constexpr int kRunEnd = 1300;
 
 // The fighters' bodies can be hit (every table entry holds the body's sphere); the death table and
 // the ledge's pick-up play to their late frames.
-test::TwinBladeSpec RoomSpec() {
-  test::TwinBladeSpec spec;
+rigs::TwinBladeSpec RoomSpec() {
+  rigs::TwinBladeSpec spec;
   spec.bodyVolume = true;
   spec.longTables = {52, 80, 81};  // the death and the ledge's blade pick-up
   return spec;
@@ -44,7 +44,7 @@ struct Em026RoomTest : ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
     world.RegisterEffects({{0, 44}, {3, 588}, {3, 589}});
-    test::EnemyWorld::Seed(5);
+    rigs::EnemyWorld::Seed(5);
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 3400.0f, 1.0f};
     room.event.SetLinks(nullptr, &room.enemySets, nullptr);
     // A floor at height 0 under the arena and its ledge points.
@@ -56,7 +56,7 @@ struct Em026RoomTest : ::testing::Test {
     floor.polygons = formats::FloorQuad(0, 0, 5000, 6000, 0.0f);
     ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(floor)));
   }
-  void TearDown() override { test::EffectEnv::EndAllWorks(); }
+  void TearDown() override { rigs::EffectEnv::EndAllWorks(); }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
   CEm027* Controller() {
     for (CWork* w = gWorkMove.GetHead(ENEMY_WORK_LIST); w != nullptr; w = w->GetNext()) {
@@ -91,10 +91,10 @@ struct Em026RoomTest : ::testing::Test {
   }
   static CEm026* Member(CEm027* c, int i) { return static_cast<CEm026*>(c->mMember[i]); }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(kPairId), formats::PackageOfItems(test::TwinBladeItems(RoomSpec()))}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(kPairId), formats::PackageOfItems(rigs::TwinBladeItems(RoomSpec()))}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(60.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };

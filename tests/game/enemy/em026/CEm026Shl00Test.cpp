@@ -14,6 +14,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Em026Shl00 : TwinBladeRig {
   Em026Shl00() { world.RegisterEffects({{3, 785}, {3, 786}, {3, 867}, {3, 868}, {3, 957}, {3, 958}}); }

@@ -23,18 +23,19 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/LoadedGauge.h"
-#include "tests/support/TestActor.h"
-#include "tests/support/TwinBladePackage.h"
+#include "rigs/TestActor.h"
+#include "rigs/TwinBladePackage.h"
 #include "tests/support/TwinBladeRig.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 // ---- Measures ----
 

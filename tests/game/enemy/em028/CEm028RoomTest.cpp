@@ -19,14 +19,14 @@
 #include "game/player/CPlayer.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em028Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 #include "win32/WinPad.h"
 
 namespace {
@@ -80,10 +80,10 @@ struct BossRoomTest : ::testing::Test {
     return Bosses();
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
-      {{CFactoryEnemy::GetLoadGroup(EM028_ENEMY_ID), test::Em028Package({24, 24, 15, 12}, 30.0f, Programs(), false).bytes}},
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(EM028_ENEMY_ID), rigs::Em028Package({24, 24, 15, 12}, 30.0f, Programs(), false).bytes}},
       &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
@@ -99,7 +99,7 @@ TEST_F(BossRoomTest, AScriptedFightRunsSequencesGuardsSeizesAndDies) {
   ASSERT_EQ(bosses.size(), 1u);
   CEm028* boss = bosses[0];
   ASSERT_EQ(boss->CWork::mStep[0], 1) << "set up from the loader's package";
-  test::EnemyWorld::Seed(3);
+  rigs::EnemyWorld::Seed(3);
   CPlayer* player = room.player.get();
   SAttackStatus blow{};
   blow.damage = 300.0f;
@@ -222,11 +222,11 @@ struct HoldRoomTest : ::testing::Test {
     for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, attacker);
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{
       {{CFactoryEnemy::GetLoadGroup(EM028_ENEMY_ID),
-        test::Em028Package({24, 24, 15, 12}, 30.0f, Programs(), false, {},
+        rigs::Em028Package({24, 24, 15, 12}, 30.0f, Programs(), false, {},
                            {{11, {COLLISION_ENTRY_DEFENCE, 0, 0, 0}}, {12, test::Sphere(100.0f)}})
             .bytes}},
       &room};

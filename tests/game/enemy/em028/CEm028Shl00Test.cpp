@@ -5,12 +5,13 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/em028/CEm028.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 #include "tests/support/SystemDataGuard.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Satellites : Boss {
   // A boss of the level class and phase with its satellites refilled and set up.

@@ -20,21 +20,22 @@
 #include "high/work/CView.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em028Package.h"
+#include "rigs/Em028Package.h"
 #include "formats/EffectRecordWriter.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/ModelFixture.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 TEST_F(Boss, EachSkeletonMustFitItsOwnArray) {

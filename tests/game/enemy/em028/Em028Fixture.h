@@ -11,10 +11,10 @@
 #include "game/enemy/em028/CEm028.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em028Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em028Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace test {
@@ -36,9 +36,9 @@ class SwitchRecordingSet : public CWork, public CStageSet {
 };
 
 struct Boss : ::testing::Test {
-  EnemyWorld world;
-  fake::Room room;
-  Em028Package package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::Em028Package package;
 
   void SetUp() override {
     PlacePlayer(0.0f, 1000.0f);
@@ -61,8 +61,8 @@ struct Boss : ::testing::Test {
   }
   void PlacePlayer(float x, float z, float y = 0.0f) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
   // Created and set up (its first move).
-  CEm028* Make(Em028Package& from) {
-    SEnemyCreateData record = EnemyRecord(EM028_ENEMY_ID);
+  CEm028* Make(rigs::Em028Package& from) {
+    SEnemyCreateData record = rigs::EnemyRecord(EM028_ENEMY_ID);
     auto* boss = static_cast<CEm028*>(CEm028::CreateSized(&record, from.bytes.data(), from.Size()));
     if (boss == nullptr) return nullptr;
     made.push_back(boss);

@@ -54,7 +54,7 @@ TEST_F(Em029, SkeletonsLargerThanTheirBonesAreRefused) {
   }
   EXPECT_GE(asserts.Count(), 4);
   world.Frames(1);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), 0);
   EXPECT_TRUE(Live<CEm029>(3).empty());
 }
 
@@ -521,7 +521,7 @@ TEST_F(Em029LastingValues, ItsValuesLetGoOfItsBonesWhenItGoes) {
   ASSERT_NE(boss, nullptr);
   const auto count = [](int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == 3 && e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == 3 && e.no == no ? 1 : 0;
     return n;
   };
   Force(boss, 14);
@@ -533,7 +533,7 @@ TEST_F(Em029LastingValues, ItsValuesLetGoOfItsBonesWhenItGoes) {
   world.Frames(2);
   EXPECT_TRUE(Live<CEm029Cart>(3).empty());
   EXPECT_EQ(count(802) + count(735), 2) << "they outlast the boss";
-  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
+  EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
 }
 
 // ---- The cart ----
@@ -572,7 +572,7 @@ TEST_F(Em029, MotionChangesKeepTheWheelAngles) {
 }
 
 TEST_F(Em029, AFactoryCartRemovesItselfAndLeavesTheLiveList) {
-  SEnemyCreateData record = test::EnemyRecord(EM029_CART_ENEMY_ID);
+  SEnemyCreateData record = rigs::EnemyRecord(EM029_CART_ENEMY_ID);
   CEm029Cart* cart = static_cast<CEm029Cart*>(CEm029Cart::Create(&record, package.data(), 0));
   ASSERT_NE(cart, nullptr);
   room.enemySets.AddEnemy(cart);

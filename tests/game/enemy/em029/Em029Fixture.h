@@ -26,24 +26,24 @@
 #include "high/model/MdlFile.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em029Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em029Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace em029_test {
 
-using test::Em029Package;
-using test::Em029PackageSpec;
+using rigs::Em029Package;
+using rigs::Em029PackageSpec;
 
 constexpr float kTwoPi = 6.2831855f;
 
 inline SEnemyCreateData Record(int32_t word40 = 0) {
-  SEnemyCreateData record = test::EnemyRecord(EM029_ENEMY_ID, 100.0f, 20.0f, 300.0f);
+  SEnemyCreateData record = rigs::EnemyRecord(EM029_ENEMY_ID, 100.0f, 20.0f, 300.0f);
   record.RotY = 0x1234;
   std::memcpy(reinterpret_cast<uint8_t*>(&record) + 40, &word40, 4);
   return record;
@@ -70,8 +70,8 @@ inline float TopOf(const CCollision& box) {
 inline int16_t YawOf(const IActor* actor) { return static_cast<int16_t>(GetEnemyYaw(actor)); }
 
 struct Em029 : ::testing::Test {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   CDifficult difficult;
 
   void SetUp() override {

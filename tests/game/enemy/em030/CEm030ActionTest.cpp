@@ -10,16 +10,16 @@
 #include "game/player/CPlayer.h"
 #include "high/model/CModel.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em030Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 
 // A close (0) or ranged (1) hit of the attack class and value, without critical hits.
 SAttackStatus Hit(uint8_t hitType, float value, uint8_t cls = 0) {
@@ -70,7 +70,7 @@ struct Em030Acts : ::testing::Test {
   }
 
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   Em030Package package;
   std::vector<CEm030*> made;
 };
@@ -325,7 +325,7 @@ TEST_F(Em030Acts, TheDeathFadesAllThreeModelsToWhite) {
 namespace {
 
 struct SoundFirst {
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
 };
 struct Em030DeathSound : SoundFirst, Em030Acts {};
 
@@ -342,7 +342,7 @@ TEST_F(Em030DeathSound, TheDeathPlaysSound65) {
   ASSERT_EQ(e->Action(), EM030_ACT_DEATH);
   e->Move();
   EXPECT_EQ(std::count_if(sounds.played.begin(), sounds.played.end(),
-                          [&](const test::PlayedSound& p) { return p.entry == death; }),
+                          [&](const rigs::PlayedSound& p) { return p.entry == death; }),
             1);
 }
 

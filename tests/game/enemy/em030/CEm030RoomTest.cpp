@@ -21,23 +21,23 @@
 #include "game/enemy/em030/CEm030Shl01.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em030Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
 // The boss's package as its file holds it, with the body and head volumes its tables switch on and
 // the walk's travel.
 std::vector<uint8_t> RoomPackage() {
-  test::Em030PackageSpec spec;
+  rigs::Em030PackageSpec spec;
   spec.bind = false;
   spec.fighting = true;
-  return test::Em030Package(spec).bytes;
+  return rigs::Em030Package(spec).bytes;
 }
 
 struct PendulumRoomTest : ::testing::Test {
@@ -72,9 +72,9 @@ struct PendulumRoomTest : ::testing::Test {
     return out;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM030_ENEMY_ID), RoomPackage()}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM030_ENEMY_ID), RoomPackage()}}, &room};
   test::CollisionActor collisionPlayer{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
@@ -91,7 +91,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
   CEm030* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->CWork::mStep[0], 1) << "set up from the loader's package";
-  test::EnemyWorld::Seed(5);
+  rigs::EnemyWorld::Seed(5);
   CPlayer* player = room.player.get();
   std::vector<int> actions;
   const FVECTOR start = boss->mPos;
@@ -106,7 +106,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
     return down != actions.end() && down + 1 != actions.end() && *(down + 1) == EM030_ACT_SUMMON;
   };
   auto strike = [&](uint8_t part, float value, float height) {
-    const SAttackStatus blow = test::Em030Blow(0, value, 0.0f);
+    const SAttackStatus blow = rigs::Em030Blow(0, value, 0.0f);
     const FVECTOR at{boss->mPos.x, boss->mPos.y + height, boss->mPos.z, 1.0f};
     boss->DamagePart(&blow, player, &at, part);
   };
@@ -127,7 +127,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
         const float d = std::sqrt(away.x * away.x + away.z * away.z);
         ASSERT_GT(d, 1.0f);
         player->mPos = FVECTOR{weight->mPos.x + away.x / d * 200.0f, 0.0f, weight->mPos.z + away.z / d * 200.0f, 1.0f};
-        const SAttackStatus strong = test::Em030Blow(0, 10.0f, 60.0f);
+        const SAttackStatus strong = rigs::Em030Blow(0, 10.0f, 60.0f);
         weight->Damage(&strong, player, &weight->mPos);
         ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY);
         launched = weight;
@@ -140,7 +140,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
     } else if (action != EM030_ACT_SUMMON) {
       // The standing weights broken (150 breaks one), so that a summon slot is free; then the
       // head, until the boss is knocked down.
-      const SAttackStatus weak = test::Em030Blow(0, 150.0f, 0.0f);
+      const SAttackStatus weak = rigs::Em030Blow(0, 150.0f, 0.0f);
       for (CEm030Shl01* weight : Weights()) {
         if (weight->State() == EM030_WEIGHT_STAND) weight->Damage(&weak, player, &weight->mPos);
       }
@@ -148,7 +148,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
           FVECTOR{boss->mPos.x + std::sin(yaw) * 250.0f, 0.0f, boss->mPos.z + std::cos(yaw) * 250.0f, 1.0f};
       // Only where a stagger may cut in (standing, walking up), so the blows build up to it.
       const bool open = action == EM030_ACT_STAND || action == EM030_ACT_WALK || action == EM030_ACT_APPROACH;
-      if (frame % 3 == 0 && open) strike(test::EM030_FIXTURE_HEAD_JOINT, 100.0f, 330.0f);
+      if (frame % 3 == 0 && open) strike(rigs::EM030_FIXTURE_HEAD_JOINT, 100.0f, 330.0f);
     }
     Frame();
     ASSERT_FALSE(boss->IsGone()) << "removed at frame " << frame;
@@ -199,7 +199,7 @@ TEST_F(PendulumRoomTest, ABlowOfKindSixLeavesItsMaterialMarks) {
   ASSERT_NE(boss, nullptr);
   const auto made = [](int kind, int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
     return n;
   };
   struct Case {
@@ -212,7 +212,7 @@ TEST_F(PendulumRoomTest, ABlowOfKindSixLeavesItsMaterialMarks) {
     const int firstBefore = made(c.first.first, c.first.second);
     const int secondBefore = made(c.second.first, c.second.second);
     // A close slash (attack type 0) on the body in the collision frame.
-    collisionPlayer.status = test::Em030Blow(0, 10.0f, 0.0f);
+    collisionPlayer.status = rigs::Em030Blow(0, 10.0f, 0.0f);
     collisionPlayer.status.attackClass = c.kind;
     collisionPlayer.status.sparkDirection = 0;
     collisionPlayer.Place(0, boss->mPos.x, boss->mPos.y + 150.0f, boss->mPos.z);
@@ -239,13 +239,13 @@ TEST_F(PendulumRoomTest, ABigShellInTheKillingBlowsHitStopLeavesTheDeathToEndThe
   Frame();
   ASSERT_EQ(boss->Action(), EM030_ACT_LONG_WALK);
   const FVECTOR at{boss->mPos.x, boss->mPos.y + 150.0f, boss->mPos.z, 1.0f};
-  SAttackStatus killing = test::Em030Blow(0, 100000.0f, 0.0f);
+  SAttackStatus killing = rigs::Em030Blow(0, 100000.0f, 0.0f);
   killing.hitStop = 10.0f;
   boss->DamagePart(&killing, room.player.get(), &at, 0);
   ASSERT_EQ(boss->CCom::mState, COM_STATE_FINAL);
   Frame();
-  fake::LiveActor weight(ACTOR_KIND_ENEMY_SHELL);
-  const SAttackStatus bigShell = test::Em030Blow(1, 700.0f, 0.0f);
+  rigs::LiveActor weight(ACTOR_KIND_ENEMY_SHELL);
+  const SAttackStatus bigShell = rigs::Em030Blow(1, 700.0f, 0.0f);
   boss->DamagePart(&bigShell, &weight, &at, 0);
   bool died = false;
   for (int f = 0; f < 600 && !boss->IsGone(); ++f) {

@@ -11,17 +11,18 @@
 #include "game/effect/CAfterImage.h"
 #include "game/enemy/em030/CEm030.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em030Package.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em030Package.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/SoundCapture.h"
 #include "mw/MSE/MseGrm.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 std::vector<CEm030Shl00*> Shells() {
@@ -75,7 +76,7 @@ struct Em030Shells : ::testing::Test {
   }
 
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   std::unique_ptr<Em030Package> package;
   CEm030* boss = nullptr;
 };

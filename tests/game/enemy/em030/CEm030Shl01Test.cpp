@@ -13,15 +13,15 @@
 #include "game/player/CStylishCount.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em030Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
-using namespace test;
+using namespace rigs;
 
 struct Em030Weights : ::testing::Test {
   void SetUp() override {
@@ -65,7 +65,7 @@ struct Em030Weights : ::testing::Test {
   }
 
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   Em030Package package;
   CEm030* boss = nullptr;
 };
@@ -313,7 +313,6 @@ TEST_F(Em030Weights, SummoningWalksStampsAndDrops) {
 
 namespace {
 
-using namespace test;
 
 // The kinds of the orbs lying in the item list.
 std::vector<int> DroppedKinds() {

@@ -9,18 +9,19 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em030/CEm030.h"
 #include "high/motion/CBone.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em030Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakeEnemyBody.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/Em030Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakeEnemyBody.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 using test::FixedDifficult;
@@ -60,7 +61,7 @@ struct Em030 : ::testing::Test {
   void Player(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
 
   EnemyWorld world;
-  fake::Room room;
+  rigs::Room room;
   Em030Package package;
   FixedDifficult difficult;
   std::vector<CEm030*> made;

@@ -17,20 +17,20 @@
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/Em031Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em031Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
-using test::Em031Package;
-using test::Em031Spec;
+using rigs::Em031Package;
+using rigs::Em031Spec;
 
 constexpr float kCentre = 2500.0f;
 
@@ -46,8 +46,8 @@ class StationDouble : public CStageSetVurazed {
 using test::FixedDifficult;
 
 struct Em031 : ::testing::Test {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   FixedDifficult difficult;
   Em031Package package;
   StationDouble* station[EM031_STATIONS] = {};
@@ -76,7 +76,7 @@ struct Em031 : ::testing::Test {
   void PlacePlayer(float x, float z, float y = 0.0f) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
   // Created and set up (its first move) at (x, z).
   CEm031* Make(Em031Package& from, float x = kCentre, float z = kCentre) {
-    SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, x, 0.0f, z);
+    SEnemyCreateData record = rigs::EnemyRecord(EM031_ENEMY_ID, x, 0.0f, z);
     auto* boss = static_cast<CEm031*>(CEm031::CreateFrom(&record, from.get()));
     if (boss == nullptr) return nullptr;
     boss->Move();
@@ -114,10 +114,10 @@ TEST_F(Em031, ThirtyFourJointsInAllAreBuiltThirtyFiveAreRefused) {
   Em031Spec big;
   big.carriedJoints = 5;
   Em031Package large(big);
-  SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID);
-  const int before = test::EnemyWorld::EnemyWorks();
+  SEnemyCreateData record = rigs::EnemyRecord(EM031_ENEMY_ID);
+  const int before = rigs::EnemyWorld::EnemyWorks();
   EXPECT_EQ(CEm031::CreateFrom(&record, large.get()), nullptr);
-  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), before) << "nothing linked";
+  EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), before) << "nothing linked";
   EXPECT_TRUE(asserts.From("high/CWorkPull"));
   EXPECT_TRUE(asserts.Saw("FALSE"));
   ASSERT_GE(asserts.Count(), 1u);
@@ -1082,12 +1082,12 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
     for (int k = 0; k < n; ++k) test::EnemyRoomFrame(room, world, player);
   };
   const int group = CFactoryEnemy::GetLoadGroup(EM031_ENEMY_ID);
-  test::Em031Spec spec;
+  rigs::Em031Spec spec;
   spec.body = true;
   spec.frames[22] = 50.0f;  // the landing's motion reaches its strike (35) and its putting out (40)
-  test::LoadedEnemyGroups groups({{group, formats::PackageOfItems(test::Em031Items(spec))}}, &room);
+  rigs::LoadedEnemyGroups groups({{group, formats::PackageOfItems(rigs::Em031Items(spec))}}, &room);
   ASSERT_TRUE(groups.Ready());
-  SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
+  SEnemyCreateData record = rigs::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
   CNonPlayer* made = CFactoryEnemy().Create(&record, groups.Package(group));
   auto* boss = dynamic_cast<CEm031*>(made);
   ASSERT_NE(boss, nullptr);

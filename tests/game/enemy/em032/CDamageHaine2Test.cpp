@@ -10,12 +10,12 @@
 #include "game/enemy/em032/CEm032.h"
 #include "game/world/SAttackStatus.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::TestActor;
+using rigs::TestActor;
 
 const SDamageParam kParam{{{100, 100, 100, 100, 100, 100, 100, 100}, {100, 100}},
                           {0, 0},
@@ -104,7 +104,7 @@ TEST_F(CDamageHaine2Test, TheActionStateDecidesTheReactionAndEveryTypeOneHitAdds
       {1, 0, true, {2}, none, none, {}, 0.0f, 0},
       {1, 3, true, {2}, none, none, {}, 0.0f, 0},
   };
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   for (const Case& c : cases) {
     SDamageParam param = kParam;
     param.ignore[c.type] = c.ignored ? 1 : 0;
@@ -126,7 +126,7 @@ TEST_F(CDamageHaine2Test, TheActionStateDecidesTheReactionAndEveryTypeOneHitAdds
     EXPECT_EQ(boss.calls, c.bossCalls) << row;
     EXPECT_EQ(attacker.Names(), c.attackerCalls) << row;
     std::vector<std::pair<int, int>> played;
-    for (const test::PlayedSound& p : sounds.played) played.emplace_back(p.bank, p.entry);
+    for (const rigs::PlayedSound& p : sounds.played) played.emplace_back(p.bank, p.entry);
     EXPECT_EQ(played, c.sounds) << row;
     EXPECT_FLOAT_EQ(Taken(), c.taken) << row;
     EXPECT_EQ(boss.gains, c.gains) << row;

@@ -10,13 +10,13 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/em033/CEm033.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em032Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em032Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ struct Em032RoomTest : ::testing::Test {
     }
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM032_ENEMY_ID), test::Em032Items()}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM032_ENEMY_ID), rigs::Em032Items()}}, &room};
   std::vector<uint8_t> block;
 };
 
@@ -94,7 +94,7 @@ TEST_F(Em032RoomTest, MinionsRisingOutsideTheSquareBurrowAgainSoTheFightCanBeWon
   world.view.view.SetCamera(&world.view.camera);
   CEm032* boss = Spawn();
   ASSERT_NE(boss, nullptr);
-  test::EnemyWorld::Seed(11);
+  rigs::EnemyWorld::Seed(11);
   SAttackStatus blow{};
   blow.damage = 5000.0f;
   bool dived = false;

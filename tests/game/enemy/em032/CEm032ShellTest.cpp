@@ -14,6 +14,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 int CountEffects(int kind, int no) {
   int n = 0;

@@ -14,20 +14,21 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em032Package.h"
+#include "rigs/Em032Package.h"
 #include "tests/support/PackageFuzz.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "tests/game/enemy/em032/Em032Fixture.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 using Em032Test = Em032Fixture;

@@ -12,11 +12,11 @@
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/em033/CEm033.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em032Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/Em032Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace test {
@@ -51,9 +51,9 @@ struct Em032Fixture : ::testing::Test {
   }
   void Player(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
   // Created from the loaded package and set up (its first frame); null when refused.
-  CEm032* Make(const Em032PackageSpec& spec = {}, uint16_t word34 = 0, int32_t word40 = 0) {
-    packages.push_back(std::make_unique<Em032Package>(spec));
-    SEnemyCreateData record = EnemyRecord(EM032_ENEMY_ID, 2500.0f, 0.0f, 2500.0f);
+  CEm032* Make(const rigs::Em032PackageSpec& spec = {}, uint16_t word34 = 0, int32_t word40 = 0) {
+    packages.push_back(std::make_unique<rigs::Em032Package>(spec));
+    SEnemyCreateData record = rigs::EnemyRecord(EM032_ENEMY_ID, 2500.0f, 0.0f, 2500.0f);
     record.AppearType = word34;
     record.Param[0] = word40;
     auto* boss = static_cast<CEm032*>(CEm032::CreateFrom(&record, packages.back()->get()));
@@ -78,10 +78,10 @@ struct Em032Fixture : ::testing::Test {
     boss->mThinkStarted = 1;
   }
 
-  EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   FixedDifficult difficult;
-  std::vector<std::unique_ptr<Em032Package>> packages;
+  std::vector<std::unique_ptr<rigs::Em032Package>> packages;
   std::vector<CEm032*> made;
 };
 

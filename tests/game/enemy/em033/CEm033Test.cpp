@@ -12,6 +12,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Em033Test : Em032Fixture {
   // A minion of the boss's package, set up (its first frame); null when refused.

@@ -10,21 +10,21 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em034/CEm034.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em034Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em034Package.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
 // The hand turned so that the large weapon points up, and the draw of action 93 (table 4, 10)
 // putting the weapon in hand at its frame 2, as the boss's own data does.
-test::Em034PackageSpec HandUp() {
-  test::Em034PackageSpec spec;
+rigs::Em034PackageSpec HandUp() {
+  rigs::Em034PackageSpec spec;
   spec.handUp = true;
   spec.programs[{4, 10}] = formats::CharProgram()
                                .Motion(0, 0)
@@ -78,9 +78,9 @@ struct Em034RoomTest : ::testing::Test {
     return nullptr;
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM034_ENEMY_ID), test::Em034Items(HandUp())}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM034_ENEMY_ID), rigs::Em034Items(HandUp())}}, &room};
   std::vector<uint8_t> block;
 };
 

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 using Em034ShellTest = Em034Fixture;
 
@@ -28,7 +29,7 @@ float ShapeRadius(const CEm034Shell* shell, int n) {
 }
 
 // The player's points of style, counting those a promotion to the next rank took.
-float StylePoints(fake::Room& room) {
+float StylePoints(rigs::Room& room) {
   const CStylishCount* count = room.player->GetStylishCount();
   return count->mPoints + static_cast<float>(count->mRank) * (STYLISH_RANK_POINTS - STYLISH_RESTART_POINTS);
 }

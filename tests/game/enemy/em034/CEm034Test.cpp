@@ -16,13 +16,14 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/PackageFuzz.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 #include "mw/MSE/MseGrm.h"
 #include "game/player/CStylishCount.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 using Em034Test = Em034Fixture;
@@ -678,13 +679,13 @@ TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhi
   EXPECT_EQ(ally->mTargetFound, 0);
   EXPECT_FLOAT_EQ(ally->mTargetPos.z, room.player->mPos.z);
 
-  fake::LockOnEnemy one(at.x, at.y, at.z + 500.0f);
-  fake::LockOnEnemy two(at.x, at.y, at.z - 200.0f);
-  ASSERT_TRUE(fake::LockOnFrame({&one, &two}));
+  rigs::LockOnEnemy one(at.x, at.y, at.z + 500.0f);
+  rigs::LockOnEnemy two(at.x, at.y, at.z - 200.0f);
+  ASSERT_TRUE(rigs::LockOnFrame({&one, &two}));
   ASSERT_EQ(CLockOnTarget::GetNum(0), 2);
   // The list's first entry stands ahead of her and far, the second behind and near.
-  auto* ahead = static_cast<fake::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 0)));
-  auto* behind = static_cast<fake::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 1)));
+  auto* ahead = static_cast<rigs::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 0)));
+  auto* behind = static_cast<rigs::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 1)));
   ASSERT_TRUE((ahead == &one && behind == &two) || (ahead == &two && behind == &one));
   ahead->Place(at.x, at.y, at.z + 500.0f);
   behind->Place(at.x, at.y, at.z - 200.0f);
@@ -785,7 +786,7 @@ namespace {
 
 // The sound engine before the world: it takes the game memory first.
 struct Em034SoundFirst {
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
 };
 struct Em034SoundTest : Em034SoundFirst, test::Em034Fixture {};
 

@@ -11,11 +11,11 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/em034/CEm034.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em034Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/Em034Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace test {
@@ -49,9 +49,9 @@ struct Em034Fixture : ::testing::Test {
   }
   void Player(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
   // Created from the loaded package and set up (its first frame); null when refused.
-  CEm034* Make(const Em034PackageSpec& spec = {}, int32_t word40 = 0, float x = 2500.0f, float z = 1126.0f) {
-    packages.push_back(std::make_unique<Em034Package>(spec));
-    SEnemyCreateData record = EnemyRecord(EM034_ENEMY_ID, x, 1.0f, z);
+  CEm034* Make(const rigs::Em034PackageSpec& spec = {}, int32_t word40 = 0, float x = 2500.0f, float z = 1126.0f) {
+    packages.push_back(std::make_unique<rigs::Em034Package>(spec));
+    SEnemyCreateData record = rigs::EnemyRecord(EM034_ENEMY_ID, x, 1.0f, z);
     record.Param[0] = word40;
     auto* boss = static_cast<CEm034*>(CEm034::CreateFrom(&record, packages.back()->get()));
     if (boss == nullptr) return nullptr;
@@ -60,10 +60,10 @@ struct Em034Fixture : ::testing::Test {
     return boss;
   }
 
-  EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   FixedDifficult difficult;
-  std::vector<std::unique_ptr<Em034Package>> packages;
+  std::vector<std::unique_ptr<rigs::Em034Package>> packages;
   std::vector<CEm034*> made;
 };
 

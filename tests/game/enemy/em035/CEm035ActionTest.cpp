@@ -10,11 +10,12 @@
 #include "game/world/CDamageCalc.h"
 #include "high/effect/CEffectBase.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 TEST_F(Em035, AnEndedActionNeverTogglesTheFormTheNextRealActionDoes) {
   CEm035* e = Make(2);

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 using namespace formats;
 
 struct Em035Attack : Em035 {

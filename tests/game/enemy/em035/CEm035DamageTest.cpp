@@ -15,6 +15,7 @@
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 SAttackStatus Hit(uint8_t type, float damage) {
   SAttackStatus s{};

@@ -8,13 +8,13 @@
 #include "high/motion/CCnsChain.h"
 #include "low/LittleEndian.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
 
 TEST(Em035Tables, AttackLinesFillTheirEntriesAndBadLinesAreRefused) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[em035-attack]\n"
                     "17 1 2 0 120 5 30 45 10 3 2.5 -1 50 60 8 0 65600 12 1 0 255\n"
@@ -63,7 +63,7 @@ TEST(Em035Tables, AttackLinesFillTheirEntriesAndBadLinesAreRefused) {
 }
 
 TEST(Em035Tables, WithoutTheSectionsTheAttacksDoNothingAndTheLightStaysDarkNotedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   GameTablesReset();
   WinDebugLogClear();
   EXPECT_FLOAT_EQ(Em035AttackStatus()[0].damage, 0.0f);
@@ -87,7 +87,7 @@ constexpr const char* kFlashLines =
     "effect320 128 1e000000\n";
 
 TEST(Em035Tables, FlashRecordAndCoatShapeLinesFillTheirRecordsAndBadLinesAreRefused) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     std::string("[em035-params]\n") + kFlashLines +
                         "effect320 532 00\n"          // offset outside
@@ -148,7 +148,7 @@ TEST(Em035Tables, AFlashRecordThatDoesNotHoldTogetherIsNotUsedNotedOnce) {
       "effect320 0 0005\neffect320 496 06\n",        // model alpha mode 6
   };
   for (const char* lines : cases) {
-    TempInstall install;
+    rigs::TempInstall install;
     install.WriteText("data2/gametables.txt", std::string("[em035-params]\n") + lines);
     GameTablesReset();
     WinDebugLogClear();
@@ -164,7 +164,7 @@ TEST(Em035Tables, AFlashRecordThatDoesNotHoldTogetherIsNotUsedNotedOnce) {
 }
 
 TEST(Em035Tables, WithoutTheRecordsNoFlashRecordAndNoCoatShapesNotedOnce) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt", "[em035-params]\ndecay 120\n");
   GameTablesReset();
   WinDebugLogClear();
@@ -185,7 +185,7 @@ using Em035Params = test::Em035;
 
 TEST_F(Em035Params, TheCoatChainsArePushedOutOfTheGivenShapesAndHaveNoneWithoutThem) {
   for (const bool given : {true, false}) {
-    TempInstall install;
+    rigs::TempInstall install;
     install.WriteText("data2/gametables.txt",
                       given ? "[em035-params]\ncoat-shape 0 4 3 0 20 10 1 0 -40 10 1 15\n" : "[em035-params]\n");
     GameTablesReset();
@@ -220,7 +220,7 @@ TEST_F(Em035Params, TheCoatChainsArePushedOutOfTheGivenShapesAndHaveNoneWithoutT
 TEST_F(Em035Params, TheFlashIsMadeFromItsOwnRecordWhenGivenElseFromTheEffectData) {
   world.RegisterEffects({{1, 320}});
   for (const bool given : {true, false}) {
-    TempInstall install;
+    rigs::TempInstall install;
     install.WriteText("data2/gametables.txt",
                       given ? std::string("[em035-params]\n") + kFlashLines : std::string("[em035-params]\n"));
     GameTablesReset();

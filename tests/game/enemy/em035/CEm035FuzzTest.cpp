@@ -13,11 +13,12 @@
 #include "low/LittleEndian.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 enum class Damage { Cut, Offsets, Joints };
 
@@ -125,7 +126,7 @@ TEST(Em035TablesFuzz, DamagedLinesNeverLeaveAnEntryOutsideItsField) {
     for (const std::string& line : good) text += (random() % 2 != 0 ? damageLine(line) : line) + "\n";
     text += "[em035-params]\n";
     for (const std::string& line : goodParams) text += (random() % 2 != 0 ? damageLine(line) : line) + "\n";
-    TempInstall install;
+    rigs::TempInstall install;
     install.WriteText("data2/gametables.txt", text);
     GameTablesReset();
     const SAttackStatus* table = Em035AttackStatus();

@@ -14,16 +14,16 @@
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/Em035Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em035Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/LoadedEnemyGroups.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ std::vector<uint8_t> RoomTable() {
 }
 
 std::vector<uint8_t> RoomPackage() {
-  test::Em035PackageSpec spec;
+  rigs::Em035PackageSpec spec;
   spec.bind = false;
   spec.overrides = {{EM035_ITEM_BODY_TABLE, RoomTable()},
                     {EM035_ITEM_SWORD_TABLE, RoomTable()},
                     {EM035_ITEM_PART_C_TABLE, RoomTable()}};
-  return test::Em035Package(spec).bytes;
+  return rigs::Em035Package(spec).bytes;
 }
 
 struct SwordsmanRoomTest : ::testing::Test {
@@ -71,9 +71,9 @@ struct SwordsmanRoomTest : ::testing::Test {
                                        [this](int count) { Frame(count); });
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM035_ENEMY_ID), RoomPackage()}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM035_ENEMY_ID), RoomPackage()}}, &room};
   test::CollisionActor collisionPlayer{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };
@@ -84,7 +84,7 @@ TEST_F(SwordsmanRoomTest, TheBossEntersAndLeavesItsFormThrowsAndCatchesItsSwordA
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->CWork::mStep[0], 1) << "set up from the loader's package";
   EXPECT_EQ(boss->mFightNo, 2);
-  test::EnemyWorld::Seed(7);
+  rigs::EnemyWorld::Seed(7);
 
   // The form comes with the attack that uses up the on-count.
   boss->mDreadOnCount = 1;
@@ -146,7 +146,7 @@ std::vector<uint8_t> WalkingTable() {
 }
 
 std::vector<uint8_t> WalkingPackage() {
-  test::Em035PackageSpec spec;
+  rigs::Em035PackageSpec spec;
   spec.bind = false;
   spec.overrides = {{EM035_ITEM_BODY_TABLE, WalkingTable()},
                     {EM035_ITEM_SWORD_TABLE, RoomTable()},
@@ -154,11 +154,11 @@ std::vector<uint8_t> WalkingPackage() {
                     {EM035_ITEM_COLLISION, {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0}},
                     {EM035_ITEM_SHAPES,
                      formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 100.0f, 0.0f, 1.0f, 100.0f})}};
-  return test::Em035Package(spec).bytes;
+  return rigs::Em035Package(spec).bytes;
 }
 
 struct SoundFirst {
-  test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+  rigs::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
 };
 
 // A room with a floor at 0 over x and z -1000..3000 and a wall in the plane x = 1000 facing -x;
@@ -190,9 +190,9 @@ struct WalkingSwordsmanTest : SoundFirst, ::testing::Test {
                                        [this](int count) { Frame(count); });
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM035_ENEMY_ID), WalkingPackage()}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM035_ENEMY_ID), WalkingPackage()}}, &room};
   test::CollisionActor playerBody{0, {{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, test::Sphere(100.0f)}},
                                   ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
@@ -238,7 +238,7 @@ TEST_F(WalkingSwordsmanTest, AFootstepKeyPlaysOnTheGroundTheBossStandsOn) {
     stepped += boss->mpTblMain->GetKeyFlag(3) ? 1 : 0;
   }
   std::vector<int> footsteps;
-  for (const test::PlayedSound& p : sounds.played) {
+  for (const rigs::PlayedSound& p : sounds.played) {
     if (p.bank == SND_BANK_ROOM) footsteps.push_back(p.entry);
   }
   EXPECT_GE(stepped, 1);

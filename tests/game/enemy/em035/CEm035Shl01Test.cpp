@@ -8,11 +8,12 @@
 #include "high/collision/CCollision.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct SoundFirst {
   SoundCapture sounds;

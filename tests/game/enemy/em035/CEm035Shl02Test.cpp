@@ -12,11 +12,12 @@
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct SoundFirst {
   SoundCapture sounds;

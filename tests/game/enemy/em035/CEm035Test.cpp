@@ -17,17 +17,18 @@
 #include "high/motion/CBone.h"
 #include "game/ui/status/CUIDStatusFileSec.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/Em035Package.h"
+#include "rigs/Em035Package.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 // ---- Creation and set-up ----
 

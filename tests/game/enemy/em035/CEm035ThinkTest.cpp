@@ -8,11 +8,12 @@
 #include "game/enemy/em035/CEm035.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
 using namespace test;
+using namespace rigs;
 
 struct Em035Think : Em035 {
   void TearDown() override {

@@ -14,10 +14,10 @@
 #include "game/enemy/em035/CEm035.h"
 #include "game/player/PlayerDefs.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em035Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em035Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace test {
@@ -47,13 +47,13 @@ struct Em035 : ::testing::Test {
   }
   // A create record of id 58 with its fight number, no-coat word and death mode.
   static SEnemyCreateData Record(int fight, int noCoat = 0, int id = EM035_ENEMY_ID) {
-    SEnemyCreateData record = EnemyRecord(id, 0.0f, 0.0f, 0.0f);
+    SEnemyCreateData record = rigs::EnemyRecord(id, 0.0f, 0.0f, 0.0f);
     record.Param[0] = fight;
     record.Param[1] = noCoat;
     return record;
   }
   // Created and set up (one step-0 frame); null when the create failed.
-  CEm035* Make(Em035Package& package, SEnemyCreateData record) {
+  CEm035* Make(rigs::Em035Package& package, SEnemyCreateData record) {
     auto* e = static_cast<CEm035*>(CEm035::CreateSized(&record, package.bytes.data(), package.Size()));
     if (e == nullptr) return nullptr;
     made.push_back(e);
@@ -115,9 +115,9 @@ struct Em035 : ::testing::Test {
     return std::find(set, set + n, draw) != set + n;
   }
 
-  EnemyWorld world;
-  fake::Room room;
-  Em035Package package;
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::Em035Package package;
   FixedDifficult difficult;
   std::vector<CEm035*> made;
 };

@@ -12,14 +12,14 @@
 #include "tests/game/enemy/em037/Em037Fixture.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
 using em037::Em037;
 using em037::Record;
-using test::Em037Package;
-using test::Em037PackageSpec;
+using rigs::Em037Package;
+using rigs::Em037PackageSpec;
 
 SAttackStatus Hit(uint8_t type, float damage) {
   SAttackStatus s{};
@@ -40,10 +40,10 @@ struct Em037Ball : Em037 {
 };
 
 // A player-side attacker that keeps the feedback factors it was given.
-struct FeedbackActor : test::TestActor {
-  FeedbackActor() : test::TestActor(ACTOR_KIND_PLAYER) {}
+struct FeedbackActor : rigs::TestActor {
+  FeedbackActor() : rigs::TestActor(ACTOR_KIND_PLAYER) {}
   void HitFeedback(const SAttackStatus* s, float damage, float a, float b, uint8_t killed) override {
-    test::TestActor::HitFeedback(s, damage, a, b, killed);
+    rigs::TestActor::HitFeedback(s, damage, a, b, killed);
     factors.push_back(a);
     factors.push_back(b);
   }

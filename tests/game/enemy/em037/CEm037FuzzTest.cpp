@@ -41,13 +41,13 @@ struct Em037Fuzz : Em037 {
   void Try(std::vector<uint8_t> bytes, const std::string& what) {
     SCOPED_TRACE(what);
     AssertRecorder asserts;
-    const int enemies = test::EnemyWorld::EnemyWorks();
+    const int enemies = rigs::EnemyWorld::EnemyWorks();
     const int shells = Linked(EM037_SHELL_WORK_LIST);
     SEnemyCreateData record = Record(2);
     CNonPlayer* made = CEm037::CreateSized(&record, bytes.empty() ? nullptr : bytes.data(),
                                            static_cast<uint32_t>(bytes.size()));
     if (made == nullptr) {
-      EXPECT_EQ(test::EnemyWorld::EnemyWorks(), enemies) << "nothing linked on refusal";
+      EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), enemies) << "nothing linked on refusal";
       EXPECT_EQ(Linked(EM037_SHELL_WORK_LIST), shells);
       EXPECT_EQ(CEm037::GetFinalBoss(), nullptr);
       return;
@@ -64,7 +64,7 @@ struct Em037Fuzz : Em037 {
     }
     gWorkMove.KillAll();
     world.Frames(2);
-    EXPECT_EQ(test::EnemyWorld::EnemyWorks(), enemies);
+    EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), enemies);
     EXPECT_EQ(CEm037::GetFinalBoss(), nullptr);
   }
 };

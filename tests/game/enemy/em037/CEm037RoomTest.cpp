@@ -10,14 +10,14 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em037/CEm037.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
-#include "tests/support/Em037Package.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/Em037Package.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/EnemySetWriter.h"
-#include "tests/support/LoadedEnemyGroups.h"
+#include "rigs/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ struct FinalBossRoom : ::testing::Test {
     player.Activate(0, 2);
   }
 
-  test::EnemyWorld world;
-  fake::Room room;
-  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM037_ENEMY_ID), test::Em037Package().bytes}}, &room};
+  rigs::EnemyWorld world;
+  rigs::Room room;
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM037_ENEMY_ID), rigs::Em037Package().bytes}}, &room};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(400.0f)}}, ACTOR_KIND_PLAYER};
   std::vector<uint8_t> block;
 };

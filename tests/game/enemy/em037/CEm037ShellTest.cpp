@@ -27,7 +27,7 @@
 #include "tests/game/enemy/em037/Em037Fixture.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/FakeEnemyBody.h"
+#include "rigs/FakeEnemyBody.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ TEST_F(Em037Shell, ShotsReachThePlayerAloneAndAGreenOneOnlyOpensItself) {
     CEm037Shl02Ctrl* ctrl = nullptr;
     CEm037Shl02* shot = nullptr;
     ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
-    test::ScriptRandom({green ? 0u : test::FloatWord(0.99)});  // its set-up's first draw: the green roll
+    rigs::ScriptRandom({green ? 0u : rigs::FloatWord(0.99)});  // its set-up's first draw: the green roll
     shot->Move();
     ASSERT_EQ(shot->mGreen, green ? 1 : 0);
     world.Frames(1);  // onto its orbit

@@ -17,12 +17,12 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/game/enemy/em037/Em037Fixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/Em037Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/Em037Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ using em037::Em037;
 using em037::Horizontal;
 using em037::Record;
 using em037::SetDifficulty;
-using test::Em037Package;
-using test::Em037PackageSpec;
+using rigs::Em037Package;
+using rigs::Em037PackageSpec;
 
 // ---- Creation and set-up ----
 
@@ -71,10 +71,10 @@ TEST_F(Em037, CreatesItsBonesFromTheModelsAndRefusesDamagedPackages) {
   for (const Case& c : cases) {
     AssertRecorder asserts;
     Em037Package bad(c.spec);
-    const int before = test::EnemyWorld::EnemyWorks();
+    const int before = rigs::EnemyWorld::EnemyWorks();
     SEnemyCreateData record = Record();
     EXPECT_EQ(CEm037::CreateSized(&record, bad.data(), bad.Size()), nullptr) << c.what;
-    EXPECT_EQ(test::EnemyWorld::EnemyWorks(), before) << c.what << ": nothing stays linked";
+    EXPECT_EQ(rigs::EnemyWorld::EnemyWorks(), before) << c.what << ": nothing stays linked";
     EXPECT_TRUE(asserts.Saw("FALSE") || asserts.Count() > 0) << c.what;
     EXPECT_EQ(CEm037::GetFinalBoss(), nullptr) << c.what;
   }
@@ -181,7 +181,7 @@ TEST_F(Em037, RequestsAreDroppedUnderTheLockAndInTheFinalState) {
 TEST_F(Em037, PickersNeverRepeatTheirLastPick) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
-  test::EnemyWorld::Seed(7);
+  rigs::EnemyWorld::Seed(7);
   int last = boss->PickAttack3();
   for (int i = 0; i < 200; ++i) {
     const int pick = i % 2 == 0 ? boss->PickAttack3() : boss->PickAttack5();
@@ -277,14 +277,14 @@ TEST_F(Em037, FatigueByRankLeadsToTheDownTime) {
   world.Frames(10);
   EXPECT_NEAR(boss->mDownTimer, start - 10.0f, 0.01f);
   // The player's time style slows the count.
-  ASSERT_TRUE(fake::StartTimeStyle(room.player.get()));
+  ASSERT_TRUE(rigs::StartTimeStyle(room.player.get()));
   world.Frames(10);
   EXPECT_NEAR(boss->mDownTimer, start - 15.0f, 0.01f) << "the player's slow time halves the count";
   boss->mOwnRate = 0.0f;
   world.Frames(4);
   EXPECT_NEAR(boss->mDownTimer, start - 15.0f, 0.01f) << "a stopped boss does not count in slow time";
   boss->mOwnRate = 1.0f;
-  fake::EndTimeStyle(room.player.get());
+  rigs::EndTimeStyle(room.player.get());
   world.Frames(2);
   EXPECT_NEAR(boss->mDownTimer, start - 17.0f, 0.01f) << "the full count once the time style ends";
   // A counter in the down time ends back in think 107 without restarting the timer.
@@ -328,7 +328,7 @@ TEST_F(Em037, TheClampSinksToTheFloorAndKeepsTheArena) {
 TEST_F(Em037, RingPointsStayInTheArenaOrTakeTheLastTry) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
-  test::EnemyWorld::Seed(3);
+  rigs::EnemyWorld::Seed(3);
   room.player->mPos = FVECTOR{3500.0f, 492.0f, 3300.0f, 1.0f};
   for (int i = 0; i < 50; ++i) {
     const FVECTOR p = boss->PickRingPoint(1);
@@ -343,10 +343,10 @@ TEST_F(Em037, RingPointsStayInTheArenaOrTakeTheLastTry) {
   room.player->mPos = FVECTOR{9500.0f, 492.0f, 3500.0f, 1.0f};
   uint32_t state[624];
   (void)state;
-  test::EnemyWorld::Seed(11);
+  rigs::EnemyWorld::Seed(11);
   const float r0 = gMtRandom.GetFloat();
   const float a0 = gMtRandom.GetFloat();
-  test::EnemyWorld::Seed(11);
+  rigs::EnemyWorld::Seed(11);
   const FVECTOR p = boss->PickRingPoint(2);
   const float r = 1000.0f + r0 * 200.0f;
   const float a = a0 * 2.0f * 3.1415925f + 35.0f * 10.0f * 3.1415925f / 180.0f;
@@ -388,7 +388,7 @@ TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
   EXPECT_NEAR(land, 60, 2);
   EXPECT_FLOAT_EQ(boss->BodyPos().y, 492.0f);
   int dust = 0;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) dust += e.no == 971 ? 1 : 0;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) dust += e.no == 971 ? 1 : 0;
   EXPECT_EQ(dust, 1) << "one landing effect";
 }
 
@@ -578,8 +578,8 @@ namespace {
 
 using em037::Em037;
 using em037::Record;
-using test::Em037Package;
-using test::Em037PackageSpec;
+using rigs::Em037Package;
+using rigs::Em037PackageSpec;
 
 TEST_F(Em037, ClothCountsAreClampedToTheChainsHeld) {
   Em037PackageSpec spec;
@@ -654,7 +654,7 @@ TEST_F(Em037, TheRollingChargeRunsAtTheLevelSpeedAndTurnsBackAtTheEdge) {
     EXPECT_NEAR(aim, 120, 2);
     EXPECT_NEAR(std::hypot(boss->mVelocity.x, boss->mVelocity.z), speeds[r], 0.01f);
     // At the edge the run turns back towards the centre, within the level's spread.
-    test::EnemyWorld::Seed(5);
+    rigs::EnemyWorld::Seed(5);
     bool turned = false;
     for (int i = 0; i < 60 && boss->mActionNo == 63; ++i) {
       world.Frames(1);
@@ -986,7 +986,7 @@ TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
     EXPECT_NEAR(TurnAngle(before, boss->Ball()->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "running, " << r;
     EXPECT_TRUE(TurnedAbout(before, boss->Ball()->mRotation, boss->mBodyMatrix.m[0]));
     // Off the edge the heading turns inwards; the body follows within a few frames.
-    test::EnemyWorld::Seed(5);
+    rigs::EnemyWorld::Seed(5);
     const int edge = Until([&] { return boss->mClampedXZ != 0 || boss->mActionNo != 63; }, 100);
     ASSERT_GE(edge, 0);
     ASSERT_EQ(boss->mActionNo, 63);

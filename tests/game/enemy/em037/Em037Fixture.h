@@ -11,20 +11,20 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em037/CEm037.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
-#include "tests/support/Em037Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakeRoom.h"
+#include "rigs/Em037Package.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace em037 {
 
-using test::Em037Package;
-using test::Em037PackageSpec;
+using rigs::Em037Package;
+using rigs::Em037PackageSpec;
 
 // A create record: fight byte 40, the word at 34 (non-zero: no opening).
 inline SEnemyCreateData Record(uint8_t fight = 0, uint16_t word34 = 1) {
-  SEnemyCreateData record = test::EnemyRecord(EM037_ENEMY_ID, 100.0f, 20.0f, 300.0f);
+  SEnemyCreateData record = rigs::EnemyRecord(EM037_ENEMY_ID, 100.0f, 20.0f, 300.0f);
   auto* bytes = reinterpret_cast<uint8_t*>(&record);
   std::memcpy(bytes + 34, &word34, 2);
   bytes[40] = fight;
@@ -45,8 +45,8 @@ inline bool Alive(const void* work, int list) {
 inline float Horizontal(const FVECTOR& p) { return std::hypot(p.x - 3500.0f, p.z - 3500.0f); }
 
 struct Em037 : ::testing::Test {
-  test::EnemyWorld world;
-  fake::Room room;
+  rigs::EnemyWorld world;
+  rigs::Room room;
   CDifficult difficult;
   Em037Package package;
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/SoundCapture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 // Stake 21 falls straight down from (2555.6, 2200, 1272.58) to the ground; stake 0 stands far away.
@@ -24,7 +24,7 @@ class CStageSetFenceTest : public ::testing::Test {
  protected:
   CStageSetFence* Enter(const std::string& uv = "") {
     if (!rig.Read("# GAME # SET 2 FENCE fence 0 stream 1 " + uv + " #",
-                  test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}, {1, test::SetModel(1), {}}}))) {
+                  rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}, {1, rigs::SetModel(1), {}}}))) {
       return nullptr;
     }
     const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -34,12 +34,12 @@ class CStageSetFenceTest : public ::testing::Test {
   void PlayerAt(float distance) { rig.room->player->mPos = FVECTOR{kX + distance, 30.0f, kZ, 1.0f}; }
   int Landings() {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == kRoomBank && p.entry == 60 ? 1 : 0;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == kRoomBank && p.entry == 60 ? 1 : 0;
     sounds.played.clear();
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
 };
 
@@ -125,7 +125,7 @@ TEST_F(CStageSetFenceTest, TheTableKeepsItsRowsAndAMissingModelMakesNoFence) {
   EXPECT_EQ(CStageSetFence::Stake(27).rot[0], -61.0f);
   EXPECT_EQ(CStageSetFence::Stake(34).streamYaw, -303.75f);
   AssertRecorder asserts;
-  rig.Read("# GAME # SET 2 FENCE fence 0 stream 5 #", test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}));
+  rig.Read("# GAME # SET 2 FENCE fence 0 stream 5 #", rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}}));
   EXPECT_TRUE(StageSetRig::Sets().empty());
   EXPECT_GE(asserts.Count(), 1u);
 }

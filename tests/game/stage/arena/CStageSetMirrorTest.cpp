@@ -8,27 +8,27 @@
 
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffect.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 class CStageSetMirrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.RegisterEffects({{1, 736}});
-    for (int i = 0; i < SSMIRROR_NUM; ++i) linked.push_back(std::make_unique<test::RecordingSet>(445 + i));
+    for (int i = 0; i < SSMIRROR_NUM; ++i) linked.push_back(std::make_unique<rigs::RecordingSet>(445 + i));
     ASSERT_TRUE(rig.Read("# GAME # SET 9 MIRROR any words here #"));
     for (CStageSet* set : StageSetRig::Sets()) {
       if (auto* m = dynamic_cast<CStageSetMirror*>(set)) mirror = m;
     }
     ASSERT_NE(mirror, nullptr);
-    fake::LockOnFrame({&enemy});
+    rigs::LockOnFrame({&enemy});
   }
   // The recording sets leave the list themselves before the rig ends the works.
   void TearDown() override { linked.clear(); }
@@ -51,13 +51,13 @@ class CStageSetMirrorTest : public ::testing::Test {
     return out;
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
-  std::vector<std::unique_ptr<test::RecordingSet>> linked;
+  std::vector<std::unique_ptr<rigs::RecordingSet>> linked;
   CStageSetMirror* mirror = nullptr;
-  fake::LockOnEnemy enemy{0.0f, 0.0f, 100.0f};
-  test::TestActor attacker{ACTOR_KIND_PLAYER};
+  rigs::LockOnEnemy enemy{0.0f, 0.0f, 100.0f};
+  rigs::TestActor attacker{ACTOR_KIND_PLAYER};
 };
 
 TEST_F(CStageSetMirrorTest, TheSetUpStopsTheLinkedSetsAndTheFirstSwitchComesOnTheFirstRunningFrame) {

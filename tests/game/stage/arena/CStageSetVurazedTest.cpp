@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "game/world/SAttackStatus.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/ArenaSetModels.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/FakeStationBoss.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
@@ -38,8 +38,8 @@ class CStageSetVurazedTest : public ::testing::Test {
   // The seven stations (and the LIGHT sets 10 to 15 standing for the stations' lights).
   void Build(float difficulty = 0.0f) {
     difficult.value = difficulty;
-    for (int t = 0; t < VURAZED_CENTRE; ++t) lights.push_back(std::make_unique<test::RecordingSet>(10 + t, SSTYPE_LIGHT));
-    ASSERT_TRUE(rig.Read("# GAME " + test::PillarBlocks() + "#", test::SetModelPackage(test::PillarArenaModels())));
+    for (int t = 0; t < VURAZED_CENTRE; ++t) lights.push_back(std::make_unique<rigs::RecordingSet>(10 + t, SSTYPE_LIGHT));
+    ASSERT_TRUE(rig.Read("# GAME " + rigs::PillarBlocks() + "#", rigs::SetModelPackage(rigs::PillarArenaModels())));
     for (int n = 0; n < 7; ++n) {
       pillar[n] = dynamic_cast<CStageSetVurazed*>(CStageSet::SearchStageSet(n, SSTYPE_VURAZED));
       ASSERT_NE(pillar[n], nullptr) << n;
@@ -70,7 +70,7 @@ class CStageSetVurazedTest : public ::testing::Test {
   }
   std::vector<int> Sounds() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -78,19 +78,19 @@ class CStageSetVurazedTest : public ::testing::Test {
   }
   static int CountEffects(int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == 3 && e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == 3 && e.no == no ? 1 : 0;
     return n;
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
   test::FixedDifficult difficult;
-  std::vector<std::unique_ptr<test::RecordingSet>> lights;
+  std::vector<std::unique_ptr<rigs::RecordingSet>> lights;
   CStageSetVurazed* pillar[7] = {};
   test::FakeStationBoss* boss = nullptr;
-  test::TestActor player{ACTOR_KIND_PLAYER};
-  test::TestActor shell{ACTOR_KIND_ENEMY_SHELL};
+  rigs::TestActor player{ACTOR_KIND_PLAYER};
+  rigs::TestActor shell{ACTOR_KIND_ENEMY_SHELL};
 };
 
 TEST_F(CStageSetVurazedTest, TheDifficultyFixesTheLevelItsLitTimeAndItsHits) {
@@ -259,17 +259,17 @@ TEST_F(CStageSetVurazedTest, TheBossLinkIsDroppedOnceTheBossIsGone) {
 TEST_F(CStageSetVurazedTest, ATypeOutsideTheSevenStationsIsRefusedAndReported) {
   AssertRecorder asserts;
   ASSERT_TRUE(rig.Read("# GAME # SET 7 VURAZED model 10 model2 11 type 7 # SET 8 VURAZED model 10 model2 11 type -1 #",
-                       test::SetModelPackage(test::PillarArenaModels())));
+                       rigs::SetModelPackage(rigs::PillarArenaModels())));
   EXPECT_EQ(StageSetRig::Sets().size(), 0u);
   size_t typeErrors = 0;
   for (const AssertReport& r : asserts.reports) typeErrors += r.message == "type error." ? 1 : 0;
   EXPECT_EQ(typeErrors, 2u);
   asserts.Clear();
-  ASSERT_TRUE(rig.Read("# GAME # SET 1 VURAZED model 10 type 1 #", test::SetModelPackage(test::PillarArenaModels())));
+  ASSERT_TRUE(rig.Read("# GAME # SET 1 VURAZED model 10 type 1 #", rigs::SetModelPackage(rigs::PillarArenaModels())));
   EXPECT_EQ(StageSetRig::Sets().size(), 0u) << "a moving station without its second model";
   EXPECT_TRUE(asserts.Saw("pMod1 != NULL"));
   asserts.Clear();
-  ASSERT_TRUE(rig.Read("# GAME # SET 6 VURAZED model 13 type 6 #", test::SetModelPackage(test::PillarArenaModels())));
+  ASSERT_TRUE(rig.Read("# GAME # SET 6 VURAZED model 13 type 6 #", rigs::SetModelPackage(rigs::PillarArenaModels())));
   EXPECT_EQ(StageSetRig::Sets().size(), 0u) << "a centre without its model";
   EXPECT_TRUE(asserts.Saw("pMod != NULL"));
 }

@@ -16,36 +16,36 @@
 #include "game/stage/passage/CStageSetGate.h"
 #include "game/stage/puzzle/CStageSetCombo.h"
 #include "high/work/CView.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/ArenaSetModels.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/CollisionShapes.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/CollisionShapes.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FakeStationBoss.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRewardNo = 7;
 constexpr int kFenceStake = 21;  // falls near station 0
 
 std::vector<uint8_t> ArenaModels() {
-  std::vector<test::SetModelEntry> models = test::PillarArenaModels();
-  for (int n = 20; n <= 23; ++n) models.push_back({n, test::SetModel(1, "SCM "), {}});  // the gate
-  models.push_back({24, test::SetModel(1, "SCM "), {}});                                // the fence
-  models.push_back({25, test::SetModel(1), {}});
-  models.push_back(test::StatueModel(26));
-  return test::SetModelPackage(models);
+  std::vector<rigs::SetModelEntry> models = rigs::PillarArenaModels();
+  for (int n = 20; n <= 23; ++n) models.push_back({n, rigs::SetModel(1, "SCM "), {}});  // the gate
+  models.push_back({24, rigs::SetModel(1, "SCM "), {}});                                // the fence
+  models.push_back({25, rigs::SetModel(1), {}});
+  models.push_back(rigs::StatueModel(26));
+  return rigs::SetModelPackage(models);
 }
 
 std::string ArenaText() {
-  return "# GAME " + test::PillarBlocks() +
+  return "# GAME " + rigs::PillarBlocks() +
          "# SET 40 FENCE fence 24 stream 25 "
          "# SET 41 GATE model 20 21 22 23 pos 1000 0 0 rot 0 0 0 uv 0 0 16 0 next00 7 1 2 3 next01 8 4 5 6 "
          "# SET 42 COMBO model 26 rank b weapon sword pos 2500 0 2500 item " + std::to_string(kRewardNo) +
@@ -65,7 +65,7 @@ class PillarArenaRoomTest : public ::testing::Test {
     view.Init(0);
     view.SetCamera(&camera);
     CView::SetCurrent(&view);
-    for (int t = 0; t < VURAZED_CENTRE; ++t) lights.push_back(std::make_unique<test::RecordingSet>(10 + t, SSTYPE_LIGHT));
+    for (int t = 0; t < VURAZED_CENTRE; ++t) lights.push_back(std::make_unique<rigs::RecordingSet>(10 + t, SSTYPE_LIGHT));
     striker.status.damage = 30.0f;
   }
   ~PillarArenaRoomTest() override {
@@ -99,15 +99,15 @@ class PillarArenaRoomTest : public ::testing::Test {
   }
   void SwingAtStation(int n) { SwingAt(kEm031Stations[n].outerX, kEm031Stations[n].outerZ); }
 
-  TempInstall install;
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::TempInstall install;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
   test::FixedDifficult difficult;
   CEvent doors;
   CCamera camera;
   CView view;
-  std::vector<std::unique_ptr<test::RecordingSet>> lights;
+  std::vector<std::unique_ptr<rigs::RecordingSet>> lights;
   test::FakeStationBoss* boss = nullptr;
   test::CollisionActor striker{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(40)}}, ACTOR_KIND_PLAYER_WEAPON};
 };
@@ -156,7 +156,7 @@ TEST_F(PillarArenaRoomTest, ScriptedPlayerLightsTheArenaOpensTheGateAndTakesTheR
   EXPECT_NE(doors.GetDoor(gate->GetDoor(0))->active, 0);
 
   // The statue: a rising style rank with sword blows; the burst, the fragment, the pick-up.
-  test::FakePlayer& player = *rig.room->player;
+  rigs::FakePlayer& player = *rig.room->player;
   player.mId = 0;
   player.mMeleeSlot = 0;
   player.mWeaponId[0] = COMBO_SWORD;

@@ -11,20 +11,20 @@
 #include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
 #include "tests/game/item/ItemWorks.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;  // sound kind 8, the room's bank: sound 10 + the type of the room sound
 
 // Model 0: one joint, motions of 10 and 30 frames; model 1: one joint, a motion of 10 frames.
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage(
-      {{0, test::SetModel(1), test::SetMotions({10.0f, 30.0f})}, {1, test::SetModel(1), test::SetMotions({10.0f})}});
+  return rigs::SetModelPackage(
+      {{0, rigs::SetModel(1), rigs::SetMotions({10.0f, 30.0f})}, {1, rigs::SetModel(1), rigs::SetMotions({10.0f})}});
 }
 
 CStageSetBreak* Only() {
@@ -39,16 +39,16 @@ SAttackStatus Hit(float damage, uint8_t type = 0) {
   return s;
 }
 
-std::vector<std::pair<int, int>> Played(test::SoundCapture& sounds) {
+std::vector<std::pair<int, int>> Played(rigs::SoundCapture& sounds) {
   std::vector<std::pair<int, int>> out;
-  for (const test::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
+  for (const rigs::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
   sounds.played.clear();
   return out;
 }
 
 class CStageSetBreakTest : public ::testing::Test {
  protected:
-  test::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
+  rigs::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
   StageSetRig rig{100, false};
 };
 
@@ -260,12 +260,12 @@ TEST_F(CStageSetBreakTest, TooManyBonesOrAShortModelMakeNoBreakable) {
     std::vector<uint8_t> models;
     const char* report;
   };
-  std::vector<uint8_t> shortModel = test::SetModel(1);
+  std::vector<uint8_t> shortModel = rigs::SetModel(1);
   shortModel.resize(24);
   const Case cases[] = {
-      {"17 bones", test::SetModelPackage({{0, test::SetModel(17), test::SetMotions({10.0f})}}),
+      {"17 bones", rigs::SetModelPackage({{0, rigs::SetModel(17), rigs::SetMotions({10.0f})}}),
        "BoneNum[0] <= SSB_BONE_MAX"},
-      {"a model item shorter than its header", test::SetModelPackage({{0, shortModel, {}}}), "false"},
+      {"a model item shorter than its header", rigs::SetModelPackage({{0, shortModel, {}}}), "false"},
   };
   for (const Case& c : cases) {
     rig.Reset();
@@ -277,7 +277,7 @@ TEST_F(CStageSetBreakTest, TooManyBonesOrAShortModelMakeNoBreakable) {
 }
 
 TEST_F(CStageSetBreakTest, AModelItemOutsideThePackageIsRefused) {
-  std::vector<uint8_t> models = test::SetModelPackage({{0, test::SetModel(1), {}}});
+  std::vector<uint8_t> models = rigs::SetModelPackage({{0, rigs::SetModel(1), {}}});
   WriteU32LE(&models[8], 0x7FFFFFF0u);  // item 0's offset
   AssertRecorder asserts;
   ASSERT_TRUE(rig.Read("# GAME # SET 1 BREAK model 0 #", models));

@@ -12,21 +12,21 @@
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/item/ItemWorks.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 const std::string kBlock = "# GAME # SET 7 ORBREAK model 0 pos 0 200 0 #";
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}); }
+std::vector<uint8_t> Models() { return rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}}); }
 
 CStageSetORBreak* Crystal() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -40,9 +40,9 @@ SAttackStatus Hit(float damage, uint8_t type = 0) {
   return s;
 }
 
-std::vector<int> Entries(test::SoundCapture& sounds, int bank) {
+std::vector<int> Entries(rigs::SoundCapture& sounds, int bank) {
   std::vector<int> out;
-  for (const test::PlayedSound& p : sounds.played) {
+  for (const rigs::PlayedSound& p : sounds.played) {
     if (p.bank == bank) out.push_back(p.entry);
   }
   sounds.played.clear();
@@ -54,9 +54,9 @@ class CStageSetORBreakTest : public ::testing::Test {
   CEventMission& Event() { return rig.room->event; }
   int Stage() const { return GetStageIndex(100); }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
-  test::TestActor attacker{ACTOR_KIND_PLAYER};
+  rigs::TestActor attacker{ACTOR_KIND_PLAYER};
   const FVECTOR at{0.0f, 200.0f, 0.0f, 1.0f};
 };
 
@@ -193,8 +193,8 @@ class CStageSetORBreakEffectTest : public ::testing::Test {
  protected:
   CStageSetORBreakEffectTest() { world.RegisterEffects({{3, 156}, {3, 158}}); }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
 };
 

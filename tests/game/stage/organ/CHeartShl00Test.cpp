@@ -10,16 +10,16 @@
 #include "game/stage/organ/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/game/stage/organ/HeartRoom.h"
 #include "tests/support/EffectTakeOver.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 
 class CHeartShl00Test : public ::testing::Test {
@@ -44,13 +44,13 @@ class CHeartShl00Test : public ::testing::Test {
   }
   int Hums() {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 135;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 135;
     sounds.played.clear();
     return n;
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;

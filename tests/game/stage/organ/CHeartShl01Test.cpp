@@ -9,16 +9,16 @@
 #include "game/stage/organ/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/game/stage/organ/HeartRoom.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 std::vector<CHeartShl01*> Orbs() {
   std::vector<CHeartShl01*> out;
@@ -39,12 +39,12 @@ class CHeartShl01Test : public ::testing::Test {
   CStageSetHeart* Fighting() { return heart = test::FightingHeart(rig); }
   int Sounds(int entry) {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == entry;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == entry;
     return n;
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;
@@ -156,7 +156,7 @@ TEST_F(CHeartShl01Test, AContactBurstsTheOrbAndTheHeartsDeathEndsTheRest) {
   EXPECT_TRUE(effect->IsGone());
   EXPECT_EQ(Sounds(136), 1);
   int bursts = 0;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) bursts += e.kind == 3 && e.no == 29;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) bursts += e.kind == 3 && e.no == 29;
   EXPECT_EQ(bursts, 1);
 
   ASSERT_FALSE(other->IsGone());

@@ -8,21 +8,21 @@
 #include "game/core/CSystemData.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 // Models 0 and 1 (MOD, n joints each) and model 2 (a scene model), each with one motion of 10
 // frames.
 std::vector<uint8_t> Models(int joints0 = 3, int joints1 = 3) {
-  return test::SetModelPackage({{0, test::SetModel(joints0), test::SetMotions({10.0f})},
-                                {1, test::SetModel(joints1), test::SetMotions({10.0f})},
-                                {2, test::SetModel(1, "SCM "), test::SetMotions({10.0f})}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(joints0), rigs::SetMotions({10.0f})},
+                                {1, rigs::SetModel(joints1), rigs::SetMotions({10.0f})},
+                                {2, rigs::SetModel(1, "SCM "), rigs::SetMotions({10.0f})}});
 }
 
 CStageSetEye* Eye() {
@@ -50,12 +50,12 @@ class CStageSetEyeTest : public ::testing::Test {
   }
   int Gulps() {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 87;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 87;
     sounds.played.clear();
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig;
 };
 
@@ -162,7 +162,7 @@ TEST_F(CStageSetEyeTest, SatisfiedItSetsItsFlagAndLetsGoOfTheOrbs) {
 TEST_F(CStageSetEyeTest, RemovalClearsOnlyItsOwnAttraction) {
   CStageSetEye* eye = Made();
   ASSERT_NE(eye, nullptr);
-  test::TestActor lungs;
+  rigs::TestActor lungs;
   IActor* other = &lungs;
   OrbCollector.actor = other;
   eye->RequestKill();

@@ -10,16 +10,16 @@
 #include "game/core/CSystemData.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/game/stage/organ/HeartRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
@@ -57,7 +57,7 @@ class CStageSetHeartTest : public ::testing::Test {
     rig.Frame();
     return heart;
   }
-  std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
+  std::vector<int> Sounds() { return rigs::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
   // Runs until the heart is weak or strong; false after n frames.
   bool RunToHurtable(int n) {
@@ -68,7 +68,7 @@ class CStageSetHeartTest : public ::testing::Test {
     return heart->IsWeak() || heart->IsStrong();
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;
@@ -106,7 +106,7 @@ TEST_F(CStageSetHeartTest, BattleStartJoinsTheLiveListAndShowsTheCompanions) {
   ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", test::HeartModels(9)));
   heart = Heart();
   ASSERT_NE(heart, nullptr);
-  test::RecordingSet body(1104), variant0(1106), exposure(1108);
+  rigs::RecordingSet body(1104), variant0(1106), exposure(1108);
   heart->Start(1);
   rig.Frame();
   EXPECT_TRUE(heart->IsStarted());
@@ -126,7 +126,7 @@ TEST_F(CStageSetHeartTest, BattleStartJoinsTheLiveListAndShowsTheCompanions) {
 
 TEST_F(CStageSetHeartTest, HitsInRestAreRepelledAndLeaveTheVitality) {
   ASSERT_NE(Fighting(), nullptr);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
   Sounds();
   const SAttackStatus plain = Hit(100.0f, 0);
@@ -149,7 +149,7 @@ TEST_F(CStageSetHeartTest, WeakFiftyFiveFramesAfterExposureAndStrongHitsCountThr
   EXPECT_FALSE(heart->IsWeak());
   rig.Frames(2);
   EXPECT_TRUE(heart->IsWeak());
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
   const SAttackStatus hit = Hit(100.0f);
   heart->Damage(&hit, &attacker, &at);
@@ -173,7 +173,7 @@ TEST_F(CStageSetHeartTest, KeepAliveOneHitAndTheHalfFlag) {
   ASSERT_NE(Fighting(), nullptr);
   heart->mExposureRequest = 1;
   ASSERT_TRUE(RunToHurtable(60));
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
   heart->SetVitality(50.0f);
   const SAttackStatus keep = Hit(100.0f, 0, 1);
@@ -217,7 +217,7 @@ TEST_F(CStageSetHeartTest, RequestsWaitForRestButDeathDoesNot) {
   EXPECT_EQ(heart->GetVitality(), 6100.0f);
 
   const SAttackStatus hit = Hit(10.0f);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
   heart->ApplyDamage(&hit, &attacker);
   ASSERT_TRUE(heart->IsDeathPending());
@@ -234,7 +234,7 @@ TEST_F(CStageSetHeartTest, DeathInRoom302LeavesThePendingOrbsAndElsewhereDropsTh
     rig.room->event.mRewardOrb = 0;
     rig.room->event.mRewardStyle = 0.0f;
     const SAttackStatus hit = Hit(10.0f);
-    test::TestActor attacker(ACTOR_KIND_PLAYER);
+    rigs::TestActor attacker(ACTOR_KIND_PLAYER);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
     heart->ApplyDamage(&hit, &attacker);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);

@@ -10,24 +10,24 @@
 #include "game/stage/organ/CHeartShl02.h"
 #include "game/stage/organ/CStageSetHeart.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 // Model 0: the lungs (n joints, eight motions of 10 frames); model 1: the heart (nine joints,
 // exposure and attack 80 frames long).
 std::vector<uint8_t> Models(int lungJoints = 6) {
-  return test::SetModelPackage(
-      {{0, test::SetModel(lungJoints), test::SetMotions(std::vector<float>(8, 10.0f))},
-       {1, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
+  return rigs::SetModelPackage(
+      {{0, rigs::SetModel(lungJoints), rigs::SetMotions(std::vector<float>(8, 10.0f))},
+       {1, rigs::SetModel(9), rigs::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
 }
 
 std::vector<CStageSetLungs*> AllLungs() {
@@ -98,8 +98,8 @@ class CStageSetLungsTest : public ::testing::Test {
     return done();
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;
@@ -186,7 +186,7 @@ TEST_F(CStageSetLungsTest, ChargesTriggerTheHeartOnlyAboveTheirThresholds) {
 TEST_F(CStageSetLungsTest, ACollapsePaysExposesTheHeartAndASecondOneAsksALongerExposure) {
   difficult.value = 769.0f;  // level 4: 1200 orbs, a collapse of 360 frames
   ASSERT_TRUE(Room(false));
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const SAttackStatus hit = Hit(100.0f);
   drain->Damage(&hit, &attacker, nullptr);
   EXPECT_FLOAT_EQ(drain->GetVitality(), 1400.0f);  // difficulty 1: x 1
@@ -221,7 +221,7 @@ TEST_F(CStageSetLungsTest, AFlinchDuringSupportWaitsAndTheOrbLungsLetGoWhileFlin
   rig.Frames(2);
   ASSERT_EQ(heart->GetMode(), HEART_MODE_ATTACK);
   EXPECT_EQ(drain->GetMode(), LUNGS_MODE_SUPPORT);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const SAttackStatus hit = Hit(10.0f);
   drain->Damage(&hit, &attacker, nullptr);
   rig.Frames(20);
@@ -276,7 +276,7 @@ TEST_F(CStageSetLungsTest, TheHeartsDeathCollapsesEachLungsOnceForGood) {
   ASSERT_TRUE(Room());
   const float style = rig.room->player->mStyleExp;
   gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   const SAttackStatus hit = Hit(1.0f);
   heart->ApplyDamage(&hit, &attacker);
   gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
@@ -309,7 +309,7 @@ TEST_F(CStageSetLungsTest, TheDrainParticleLeavesNoEffectOnItsMatricesWhenItGoes
     return at >= begin && at < begin + sizeof(CHeartShl02);
   };
   int following = 0;
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) following += inside(e.follows);
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) following += inside(e.follows);
   EXPECT_EQ(following, 2) << "the glow and the player's marker";
   CEffectBase* own = particle->GetEffect();
   ASSERT_NE(own, nullptr);
@@ -317,7 +317,7 @@ TEST_F(CStageSetLungsTest, TheDrainParticleLeavesNoEffectOnItsMatricesWhenItGoes
   particle->RequestKill();
   rig.Frame();
   EXPECT_TRUE(particle->IsGone());
-  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
     EXPECT_FALSE(inside(e.follows)) << e.no;
     EXPECT_FALSE(inside(e.startsOn)) << e.no;
   }

@@ -14,22 +14,22 @@
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 // Model 0 of n joints with the crawler's six motions: rest, strike, flinch and death 20 frames
 // long, crawl 400, the quick strike 60.
 std::vector<uint8_t> Models(int joints) {
-  return test::SetModelPackage(
-      {{0, test::SetModel(joints), test::SetMotions({20.0f, 100.0f, 20.0f, 20.0f, 400.0f, 60.0f}, joints)}});
+  return rigs::SetModelPackage(
+      {{0, rigs::SetModel(joints), rigs::SetMotions({20.0f, 100.0f, 20.0f, 20.0f, 400.0f, 60.0f}, joints)}});
 }
 
 CStageSetNausika* Crawler() { return StageSetRig::First<CStageSetNausika>(); }
@@ -71,10 +71,10 @@ class CStageSetNausikaTest : public ::testing::Test {
     rig.Frame();
     return crawler;
   }
-  std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
+  std::vector<int> Sounds() { return rigs::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetNausika* crawler = nullptr;
@@ -141,7 +141,7 @@ TEST_F(CStageSetNausikaTest, FivePointsAreWalkedOneToThreeWithSmallShakesThenABi
 
 TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
   ASSERT_NE(Started(), nullptr);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   // 751 in two hits raises one flinch and restarts the count; 750 does not.
   SAttackStatus hit = Hit(375.0f);
   crawler->Damage(&hit, &attacker, &at);
@@ -181,7 +181,7 @@ TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
 
 TEST_F(CStageSetNausikaTest, AFlinchAndADeathInTheSameFrameLeaveItDead) {
   ASSERT_NE(Started(), nullptr);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   // The first blow raises a flinch, the second kills before the crawler's next frame: the death
   // is served first and the flinch may not raise it again.
   SAttackStatus hit = Hit(800.0f);
@@ -197,7 +197,7 @@ TEST_F(CStageSetNausikaTest, AFlinchAndADeathInTheSameFrameLeaveItDead) {
 
 TEST_F(CStageSetNausikaTest, KeepAliveOneHitAndAppliedDamage) {
   ASSERT_NE(Make(), nullptr);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   crawler->SetVitality(50.0f);
   const SAttackStatus keep = Hit(100.0f, 1, 1);
   crawler->Damage(&keep, &attacker, &at);
@@ -220,7 +220,7 @@ TEST_F(CStageSetNausikaTest, KeepAliveOneHitAndAppliedDamage) {
 
 TEST_F(CStageSetNausikaTest, AMeleeHitStopsTheCrawlAndARangedOneDoesNot) {
   ASSERT_NE(Make(), nullptr);
-  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  rigs::TestActor attacker(ACTOR_KIND_PLAYER);
   rig.Frames(120);
   ASSERT_EQ(crawler->GetMode(), NAUSIKA_MODE_CRAWL);
   ASSERT_GT(crawler->GetMoveSpeed(), 2.0f);
@@ -307,7 +307,7 @@ TEST_F(CStageSetNausikaTest, DeathPaysStyleLeavesTheListAndDropsTheOrbsAhead) {
     CPlayer* player = rig.room->player.get();
     const float exp = player->mStyleExp;
     const int level = player->mStyleLevel;
-    test::TestActor attacker(ACTOR_KIND_PLAYER);
+    rigs::TestActor attacker(ACTOR_KIND_PLAYER);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
     const SAttackStatus hit = Hit(1.0f);
     crawler->Damage(&hit, &attacker, &at);
@@ -345,13 +345,13 @@ class CStageSetNausikaEffectTest : public CStageSetNausikaTest {
  protected:
   static int BackEffects() {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == 850 && !e.work->IsGone() ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.no == 850 && !e.work->IsGone() ? 1 : 0;
     return n;
   }
 };
 
 TEST_F(CStageSetNausikaEffectTest, TheBackEffectRidesOnJoint15AndEndsWithTheCrawler) {
-  test::EnemyWorld world;
+  rigs::EnemyWorld world;
   world.RegisterEffects({{3, 850}});
   for (bool dies : {true, false}) {
     ASSERT_NE(Make(), nullptr);
@@ -359,14 +359,14 @@ TEST_F(CStageSetNausikaEffectTest, TheBackEffectRidesOnJoint15AndEndsWithTheCraw
     rig.Frame();
     ASSERT_NE(crawler->GetBackEffect(), nullptr);
     bool onJoint15 = false;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
       if (e.no == 850) onJoint15 = e.follows == crawler->GetJointWork(15)->mpWorld;
     }
     EXPECT_TRUE(onJoint15);
     EXPECT_EQ(BackEffects(), 1);
     if (dies) {
       crawler->SetVitality(0.0f);
-      test::TestActor attacker(ACTOR_KIND_PLAYER);
+      rigs::TestActor attacker(ACTOR_KIND_PLAYER);
       const SAttackStatus hit = Hit(1.0f);
       crawler->Damage(&hit, &attacker, &at);
       rig.Frame();

@@ -10,15 +10,15 @@
 
 #include "game/stage/scenery/CStageSetStay.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 // A set of list 3 with joints 0 to 5 (joint j placed at (100 j, 0, 0)) that writes down the
 // motions and stops it is given.
@@ -91,7 +91,7 @@ class CStageSetStomachTest : public ::testing::Test {
   // A player's attack met valve i's sphere in the last collision frame.
   void HitValve(int i) { stomach->GetValveVolume(i)->mResult |= 1; }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig;
   std::unique_ptr<JointSet> door, valves[STOMACH_VALVES], partners[STOMACH_VALVES], end;
   CStageSetStomach* stomach = nullptr;
@@ -118,7 +118,7 @@ TEST_F(CStageSetStomachTest, TheFirstValveHitDrivesJointOneWhicheverValveItIsAnd
   EXPECT_EQ(valves[4]->motions[0], std::make_pair(1, 0));
   EXPECT_EQ(partners[4]->stops, std::vector<int>{0});
   bool sound = false;
-  for (const test::PlayedSound& p : sounds.played) sound = sound || (p.bank == 8 && p.entry == 10);
+  for (const rigs::PlayedSound& p : sounds.played) sound = sound || (p.bank == 8 && p.entry == 10);
   EXPECT_TRUE(sound);
   // Hit again: nothing more.
   HitValve(4);
@@ -266,13 +266,13 @@ TEST_F(CStageSetStomachTest, ADoorWithoutJointMatricesIsNeverWrittenThrough) {
 TEST(StomachDoorTest, TheDoorOfASolvedPuzzleIsDrawnOpen) {
   for (const bool motion : {false, true}) {
     SCOPED_TRACE(motion ? "a door with a motion" : "a door without a motion");
-    test::SoundCapture sounds;
-    test::EnemyWorld world;
+    rigs::SoundCapture sounds;
+    rigs::EnemyWorld world;
     StageSetRig rig{100, false};
     rig.room->event.SetFlag(7);
-    const std::vector<uint8_t> motions = motion ? test::SetMotions({60.0f}, 6) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> motions = motion ? rigs::SetMotions({60.0f}, 6) : std::vector<uint8_t>{};
     ASSERT_TRUE(rig.Read("# GAME # SET 90 STAY model 0 # SET 5 STOMACH #",
-                         test::SetModelPackage({{0, test::SetModel(6), motions}})));
+                         rigs::SetModelPackage({{0, rigs::SetModel(6), motions}})));
     auto* door = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(STOMACH_DOOR_SET, SSTYPE_ANY));
     ASSERT_NE(door, nullptr);
     CStageSetStomach* stomach = Stomach();

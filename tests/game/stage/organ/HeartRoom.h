@@ -3,19 +3,19 @@
 #include <vector>
 
 #include "game/stage/organ/CStageSetHeart.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 
 namespace test {
 
 // Model 0 of n joints with the six motions of the heart: exposure and attack 80 frames long (the
 // heart turns weak or strong 55 frames into them), the others 10.
 inline std::vector<uint8_t> HeartModels(int joints = 9) {
-  return SetModelPackage({{0, SetModel(joints), SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(joints), rigs::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
 }
 
 // The room's heart (set 1000 at the origin), its battle and fight begun and one frame run; null
 // when it was not made.
-inline CStageSetHeart* FightingHeart(StageSetRig& rig) {
+inline CStageSetHeart* FightingHeart(rigs::StageSetRig& rig) {
   EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 pos 0 0 0 #", HeartModels()));
   CStageSetHeart* heart = CStageSetHeart::Find();
   if (heart == nullptr) return nullptr;

@@ -10,16 +10,16 @@
 #include "game/item/CItem.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CView.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DamagedBlocks.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kShuffled = 40;
 
@@ -39,12 +39,12 @@ const std::vector<std::string> kPool = {"#",   "SET", "model", "pos", "uv",  "ty
 // lungs); model 2: sixteen joints with six motions (the crawler); models 3 and 4: three joints
 // with one motion (the eye's bodies); model 5: a scene model (the eye's room part, the needles).
 std::vector<uint8_t> OrganModels() {
-  return test::SetModelPackage({{0, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})},
-                                {1, test::SetModel(6), test::SetMotions(std::vector<float>(8, 10.0f))},
-                                {2, test::SetModel(16), test::SetMotions(std::vector<float>(6, 20.0f), 16)},
-                                {3, test::SetModel(3), test::SetMotions({10.0f})},
-                                {4, test::SetModel(3), test::SetMotions({10.0f})},
-                                {5, test::SetModel(1, "SCM "), test::SetMotions({10.0f})}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(9), rigs::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})},
+                                {1, rigs::SetModel(6), rigs::SetMotions(std::vector<float>(8, 10.0f))},
+                                {2, rigs::SetModel(16), rigs::SetMotions(std::vector<float>(6, 20.0f), 16)},
+                                {3, rigs::SetModel(3), rigs::SetMotions({10.0f})},
+                                {4, rigs::SetModel(3), rigs::SetMotions({10.0f})},
+                                {5, rigs::SetModel(1, "SCM "), rigs::SetMotions({10.0f})}});
 }
 
 class OrganBlockDamageTest : public ::testing::Test {
@@ -94,8 +94,8 @@ class OrganBlockDamageTest : public ::testing::Test {
     });
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CCamera camera;

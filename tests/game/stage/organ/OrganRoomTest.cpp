@@ -24,18 +24,18 @@
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/EffectRecordWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "rigs/EnemyRig.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoom = 302;
 constexpr int kDrainLungs = 1;
@@ -48,14 +48,14 @@ const FVECTOR kDrainDrop{5710.0f, 100.0f, 3354.0f, 1.0f};
 // 0 the heart, 1 the crawler, 2 the needle, 3 the lungs (six joints, eight motions), 4 and 5 the
 // eye's models, 6 its scene model (an opening of 120 frames).
 std::vector<uint8_t> OrganModels() {
-  return test::SetModelPackage({
-      {0, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})},
-      {1, test::SetModel(NAUSIKA_BONE_NUM), test::SetMotions({20.0f, 100.0f, 20.0f, 20.0f, 400.0f, 60.0f}, 16)},
-      {2, test::SetModel(1, "SCM "), {}},
-      {3, test::SetModel(6), test::SetMotions(std::vector<float>(8, 10.0f))},
-      {4, test::SetModel(3), test::SetMotions({120.0f})},
-      {5, test::SetModel(3), test::SetMotions({120.0f})},
-      {6, test::SetModel(1, "SCM "), test::SetMotions({120.0f})},
+  return rigs::SetModelPackage({
+      {0, rigs::SetModel(9), rigs::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})},
+      {1, rigs::SetModel(NAUSIKA_BONE_NUM), rigs::SetMotions({20.0f, 100.0f, 20.0f, 20.0f, 400.0f, 60.0f}, 16)},
+      {2, rigs::SetModel(1, "SCM "), {}},
+      {3, rigs::SetModel(6), rigs::SetMotions(std::vector<float>(8, 10.0f))},
+      {4, rigs::SetModel(3), rigs::SetMotions({120.0f})},
+      {5, rigs::SetModel(3), rigs::SetMotions({120.0f})},
+      {6, rigs::SetModel(1, "SCM "), rigs::SetMotions({120.0f})},
   });
 }
 
@@ -167,10 +167,10 @@ class OrganRoomTest : public ::testing::Test {
   // Before the world: the effect works still alive when it ends read these.
   formats::EffectRecord loopEffect;
   std::vector<uint8_t> loopValue;
-  test::EnemyWorld world;
+  rigs::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
-  std::vector<std::unique_ptr<test::RecordingSet>> companions;
+  std::vector<std::unique_ptr<rigs::RecordingSet>> companions;
   test::CollisionActor striker{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
 };
 
@@ -178,7 +178,7 @@ TEST_F(OrganRoomTest, TheLungsFeedTheHeartUntilBlowsThroughTheCollisionFrameKill
   AssertRecorder asserts;
   difficult.value = 529.0f;  // level 2, first half: index 4
   ASSERT_TRUE(rig.Read(kOrganRoom, OrganModels()));
-  for (int n = 1100; n <= 1108; ++n) companions.push_back(std::make_unique<test::RecordingSet>(n));
+  for (int n = 1100; n <= 1108; ++n) companions.push_back(std::make_unique<rigs::RecordingSet>(n));
   auto* heart = Find<CStageSetHeart>(HEART_SET_NO);
   auto* drain = Find<CStageSetLungs>(kDrainLungs);
   auto* orbs = Find<CStageSetLungs>(kOrbLungs);

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "game/player/CPlayer.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1), {}}}); }
+std::vector<uint8_t> Models() { return rigs::SetModelPackage({{0, rigs::SetModel(1), {}}}); }
 
 class CStageSetCatapultTest : public ::testing::Test {
  protected:

@@ -7,21 +7,21 @@
 
 #include "game/event/CEvent.h"
 #include "high/work/CView.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}},
-                                {1, test::SetModel(1, "SCM "), {}},
-                                {2, test::SetModel(1, "SCM "), {}},
-                                {3, test::SetModel(1, "SCM "), {}}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}},
+                                {1, rigs::SetModel(1, "SCM "), {}},
+                                {2, rigs::SetModel(1, "SCM "), {}},
+                                {3, rigs::SetModel(1, "SCM "), {}}});
 }
 
 std::string Block(const std::string& extra = "next00 7 1 2 3 next01 8 4 5 6") {
@@ -51,14 +51,14 @@ class CStageSetGateTest : public ::testing::Test {
   }
   std::vector<int> Sounds() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
     return out;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
   CEvent doors;
   CCamera camera;

@@ -10,19 +10,19 @@
 
 #include "game/event/CEventMission.h"
 #include "high/work/CWorkRate.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFlag = 40;
 
-std::vector<uint8_t> Models(int joints = 1) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
+std::vector<uint8_t> Models(int joints = 1) { return rigs::SetModelPackage({{0, rigs::SetModel(joints), {}}}); }
 
 std::string Block(int type, const std::string& more = "") {
   return "# GAME # SET 5 LIFT model 0 hit box 0 0 0 100 10 100 type " + std::to_string(type) + " " + more + " #";
@@ -57,7 +57,7 @@ class CStageSetLiftTest : public ::testing::Test {
   float Y(const CStageSetLift* lift) const { return lift->GetWorldMatrix().m[3][1]; }
   std::vector<int> Entries() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -77,7 +77,7 @@ class CStageSetLiftTest : public ::testing::Test {
   void Riders(const CStageSetLift* lift, int n) {
     Clear();
     for (int i = 0; i < n; ++i) {
-      enemies.push_back(std::make_unique<test::TestEnemy>());
+      enemies.push_back(std::make_unique<rigs::TestEnemy>());
       CWork::LinkCreated(enemies.back().get(), 6);  // live: created in the enemies' list
       enemies.back()->mPos = FVECTOR{static_cast<float>(30 * i), Y(lift) + 50.0f, 0.0f, 1.0f};
       rig.room->enemySets.AddEnemy(enemies.back().get());
@@ -85,9 +85,9 @@ class CStageSetLiftTest : public ::testing::Test {
   }
   static int Count(const std::vector<int>& v, int entry) { return static_cast<int>(std::count(v.begin(), v.end(), entry)); }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
   float rate0 = gWorkRate.mRate[0];
 };
 
@@ -113,7 +113,7 @@ TEST_F(CStageSetLiftTest, TypeTwoRisesTo3000AndComesBackToTheBottom) {
 }
 
 TEST_F(CStageSetLiftTest, WithSet200InTheRoomTypeTwoGoesStraightBackDown) {
-  test::RecordingSet closed(200);
+  rigs::RecordingSet closed(200);
   CStageSetLift* lift = Make(2);
   rig.Frame();  // the first frame clears the flag
   rig.room->event.SetFlag(kFlag);

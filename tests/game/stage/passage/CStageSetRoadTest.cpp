@@ -8,13 +8,13 @@
 
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFlag = 12;
@@ -22,7 +22,7 @@ constexpr int kFlag = 12;
 const FVECTOR kStart0{2511.0f, 538.0f, 1802.0f, 1.0f};
 const FVECTOR kPlace0{2386.0f, -182.0f, 2835.0f, 1.0f};
 
-std::vector<uint8_t> Models(int joints = 16) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
+std::vector<uint8_t> Models(int joints = 16) { return rigs::SetModelPackage({{0, rigs::SetModel(joints), {}}}); }
 
 class CStageSetRoadTest : public ::testing::Test {
  protected:
@@ -36,7 +36,7 @@ class CStageSetRoadTest : public ::testing::Test {
   void PlayerAt(float x, float y, float z) { rig.room->player->mPos = FVECTOR{x, y, z, 1.0f}; }
   std::vector<int> Entries() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -48,7 +48,7 @@ class CStageSetRoadTest : public ::testing::Test {
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
 };
 

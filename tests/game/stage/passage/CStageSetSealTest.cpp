@@ -7,21 +7,21 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/HeapUse.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/HeapUse.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 using Played = std::vector<std::pair<int, int>>;
 
 // Model 0 the seal (a scene model lit by its part's light colour); model 1 a guardian of 3 bones
 // with a motion of 200 frames.
 std::vector<uint8_t> Models(int guardianBones = 3) {
-  return test::SetModelPackage({{0, test::SetModel(1, "SCM ", MDL_FILE_LIGHT_COLOR), {}},
-                                {1, test::SetModel(guardianBones), test::SetMotions({200.0f})}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM ", MDL_FILE_LIGHT_COLOR), {}},
+                                {1, rigs::SetModel(guardianBones), rigs::SetMotions({200.0f})}});
 }
 
 class CStageSetSealTest : public ::testing::Test {
@@ -35,13 +35,13 @@ class CStageSetSealTest : public ::testing::Test {
   }
   Played Sounds() {
     Played out;
-    for (const test::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
+    for (const rigs::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
     sounds.played.clear();
     return out;
   }
   void PlayerAt(float x) { rig.room->player->mPos = FVECTOR{x, 0.0f, 0.0f, 1.0f}; }
 
-  test::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
+  rigs::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
   StageSetRig rig{100, false};
 };
 
@@ -188,7 +188,7 @@ TEST_F(CStageSetSealTest, SealsThatCannotBeMade) {
       {"model 128", "# GAME # SET 3 SEAL model 128 #", Models()},
       {"19 guardian bones", "# GAME # SET 3 SEAL model 0 bmodel 1 #", Models(19)},
       {"a guardian without motion", "# GAME # SET 3 SEAL model 0 bmodel 2 #",
-       test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}, {2, test::SetModel(1), {}}})},
+       rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}, {2, rigs::SetModel(1), {}}})},
       {"the last block without its closing word", "# GAME # SET 3 SEAL model 0", Models()},
   };
   for (const Case& c : cases) {
@@ -204,16 +204,16 @@ TEST_F(CStageSetSealTest, SealsThatCannotBeMade) {
 // ends at once and gives them back with it (no frame is left holding blocks when it goes).
 TEST_F(CStageSetSealTest, ASealWhoseModelCannotBeSetGivesTheGuardiansBonesBack) {
   rig.Reset();
-  const test::HeapUse before = test::HeapUse::Now();
+  const rigs::HeapUse before = rigs::HeapUse::Now();
   AssertRecorder asserts;
   testing::internal::CaptureStdout();
-  const std::vector<uint8_t> models = test::SetModelPackage(
-      {{0, std::vector<uint8_t>(64, 0xEE), {}}, {1, test::SetModel(SEAL_BONE_MAX), test::SetMotions({200.0f})}});
+  const std::vector<uint8_t> models = rigs::SetModelPackage(
+      {{0, std::vector<uint8_t>(64, 0xEE), {}}, {1, rigs::SetModel(SEAL_BONE_MAX), rigs::SetMotions({200.0f})}});
   ASSERT_TRUE(rig.Read("# GAME # SET 3 SEAL model 0 bmodel 1 #", models));
   EXPECT_GT(asserts.Count(), 0u) << "the model is refused";
   StageSetRig::EndWorks();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  const test::HeapUse after = test::HeapUse::Now();
+  const rigs::HeapUse after = rigs::HeapUse::Now();
   EXPECT_TRUE(after.NoMoreThan(before)) << after.Text() << " against " << before.Text();
 }
 

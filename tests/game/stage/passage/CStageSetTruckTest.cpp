@@ -12,23 +12,23 @@
 #include "game/event/CEventMission.h"
 #include "game/event/EventScript.h"
 #include "high/collision/CCollision.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr float kDeg = 3.14159265f / 180.0f;
 
 // Model 0: a track piece; 1: the cart body; 2: wheels (7 joints); 3: the fence (3 joints).
 std::vector<uint8_t> Models(int wheelJoints = 7, int fenceJoints = 3) {
-  return test::SetModelPackage({{0, test::SetModel(1), {}},
-                                {1, test::SetModel(1), {}},
-                                {2, test::SetModel(wheelJoints), test::SetMotions({20.0f})},
-                                {3, test::SetModel(fenceJoints), test::SetMotions({20.0f, 20.0f})}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(1), {}},
+                                {1, rigs::SetModel(1), {}},
+                                {2, rigs::SetModel(wheelJoints), rigs::SetMotions({20.0f})},
+                                {3, rigs::SetModel(fenceJoints), rigs::SetMotions({20.0f, 20.0f})}});
 }
 
 // Spawns test enemies, live works of the enemies' list, and keeps their create records.
@@ -45,13 +45,13 @@ class CartSource : public CEnemySource {
   void* FindPackage(CGameLoader*, int) override { return this; }
   CNonPlayer* Create(SEnemyCreateData* record, void*) override {
     records.push_back(*record);
-    enemies.push_back(std::make_unique<test::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
+    enemies.push_back(std::make_unique<rigs::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
     CWork::LinkCreated(enemies.back().get(), 6);
     mSets->AddEnemy(enemies.back().get());
     return enemies.back().get();
   }
   std::vector<SEnemyCreateData> records;
-  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  std::vector<std::unique_ptr<rigs::TestEnemy>> enemies;
 
  private:
   CEnemySetCtrl* mSets;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "game/event/CEventMission.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFigureFlag = 10;
@@ -30,7 +30,7 @@ class CStageSetBingoTest : public ::testing::Test {
   CStageSetBingo* Enter(std::initializer_list<int> setCells, int flags = 11) {
     for (int cell : setCells) Event().SetFlag(CellFlag(cell));
     if (!rig.Read("# GAME # SET 6 BINGO model 0 pos 0 0 0 #",
-                  test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}))) {
+                  rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}}))) {
       return nullptr;
     }
     const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -41,7 +41,7 @@ class CStageSetBingoTest : public ::testing::Test {
   }
   std::vector<int> Sounds() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -55,7 +55,7 @@ class CStageSetBingoTest : public ::testing::Test {
     return out;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
 };
 

@@ -14,20 +14,20 @@
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
 #include "tests/game/player/PlayerFixture.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/ArenaSetModels.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/FakePlayer.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ScriptedPad.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestActor.h"
+#include "rigs/ScriptedPad.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TempInstall.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFragment = 9;
@@ -47,11 +47,11 @@ class CStageSetComboTest : public ::testing::Test {
     GameTablesReset();
   }
 
-  test::FakePlayer& Player() { return *rig.room->player; }
+  rigs::FakePlayer& Player() { return *rig.room->player; }
   CEventMission& Event() { return rig.room->event; }
 
-  CStageSetCombo* Read(const std::string& keys, std::vector<test::SetModelEntry> models = {test::StatueModel(0)}) {
-    if (!rig.Read("# GAME # SET 4 COMBO model 0 pos 100 0 200 " + keys + " #", test::SetModelPackage(models))) {
+  CStageSetCombo* Read(const std::string& keys, std::vector<rigs::SetModelEntry> models = {rigs::StatueModel(0)}) {
+    if (!rig.Read("# GAME # SET 4 COMBO model 0 pos 100 0 200 " + keys + " #", rigs::SetModelPackage(models))) {
       return nullptr;
     }
     CStageSetCombo* found = nullptr;
@@ -73,7 +73,7 @@ class CStageSetComboTest : public ::testing::Test {
   }
   std::vector<int> Sounds() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -81,7 +81,7 @@ class CStageSetComboTest : public ::testing::Test {
   }
   static int CountEffects(int kind, int no) {
     int n = 0;
-    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
     return n;
   }
   std::vector<int> Lamps(const CStageSetCombo& statue) const {
@@ -107,12 +107,12 @@ class CStageSetComboTest : public ::testing::Test {
     statue->Damage(&s, attacker, &at);
   }
 
-  TempInstall install;
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::TempInstall install;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
   std::string messages;
-  test::TestActor attacker{ACTOR_KIND_PLAYER};
+  rigs::TestActor attacker{ACTOR_KIND_PLAYER};
   fake::PlayerData data;
 };
 
@@ -140,10 +140,10 @@ TEST_F(CStageSetComboTest, TheBlockGivesRankWeaponAndExtrasAndUnknownWordsAreRep
 
 TEST_F(CStageSetComboTest, MissingModelsAndMoreThanFourteenBonesBuildNothing) {
   AssertRecorder asserts;
-  EXPECT_EQ(Read("rank c", {test::StatueModel(0, 15)}), nullptr);
+  EXPECT_EQ(Read("rank c", {rigs::StatueModel(0, 15)}), nullptr);
   EXPECT_TRUE(asserts.Saw("BoneNum <= COMBO_BONE_NUM"));
-  EXPECT_EQ(Read("rank c", {{0, test::PartedModel(3, 9), {}}}), nullptr) << "no motion file";
-  EXPECT_EQ(Read("rank c", {test::StatueModel(0, 14)}) != nullptr, true);
+  EXPECT_EQ(Read("rank c", {{0, rigs::PartedModel(3, 9), {}}}), nullptr) << "no motion file";
+  EXPECT_EQ(Read("rank c", {rigs::StatueModel(0, 14)}) != nullptr, true);
 }
 
 // Character type 3 strikes with the weapon mode in effect (sword, fists, blade, mapped to kinds
@@ -154,7 +154,7 @@ TEST_F(CStageSetComboTest, TypeThreeMatchesTheWeaponModeItsSwitchPutsInEffect) {
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(2), 3);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(3), 0);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(4), 3);
-  test::ScriptedPad pad;
+  rigs::ScriptedPad pad;
   Player().mId = 3;
   data.Give(&Player());
   // One press of the switch (R2) read as the player's input check reads it.
@@ -242,7 +242,7 @@ TEST_F(CStageSetComboTest, TheLampsBurstsLetGoOfTheBonesWhenTheStatueGoes) {
   statue->RequestKill();
   StageSetRig::EndWorks();
   EXPECT_TRUE(StageSetRig::Sets().empty());
-  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
+  EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
 }
 
 TEST_F(CStageSetComboTest, TheRequiredRankHidesThePartsOfTheRanksAboveIt) {
@@ -253,7 +253,7 @@ TEST_F(CStageSetComboTest, TheRequiredRankHidesThePartsOfTheRanksAboveIt) {
     CStageSetCombo* statue = Read("rank " + word);
     ASSERT_NE(statue, nullptr) << word;
     Frame();
-    for (int part = 0; part < test::kStatueParts; ++part) {
+    for (int part = 0; part < rigs::kStatueParts; ++part) {
       const bool shouldHide = std::find(hidden.begin(), hidden.end(), part) != hidden.end();
       EXPECT_EQ(statue->GetDraw()->GetModel()->IsPartVisible(part), !shouldHide) << word << " part " << part;
     }
@@ -289,7 +289,7 @@ TEST_F(CStageSetComboTest, TheSplitPlayerAndFlaggedRecordsOfOtherSubKindsAreIgno
   ASSERT_NE(statue, nullptr);
   Frame();
   Hold(COMBO_SWORD);
-  test::FakePlayer split;
+  rigs::FakePlayer split;
   split.mPlayerNo = 1;
   Strike(statue, &split);
   EXPECT_EQ(Sounds(), std::vector<int>{}) << "the split-off player";
@@ -299,7 +299,7 @@ TEST_F(CStageSetComboTest, TheSplitPlayerAndFlaggedRecordsOfOtherSubKindsAreIgno
   Strike(statue, &attacker, 1, 15);
   Strike(statue, &attacker, 1, 16);
   EXPECT_EQ(attacker.Count("HitFeedback"), 2);
-  test::TestActor shell{ACTOR_KIND_PLAYER_SHELL};
+  rigs::TestActor shell{ACTOR_KIND_PLAYER_SHELL};
   Strike(statue, &shell, 1, 15);
   Strike(statue, &shell, 1, 13);
   EXPECT_EQ(shell.Count("HitFeedback"), 1) << "a shell's flagged record counts with 13 or 14";

@@ -8,26 +8,26 @@
 
 #include "game/event/CEventMission.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "game/chara/shell/CPl000ShlBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFlagA = 20;
 constexpr int kFlagB = 21;
 
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}},
-                                {1, test::SetModel(1, "SCM "), {}},
-                                {2, test::SetModel(1, "SCM "), {}},
-                                {3, test::SetModel(1, "SCM "), {}}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}},
+                                {1, rigs::SetModel(1, "SCM "), {}},
+                                {2, rigs::SetModel(1, "SCM "), {}},
+                                {3, rigs::SetModel(1, "SCM "), {}}});
 }
 
 std::string Block(int no) {
@@ -57,13 +57,13 @@ class CStageSetCrystalTest : public ::testing::Test {
   }
   std::vector<int> Sounds(int entry) {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank && p.entry == entry) out.push_back(p.entry);
     }
     return out;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
 };
 

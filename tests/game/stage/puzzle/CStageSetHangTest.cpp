@@ -13,14 +13,14 @@
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kTrigger = 40;
@@ -30,8 +30,8 @@ constexpr int kBroken = 42;
 // Model 0 with the pendulum's 12 joints and the level parts; model 1 one joint short; model 2
 // over 64 joints.
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage(
-      {{0, test::SetModel(15), {}}, {1, test::SetModel(11), {}}, {2, test::SetModel(65), {}}});
+  return rigs::SetModelPackage(
+      {{0, rigs::SetModel(15), {}}, {1, rigs::SetModel(11), {}}, {2, rigs::SetModel(65), {}}});
 }
 
 template <class T>
@@ -90,11 +90,11 @@ class CStageSetHangTest : public ::testing::Test {
   }
   int Played(int entry) {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == kRoomBank && p.entry == entry ? 1 : 0;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == kRoomBank && p.entry == entry ? 1 : 0;
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
   float rate0 = gWorkRate.mRate[0];
 };

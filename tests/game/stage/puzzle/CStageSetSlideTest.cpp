@@ -8,17 +8,17 @@
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkRate.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFlag = 33;
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1), {}}}); }
+std::vector<uint8_t> Models() { return rigs::SetModelPackage({{0, rigs::SetModel(1), {}}}); }
 
 class CStageSetSlideTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ class CStageSetSlideTest : public ::testing::Test {
   }
   std::vector<int> Entries() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -47,7 +47,7 @@ class CStageSetSlideTest : public ::testing::Test {
   }
   static float X(const CStageSetSlide* set) { return set->GetWorldMatrix().m[3][0]; }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
   float rate6 = gWorkRate.mRate[6];
 };

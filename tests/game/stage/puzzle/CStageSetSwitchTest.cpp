@@ -8,21 +8,21 @@
 #include "game/event/EventScript.h"
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/EventScriptWriter.h"
-#include "tests/support/SoundCapture.h"
-#include "tests/support/TestActor.h"
+#include "rigs/SoundCapture.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kRoomBank = 8;
 constexpr int kFlag = 5;
 const std::string kBlock = "# GAME # SET 3 SWITCH model 0 type 1 pos 0 100 0 #";
 
-std::vector<uint8_t> Models(int joints = SSSW_BONES) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
+std::vector<uint8_t> Models(int joints = SSSW_BONES) { return rigs::SetModelPackage({{0, rigs::SetModel(joints), {}}}); }
 
 CStageSetSwitch* Switch() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -55,7 +55,7 @@ class CStageSetSwitchTest : public ::testing::Test {
   }
   std::vector<int> Entries() {
     std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
+    for (const rigs::PlayedSound& p : sounds.played) {
       if (p.bank == kRoomBank) out.push_back(p.entry);
     }
     sounds.played.clear();
@@ -77,9 +77,9 @@ class CStageSetSwitchTest : public ::testing::Test {
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
-  test::TestActor attacker{ACTOR_KIND_PLAYER};
+  rigs::TestActor attacker{ACTOR_KIND_PLAYER};
   const FVECTOR at{0.0f, 100.0f, 0.0f, 1.0f};
 };
 

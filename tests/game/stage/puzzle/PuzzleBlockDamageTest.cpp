@@ -10,16 +10,16 @@
 #include "game/event/CEvent.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CView.h"
-#include "tests/game/stage/StageSetRig.h"
-#include "tests/support/ArenaSetModels.h"
+#include "rigs/StageSetRig.h"
+#include "rigs/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DamagedBlocks.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/EnemyRig.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 constexpr int kShuffled = 40;  // a wider run (thousands) came back clean
 
@@ -30,9 +30,9 @@ struct SDamagedBlock {
 };
 
 std::vector<uint8_t> PlainModels(int count) {
-  std::vector<test::SetModelEntry> entries;
-  for (int g = 0; g < count; ++g) entries.push_back({g, test::SetModel(1, "SCM "), {}});
-  return test::SetModelPackage(entries);
+  std::vector<rigs::SetModelEntry> entries;
+  for (int g = 0; g < count; ++g) entries.push_back({g, rigs::SetModel(1, "SCM "), {}});
+  return rigs::SetModelPackage(entries);
 }
 
 // Words thrown in at random: keys of the other sets, end marks and odd numbers.
@@ -79,8 +79,8 @@ class PuzzleBlockDamageTest : public ::testing::Test {
     rig.room->mediator.mpDoorEvent = nullptr;
   }
 
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
   StageSetRig rig{100, false};
   std::unique_ptr<CEvent> doors;
   CCamera camera;
@@ -93,11 +93,11 @@ TEST_F(PuzzleBlockDamageTest, DamagedBlocksOfEverySetAreReadWithoutHarm) {
        PlainModels(4)},
       {"crystal", "# SET 4 CRYSTAL start 0 end 1 relay 2 cover 3 no 2 pos 0 0 0", PlainModels(4)},
       {"statue", "# SET 4 COMBO model 0 pos 100 0 200 rank b weapon sword rot 0 90 0 item 7 ex 3 1",
-       test::SetModelPackage({test::StatueModel(0)})},
+       rigs::SetModelPackage({rigs::StatueModel(0)})},
       {"board", "# SET 6 BINGO model 0 pos 0 0 0", PlainModels(1)},
       {"pillar", "# SET 1 VURAZED model 10 model2 11 type 1 pos 0 0 0 rot 0 90 0 lightflg 1",
-       test::SetModelPackage(test::PillarArenaModels())},
-      {"centre", "# SET 6 VURAZED model 12 type 6 pos 0 0 0 lightflg 1", test::SetModelPackage(test::PillarArenaModels())},
+       rigs::SetModelPackage(rigs::PillarArenaModels())},
+      {"centre", "# SET 6 VURAZED model 12 type 6 pos 0 0 0 lightflg 1", rigs::SetModelPackage(rigs::PillarArenaModels())},
       {"fence", "# SET 2 FENCE fence 0 stream 1 uv 0 0 16 0", PlainModels(2)},
       {"mirror", "# SET 9 MIRROR any words here", {}},
   };

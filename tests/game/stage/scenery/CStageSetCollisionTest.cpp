@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "high/collision/CCollision.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 CStageSetCollision* Volume() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 using Colours = std::vector<std::pair<int, uint32_t>>;
 
 CStageSetColor* Changer() {
@@ -27,19 +27,19 @@ std::string Block(const std::string& keys) { return "# GAME # SET 8 COLOR id 50 
 class CStageSetColorTest : public ::testing::Test {
  protected:
   // The target is made after the reader ran: the rig's reset ends every work of list 3.
-  test::RecordingSet& Target() {
-    if (target == nullptr) target = std::make_unique<test::RecordingSet>(50);
+  rigs::RecordingSet& Target() {
+    if (target == nullptr) target = std::make_unique<rigs::RecordingSet>(50);
     return *target;
   }
   void TearDown() override { target.reset(); }
 
   StageSetRig rig;
-  std::unique_ptr<test::RecordingSet> target;
+  std::unique_ptr<rigs::RecordingSet> target;
 };
 
 TEST_F(CStageSetColorTest, DirectOnceSetsTheStartColourAndGoes) {
   ASSERT_TRUE(rig.Read(Block("move once valid direct srgb 16 32 48 ergb 1 2 3")));
-  test::RecordingSet& set = Target();
+  rigs::RecordingSet& set = Target();
   rig.Frame();
   EXPECT_EQ(set.colours, (Colours{{-1, 0x80302010u}}));
   EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -47,7 +47,7 @@ TEST_F(CStageSetColorTest, DirectOnceSetsTheStartColourAndGoes) {
 
 TEST_F(CStageSetColorTest, DirectLoop1AlternatesEveryUpdate) {
   ASSERT_TRUE(rig.Read(Block("move loop1 parts 2 srgb 255 0 0 ergb 0 0 255")));
-  test::RecordingSet& set = Target();
+  rigs::RecordingSet& set = Target();
   rig.Frames(4);
   EXPECT_EQ(set.colours, (Colours{{2, 0x800000FFu}, {2, 0x80FF0000u}, {2, 0x800000FFu}, {2, 0x80FF0000u}}));
 }
@@ -69,7 +69,7 @@ TEST_F(CStageSetColorTest, LinearStepsByTheDifferenceOverTheTimeAndStaysWithinAB
     target.reset();  // before the reset ends the works of list 3
     rig.Reset();
     ASSERT_TRUE(rig.Read(Block(std::string("move once valid linear ") + c.keys)));
-    test::RecordingSet& set = Target();
+    rigs::RecordingSet& set = Target();
     rig.Frames(static_cast<int>(c.red.size()));
     ASSERT_NE(Changer(), nullptr);
     EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_KILL_REQUESTED) << c.keys;
@@ -82,7 +82,7 @@ TEST_F(CStageSetColorTest, LinearStepsByTheDifferenceOverTheTimeAndStaysWithinAB
 
 TEST_F(CStageSetColorTest, Loop0StartsAgainAndStopFreezes) {
   ASSERT_TRUE(rig.Read(Block("move loop0 valid linear time 1 srgb 0 10 0 ergb 0 30 0")));
-  test::RecordingSet& set = Target();
+  rigs::RecordingSet& set = Target();
   rig.Frames(4);
   std::vector<uint32_t> green;
   for (const auto& p : set.colours) green.push_back((p.second >> 8) & 0xFFu);

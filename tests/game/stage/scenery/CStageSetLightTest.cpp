@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/player/CPlayer.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 CStageSetLight* Light() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();

@@ -8,13 +8,13 @@
 
 #include "high/work/CMtRandom.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 CStageSetSe* Emitter() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -31,7 +31,7 @@ class CStageSetSeTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       rig.Frame();
       out.emplace_back();
-      for (const test::PlayedSound& p : sounds.played) out.back().emplace_back(p.bank, p.entry);
+      for (const rigs::PlayedSound& p : sounds.played) out.back().emplace_back(p.bank, p.entry);
       sounds.played.clear();
     }
     return out;
@@ -44,7 +44,7 @@ class CStageSetSeTest : public ::testing::Test {
     return out;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig{100, false};
 };
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 std::vector<uint8_t> Models() {
-  return test::SetModelPackage({{0, test::SetModel(3), test::SetMotions({20.0f})}, {1, test::SetModel(2), {}}});
+  return rigs::SetModelPackage({{0, rigs::SetModel(3), rigs::SetMotions({20.0f})}, {1, rigs::SetModel(2), {}}});
 }
 
 CStageSetStay* Stay(int number) { return dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(number, SSTYPE_STAY)); }
@@ -144,7 +144,7 @@ TEST(CStageSetStayTest, TooManyBonesMakeNoSet) {
   StageSetRig rig;
   AssertRecorder asserts;
   ASSERT_TRUE(rig.Read("# GAME # SET 1 STAY model 0 #",
-                       test::SetModelPackage({{0, test::SetModel(17), test::SetMotions({10.0f})}})));
+                       rigs::SetModelPackage({{0, rigs::SetModel(17), rigs::SetMotions({10.0f})}})));
   EXPECT_TRUE(StageSetRig::Sets().empty());
   EXPECT_TRUE(asserts.Saw("BoneNum <= SSS_BONE_MAX"));
 }

@@ -8,18 +8,18 @@
 
 #include "high/motion/CBone.h"
 #include "high/work/CWorkRate.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
 // Model 0: three joints, a looping motion of 100 frames, the cloth text given.
 std::vector<uint8_t> Models(const std::string& cloth, bool withCloth = true) {
-  test::SetModelEntry entry{0, test::SetModel(3), test::SetMotions({100.0f})};
+  rigs::SetModelEntry entry{0, rigs::SetModel(3), rigs::SetMotions({100.0f})};
   if (withCloth) entry.items.emplace_back(3, formats::TextBytes(cloth));
-  return test::SetModelPackage({entry});
+  return rigs::SetModelPackage({entry});
 }
 
 const std::string kCloth = "ClothNum 1 ClothNo 0 Stiffness 0.5 SpringForce 0.2 Gravity 0 -1 0 Bone 1 Y Bone 2 Y End";
@@ -74,12 +74,12 @@ TEST_F(CStageSetYureTest, NoClothItemNoSetAndTooManyChainsAreClampedToSix) {
 TEST_F(CStageSetYureTest, ACutClothTextIsReadOnlyWithinItsItem) {
   // A cloth item of 16 bytes without a NUL, the next item right behind it: read on, the two
   // would make "... End ClothNum 2 ...".
-  test::SetModelEntry entry{0, test::SetModel(3), test::SetMotions({100.0f})};
+  rigs::SetModelEntry entry{0, rigs::SetModel(3), rigs::SetMotions({100.0f})};
   const std::string text = "Stiffness 0.5 En";
   ASSERT_EQ(text.size(), 16u);
   entry.items.emplace_back(3, std::vector<uint8_t>(text.begin(), text.end()));
   entry.items.emplace_back(4, formats::TextBytes("d ClothNum 2 ClothNo 0 End ClothNo 1 End"));
-  ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 fparam1 1 #", test::SetModelPackage({entry})));
+  ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 fparam1 1 #", rigs::SetModelPackage({entry})));
   ASSERT_NE(Yure(), nullptr);
   EXPECT_EQ(Yure()->GetChainNum(), 0);
 }

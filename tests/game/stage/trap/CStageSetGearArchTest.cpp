@@ -8,15 +8,15 @@
 
 #include "game/world/SAttackStatus.h"
 #include "high/collision/CCollision.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestActor.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
-std::vector<uint8_t> Models(int joints = 2) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
+std::vector<uint8_t> Models(int joints = 2) { return rigs::SetModelPackage({{0, rigs::SetModel(joints), {}}}); }
 
 CStageSetGearArch* Gear() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -42,7 +42,7 @@ class CStageSetGearArchTest : public ::testing::Test {
   }
 
   StageSetRig rig;
-  test::TestActor target;
+  rigs::TestActor target;
 };
 
 TEST_F(CStageSetGearArchTest, TheArmsStay120DegreesApartUpToTheSixteenBitSteps) {

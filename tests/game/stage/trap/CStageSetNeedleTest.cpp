@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "high/collision/CCollision.h"
-#include "tests/game/stage/StageSetRig.h"
+#include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/FixedDifficult.h"
-#include "tests/support/SoundCapture.h"
+#include "rigs/SoundCapture.h"
 
 namespace {
 
-using test::StageSetRig;
+using rigs::StageSetRig;
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}); }
+std::vector<uint8_t> Models() { return rigs::SetModelPackage({{0, rigs::SetModel(1, "SCM "), {}}}); }
 
 CStageSetNeedle* Trap() { return StageSetRig::First<CStageSetNeedle>(); }
 
@@ -33,12 +33,12 @@ class CStageSetNeedleTest : public ::testing::Test {
   }
   int StabSounds() {
     int n = 0;
-    for (const test::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 15 ? 1 : 0;
+    for (const rigs::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == 15 ? 1 : 0;
     sounds.played.clear();
     return n;
   }
 
-  test::SoundCapture sounds;
+  rigs::SoundCapture sounds;
   StageSetRig rig;
   test::FixedDifficult difficult;
   CStageSetNeedle* trap = nullptr;

@@ -6,9 +6,9 @@
 
 #include "low/KernelCConfigData.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class CUIDControlTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   test::LayoutRecord file_{ControlChunks()};
   CUIDControl* screen_ = nullptr;
 };

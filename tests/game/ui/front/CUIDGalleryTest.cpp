@@ -10,8 +10,8 @@
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 

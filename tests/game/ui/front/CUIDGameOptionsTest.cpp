@@ -6,9 +6,9 @@
 
 #include "low/KernelCConfigData.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class CUIDGameOptionsTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   test::LayoutRecord file_{{formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 2),
                             formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 2),
                             formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 12)}};

@@ -13,9 +13,9 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuScreenFiles.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/SaveImageWriter.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ class CUIDMemoryCardTest : public test::MenuFixture {
     ASSERT_EQ(gMcAppli.GetSlotCursor(), slot);
   }
 
-  test::ScriptedPad pad_;
+  rigs::ScriptedPad pad_;
   TimeZone zone_{"EST5"};
   SLoadOne* file_ = nullptr;
   CUIDMemoryCard* screen_ = nullptr;

@@ -12,8 +12,8 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuScreenFiles.h"
-#include "tests/support/ModelFixture.h"
-#include "tests/support/ScriptedPad.h"
+#include "rigs/ModelFixture.h"
+#include "rigs/ScriptedPad.h"
 
 namespace {
 

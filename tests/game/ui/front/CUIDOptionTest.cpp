@@ -11,12 +11,12 @@
 #include "low/CriAdx.h"
 #include "low/GraphEnv.h"
 #include "low/KernelCConfigData.h"
-#include "tests/support/FakeClock.h"
+#include "rigs/FakeClock.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempDir.h"
+#include "rigs/TempDir.h"
 #include "tests/support/TestLanguage.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
@@ -163,9 +163,9 @@ TEST_F(CUIDOptionTest, TheResolutionHelpTextsAreKeptAsTheyShipAndAnUnlistedSizeS
 }
 
 TEST_F(CUIDOptionTest, AChangedResolutionResizesTheWindowAndAnUnchangedOneDoesNothing) {
-  test::TempDir dir;
+  rigs::TempDir dir;
   setenv("GRM3SE_REGISTRY", dir.File("registry.ini").c_str(), 1);
-  test::FakeClock clock;
+  rigs::FakeClock clock;
   constexpr uint32_t X = host::PIXEL_FORMAT_XRGB8888;
   const host::DisplayMode desktop{1024, 768, 60, X};
   const host::DisplayMode modes[] = {{1024, 768, 60, X}, {800, 600, 60, X}, {640, 480, 60, X}};

@@ -10,9 +10,9 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/TestLanguage.h"
 
 namespace {
@@ -61,7 +61,7 @@ class CUIDTitleTest : public ::testing::Test {
     pad.Frames(6);
   }
 
-  TempInstall install_;
+  rigs::TempInstall install_;
   test::ScreenEnv env;
   Pad pad{env};
   test::LayoutRecord file_{TitleChunks()};

@@ -13,7 +13,7 @@
 #include "low/GraphEnv.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "formats/Tim2Writer.h"

@@ -13,9 +13,9 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/Tim2Writer.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
 
@@ -87,7 +87,7 @@ class CUIDCockpit00PixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     gSystemData.SetFrameRate(60);
-    room_ = std::make_unique<fake::Room>();
+    room_ = std::make_unique<rigs::Room>();
     room_->player->mDamageResult.hp = 6000.0f;
     room_->player->mStatusBlock.calc.hp = 6000.0f;
     env_ = std::make_unique<test::ScreenEnv>();
@@ -132,7 +132,7 @@ class CUIDCockpit00PixelTest : public GsDeviceTest {
     return -1;
   }
 
-  std::unique_ptr<fake::Room> room_;
+  std::unique_ptr<rigs::Room> room_;
   std::unique_ptr<test::ScreenEnv> env_;
 };
 

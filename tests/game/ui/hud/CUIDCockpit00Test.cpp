@@ -12,7 +12,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
 #include "game/event/CEventMission.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "game/stage/break/CStageSetBreak.h"
 #include "formats/DemoPackageWriter.h"
 #include "formats/EventScriptWriter.h"
@@ -62,7 +62,7 @@ class CUIDCockpit00Test : public ::testing::Test {
   void SetHpMax(float hp) { room_.player->mStatusBlock.calc.hp = hp; }
 
   test::ScreenEnv env;
-  fake::Room room_;
+  rigs::Room room_;
   test::LayoutRecord file_{formats::HudChunks()};
 };
 
@@ -263,8 +263,8 @@ TEST_F(CUIDCockpit00Test, TheDisplayFadesOut90FramesAfterTheLastActivity) {
   EXPECT_EQ(hud->mAlpha, 127) << "a hit brings it back at once";
   EXPECT_EQ(hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(0)->alpha, 127);
   // Live enemies keep it shown.
-  test::TestEnemy enemy;
-  fake::SetEnemies({&enemy});
+  rigs::TestEnemy enemy;
+  rigs::SetEnemies({&enemy});
   env.Frames(200);
   EXPECT_EQ(hud->mAlpha, 127);
 }
@@ -323,7 +323,7 @@ TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSp
     const FVECTOR& c = hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(part)->lightColor;
     return c.x == 255.0f && c.y == 255.0f && c.z == 255.0f ? 'W' : (c.x == 128.0f && c.y == 128.0f && c.z == 128.0f ? 'N' : 'P');
   };
-  test::FakePlayer& player = *room_.player;
+  rigs::FakePlayer& player = *room_.player;
 
   SPlayerReactData react{};
   react.guardStageLimit[0] = 100.0f;

@@ -51,7 +51,7 @@ TEST_F(CUIDCockpit02Test, ASwitchShowsTheIconFromFrame8For60FramesThenFadesTheFr
   Switch* screen = Create();
   screen->RequestSwitch(Switch::SIDE_MELEE, 1);
   env.Frame();
-  const std::vector<test::PlayedSound> sounds = env.TakeSounds();
+  const std::vector<rigs::PlayedSound> sounds = env.TakeSounds();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].entry, 12);
   EXPECT_EQ(sounds[0].request.pan, 64 + 16) << "the melee side plays on the right";

@@ -10,7 +10,7 @@
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -36,7 +36,7 @@ class CUIDLockOnCursorTest : public ::testing::Test {
   void TearDown() override {
     // The enemies are the test's: out of the work lists before the screens end.
     enemy_.End();
-    for (fake::LockOnEnemy& other : others_) other.End();
+    for (rigs::LockOnEnemy& other : others_) other.End();
     test::ScreenEnv::EndAllWorks();
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
@@ -48,7 +48,7 @@ class CUIDLockOnCursorTest : public ::testing::Test {
   void Frame() {
     CLockOnTarget::BeginFrame(PL_MAIN);
     if (targeting_) enemy_.Register();
-    for (fake::LockOnEnemy& other : others_) other.Register();
+    for (rigs::LockOnEnemy& other : others_) other.Register();
     CLockOnTarget::Select(1, PL_MAIN);
     CView::SetCurrent(&gAppli.GetView());
     pad.Frame();
@@ -85,13 +85,13 @@ class CUIDLockOnCursorTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  fake::Room room_;
+  rigs::Room room_;
   test::LayoutRecord file_{formats::HudChunks()};
   CCamera camera_;
   CUIDLockOnCursor* cursor_ = nullptr;
-  fake::LockOnEnemy enemy_;
+  rigs::LockOnEnemy enemy_;
   bool targeting_ = false;
-  std::deque<fake::LockOnEnemy> others_;
+  std::deque<rigs::LockOnEnemy> others_;
 };
 
 TEST_F(CUIDLockOnCursorTest, HoldingL3ThreeSecondsFlipsTheOptionOncePerHold) {
@@ -168,7 +168,7 @@ TEST_F(CUIDLockOnCursorTest, ATargetChangingSlotsPopsAgain) {
   // The middle one leaves the lock: the target moves to slot 1.
   others_[1].record.mOwnerFlags = 0;
   CLockOnTarget::BeginFrame(PL_MAIN);
-  for (fake::LockOnEnemy& other : others_) other.Register();
+  for (rigs::LockOnEnemy& other : others_) other.Register();
   CLockOnTarget::Select(1, PL_MAIN);
   CLockOnTarget::ClearMultiLock(PL_MAIN);
   CLockOnTarget::AddMultiLock(PL_MAIN, 0);

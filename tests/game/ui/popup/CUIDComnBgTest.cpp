@@ -9,7 +9,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "formats/PackWriter.h"
-#include "tests/game/FakeRoom.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -126,10 +126,10 @@ class CUIDGoldOrbTest : public ::testing::Test {
   }
 
   std::vector<formats::Bytes> dialog_ = DialogFile();
-  TempInstall install_;
+  rigs::TempInstall install_;
   test::ScreenEnv env;
   Pad pad{env};
-  fake::Room room_;
+  rigs::Room room_;
   CGameBgmMgr bgm_;
   std::string text_;
 };

@@ -5,10 +5,10 @@
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "tests/support/LayoutRecord.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -25,7 +25,7 @@ class CUIDItemGetTest : public ::testing::Test {
   // Textures, the emblem (part 0 and 1), its 60-frame motion and a picture.
   static std::vector<formats::Bytes> ItemFile(int joints = 5, float motionEnd = 60.0f) {
     return {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(joints, 2), formats::LayoutMotion(motionEnd),
-            test::SolidPicture(16, 16, 0x80404040)};
+            rigs::SolidPicture(16, 16, 0x80404040)};
   }
   const SMdlPart* Part0(CUIDItemGet* screen) { return screen->GetLayout().GetModel()->GetPart(0); }
 

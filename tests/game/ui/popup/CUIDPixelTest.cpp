@@ -23,21 +23,21 @@
 #include "high/text/CMessageMgr.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
-#include "tests/support/EffectEnv.h"
+#include "rigs/EffectEnv.h"
 #include "formats/FontWriter.h"
-#include "tests/support/FontInstall.h"
+#include "rigs/FontInstall.h"
 #include "tests/support/GamePack.h"
 #include "formats/PackWriter.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/LayoutRecord.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ReferencePicture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/TestLanguage.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinGlyph.h"
 
@@ -122,15 +122,15 @@ TEST_F(CUIDPixelTest, ThePauseMenuLightsTheItemUnderTheCursorAndShowsTheConfirma
 
 TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
   test::TestLanguage english(1);
-  TempInstall install;
+  rigs::TempInstall install;
   WinGlyphResetForTest();
-  ASSERT_TRUE(test::LoadSolidSystemFont(install));
+  ASSERT_TRUE(rigs::LoadSolidSystemFont(install));
   ASSERT_TRUE(gMessageMgr.Init());
   const std::string text = formats::WriteMessageFile({{11025, {"ITEM"}}, {11059, {"AAAAAAAAAAAA"}}});
   ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   // The emblem: two parts left of the centre, above the caption; the picture red.
   test::LayoutRecord file({formats::SolidTexturePackage(1, 0x80808080), formats::WriteModel(formats::LayoutModelSpec(5, 2, 24.0f, -200.0f, 60.0f, 40.0f)).bytes,
-                           formats::LayoutMotion(60.0f), test::SolidPicture(16, 16, 0x800000ff)});
+                           formats::LayoutMotion(60.0f), rigs::SolidPicture(16, 16, 0x800000ff)});
   CUIDItemGet* popup = CUIDItemGet::Create(file.get(), 25, 1);
   ASSERT_NE(popup, nullptr);
   std::vector<uint32_t> pixels;
@@ -169,7 +169,7 @@ TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
   }
   test::LayoutRecord file(chunks);
   // The item pictures are asked for and never read: the page stays on its list, drawing it.
-  TempInstall install;
+  rigs::TempInstall install;
   std::string tables = "[file-ids]\n517 row";
   for (int language = 0; language < 11; ++language) tables += " 0:5";
   install.WriteText("data2/gametables.txt", tables + "\n");

@@ -5,7 +5,7 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
 #include "formats/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {

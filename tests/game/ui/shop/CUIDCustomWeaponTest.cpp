@@ -159,7 +159,7 @@ TEST_F(CUIDCustomWeaponTest, R1BringsTheMeleeListToTheFrontAfterThirteenFrames) 
   Press(Pad::DOWN);
   env_.TakeSounds();
   Press(Pad::R1);
-  const std::vector<test::PlayedSound> sounds = env_.TakeSounds();
+  const std::vector<rigs::PlayedSound> sounds = env_.TakeSounds();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].entry, 12);
   EXPECT_LT(sounds[0].request.pan, 64) << "on the left";

@@ -15,7 +15,7 @@
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TestEnemy.h"
+#include "rigs/TestEnemy.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class CUIDStatusFileSecTest : public test::StatusFixture {
   // Enemies of these ids join the room's live list (and leave it again), as their sets bring them.
   void Meet(std::initializer_list<int> ids) {
     for (int id : ids) {
-      test::TestEnemy enemy(static_cast<uint8_t>(id));
+      rigs::TestEnemy enemy(static_cast<uint8_t>(id));
       room_.enemySets.AddEnemy(&enemy);
       room_.enemySets.RemoveEnemy(&enemy);
     }

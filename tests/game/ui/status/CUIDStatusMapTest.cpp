@@ -11,7 +11,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/MapScreenTables.h"
-#include "tests/support/TempInstall.h"
+#include "rigs/TempInstall.h"
 
 namespace {
 
@@ -312,7 +312,7 @@ TEST(CUIDStatusMapTables, NamesFilesAndRoomNamesByNumber) {
 }
 
 TEST(CUIDStatusMapTables, RoomsThatShareANameTakeIt) {
-  TempInstall install;
+  rigs::TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[map-room-names]\n115 40\n23 41\n76 42\n41 43\n50 600\n51 611\n52 599\n53 612\n122 7\n");
   GameTablesReset();

@@ -1,0 +1,32 @@
+#include "rigs/FontInstall.h"
+
+#include <string>
+
+#include "high/text/CFont.h"
+#include "rigs/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace rigs {
+
+using namespace formats;
+
+void WriteDataFiles(const TempInstall& install, const std::vector<DataFile>& files) {
+  std::string table;
+  for (const formats::DataFile& f : files) {
+    install.WriteFile("data2/" + f.name, f.bytes);
+    table += std::to_string(f.number) + " " + f.name + "\n";
+  }
+  install.WriteText("data2/filetable.txt", table);
+}
+
+bool LoadSolidSystemFont(const TempInstall& install) {
+  std::vector<int> all(7896);
+  for (int i = 0; i < 7896; ++i) all[static_cast<size_t>(i)] = i;
+  WriteDataFiles(install, {{260, "font.bin", formats::WriteSjisFont(all)}});
+  WinAfsReset();
+  AfsInit();
+  for (int frame = 0; frame < 100 && !gFont.LoadFont(1, 450, 16380); ++frame) AfsUpdate();
+  return gFont.IsReady();
+}
+
+}  // namespace rigs
