@@ -319,6 +319,11 @@ SLoadOne* CLoadCtrl::LoadFileById(int number, int queue, int language) {
   return LoadGeneral(GetFileIdDesc(number, language), queue, nullptr);
 }
 
+bool CLoadCtrl::HasFileById(int number, int language) {
+  const SFileDesc* desc = GetFileIdDesc(number, language);
+  return desc != nullptr && gLoad.GetFileSize(0, desc->fileNo) > 0;
+}
+
 bool CLoadCtrl::RequestFixed(SLoadOne* record, const SFileDesc* desc, bool playerHeap) {
   if (record == nullptr || desc == nullptr) return false;
   switch (record->state) {
