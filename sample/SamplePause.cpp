@@ -35,9 +35,9 @@ constexpr float kFirstEntryY = 80.0f;
 constexpr float kEntryStep = 40.0f;
 constexpr float kAnswerX = 60.0f;  // yes on the left of the middle, no on the right
 constexpr float kAnswerY = kFirstEntryY - 6.0f * kEntryStep;  // a row below the last entry
-constexpr float kPanel[4] = {-190.0f, -185.0f, 190.0f, 182.0f};
-constexpr float kKeysY = 162.0f;  // the keys' line above the heading, in small letters
-constexpr int kKeysScale = 1;
+constexpr float kPanel[4] = {-190.0f, -185.0f, 190.0f, 188.0f};
+constexpr float kKeysY = 167.0f;  // the keys' line above the heading
+constexpr int kKeysScale = kLetterScale;
 
 struct Line {
   int part;

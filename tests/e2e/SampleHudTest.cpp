@@ -515,6 +515,8 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 300), 0)
       << WinDebugLogText();
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_OPTIONS) << "back where it was left";
+  ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_OPTIONS).brightest >= 230; }, 120), 0)
+      << "the menu opens again";
 
   // START closes the menu on "RESUME" from any entry, and play goes on in the room.
   game.pad().Keys({host::KEY_ESCAPE});

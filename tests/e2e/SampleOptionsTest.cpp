@@ -14,6 +14,7 @@ using namespace sample;
 constexpr int kCancelButton = 1;
 constexpr int kKeyboardItem = 7;
 constexpr int kExitItem = 10;
+constexpr int kControllerItem = 8;
 // Frames that type a row's help whole.
 constexpr int kHelpTyped = 90;
 
@@ -37,10 +38,20 @@ TEST_F(SampleGameTest, OptionsOnTheTitleOpenTheListAndItsKeyboardPageAndEachIsLe
     const Shot shot(game);
     WriteDocsPicture(game, "sample-options");
     ExpectMenuWord(shot, SAMPLE_OPTION_HEADING_BOX, "OPTIONS", true, kMenuSelected);
+    float exitBox[4];
+    SampleOptionLabelBox(kExitItem, exitBox);
+    const int dim = shot.Read(exitBox, kMenuInk).brightest;
     for (int item = 0; item < 11; ++item) {
       if (SAMPLE_OPTION_WORDS[item][0] == '\0') continue;
       float box[4];
       SampleOptionLabelBox(item, box);
+      if (item == kControllerItem) {
+        // The sample has no controller page: its entry is drawn darker than the dim ones.
+        const Word word = shot.Read(box, 24);
+        EXPECT_GT(word.letters, 0) << "CONTROLLER";
+        EXPECT_LT(word.brightest + 20, dim) << "CONTROLLER is greyed";
+        continue;
+      }
       ExpectMenuWord(shot, box, SAMPLE_OPTION_WORDS[item], item == 0, kMenuSelected);
     }
   }
