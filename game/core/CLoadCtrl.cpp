@@ -1,4 +1,5 @@
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -319,7 +320,7 @@ SLoadOne* CLoadCtrl::LoadFileById(int number, int queue, int language) {
   return LoadGeneral(GetFileIdDesc(number, language), queue, nullptr);
 }
 
-bool CLoadCtrl::HasFileById(int number, int language) {
+bool HasFileById(int number, int language) {
   const SFileDesc* desc = GetFileIdDesc(number, language);
   return desc != nullptr && gLoad.GetFileSize(0, desc->fileNo) > 0;
 }

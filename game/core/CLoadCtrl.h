@@ -97,9 +97,6 @@ class CLoadCtrl {
   [[nodiscard]] bool Request(SLoadOne* record, const SFileDesc* desc, LoadCallback callback, int queue);
   [[nodiscard]] SLoadOne* LoadGeneral(const SFileDesc* desc, int queue, LoadCallback callback);
   [[nodiscard]] SLoadOne* LoadFileById(int number, int queue, int language);
-  // Whether the installation holds the file of a logical number (a menu offers no page whose
-  // file it lacks).
-  static bool HasFileById(int number, int language);
   // The same for a descriptor already looked up (a table's entry): null for none, or when no
   // general record is free.
   [[nodiscard]] SLoadOne* LoadFileByEntry(const SFileDesc* entry, int queue) { return LoadGeneral(entry, queue, nullptr); }

@@ -4,6 +4,7 @@
 
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
@@ -278,7 +279,7 @@ bool CCustomize::OpenPage() {
       CUIDCustomIndex* index = CUIDCustomIndex::Create(file, mCursorPage);
       // A page whose file the installation lacks is greyed on the index, never opened.
       for (int entry = CUSTOMIZE_STYLE; index != nullptr && entry < CUSTOMIZE_LEAVE; ++entry) {
-        if (!CLoadCtrl::HasFileById(kPage[entry].file[ByType()], LANGUAGE_CURRENT)) {
+        if (!HasFileById(kPage[entry].file[ByType()], LANGUAGE_CURRENT)) {
           index->mMissing = static_cast<uint16_t>(index->mMissing | 1u << entry);
         }
       }

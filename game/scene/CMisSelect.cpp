@@ -1,6 +1,7 @@
 #include "game/scene/CMisSelect.h"
 
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/front/CUIDDemoDigest.h"
 #include "game/ui/front/CUIDGallery.h"
@@ -266,7 +267,7 @@ bool CMisSelect::OpenPage() {
       for (int row = 0; row < MIS_SELECT_ROW_COUNT; ++row) {
         const int menu = MisSelectRowPage(row);
         if (menu <= MIS_SELECT_PAGE_SCREEN || kPage[menu].file[ByCharacter()] < 0) continue;
-        if (!CLoadCtrl::HasFileById(kPage[menu].file[ByCharacter()], LANGUAGE_CURRENT)) {
+        if (!HasFileById(kPage[menu].file[ByCharacter()], LANGUAGE_CURRENT)) {
           mpMisSelect->mMissing = static_cast<uint16_t>(mpMisSelect->mMissing | 1u << row);
         }
       }

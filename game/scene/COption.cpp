@@ -2,6 +2,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/ui/front/CUIDControl.h"
 #include "game/ui/front/CUIDGameOptions.h"
 #include "game/ui/front/CUIDOption.h"
@@ -333,7 +334,7 @@ CUIDOptionScreen* COption::CreateScreen(int page) {
       CUIDOption* list = CUIDOption::Create(file);
       // A page whose file the installation lacks is not offered: its item is greyed.
       for (int other = OPTION_PAGE_GAME; list != nullptr && other < OPTION_SCREEN_NUM; ++other) {
-        if (kPage[other].choice >= 0 && !CLoadCtrl::HasFileById(kPage[other].file, LANGUAGE_CURRENT)) {
+        if (kPage[other].choice >= 0 && !HasFileById(kPage[other].file, LANGUAGE_CURRENT)) {
           list->mMissing = static_cast<uint16_t>(list->mMissing | 1u << kPage[other].choice);
         }
       }
