@@ -322,7 +322,8 @@ SLoadOne* CLoadCtrl::LoadFileById(int number, int queue, int language) {
 
 bool HasFileById(int number, int language) {
   const SFileDesc* desc = GetFileIdDesc(number, language);
-  return desc != nullptr && gLoad.GetFileSize(0, desc->fileNo) > 0;
+  // An empty entry of the pack holds no file (the pack numbers every file up to its last).
+  return desc != nullptr && gLoad.GetFileBytes(0, desc->fileNo) > 0;
 }
 
 bool CLoadCtrl::RequestFixed(SLoadOne* record, const SFileDesc* desc, bool playerHeap) {

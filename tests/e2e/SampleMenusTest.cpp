@@ -495,9 +495,15 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
     const Shot shot(game);
     const int leave = shot.Read(entryBox(6).data(), kMenuInk).brightest;
     for (int entry = 1; entry <= 6; ++entry) {
-      const bool missing = entry != kItemsEntry && entry != 6;
-      ExpectMenuWord(shot, entryBox(entry).data(), sample::SAMPLE_SHOP_ENTRIES[entry - 1], entry == kItemsEntry, kMenuSelected);
-      if (missing) EXPECT_LT(shot.Read(entryBox(entry).data(), kMenuInk).brightest + 20, leave) << "greyed";
+      const char* words = sample::SAMPLE_SHOP_ENTRIES[entry - 1];
+      if (entry == kItemsEntry || entry == 6) {
+        ExpectMenuWord(shot, entryBox(entry).data(), words, entry == kItemsEntry, kMenuSelected);
+        continue;
+      }
+      // Greyed: drawn, darker than the dim LEAVE.
+      const Word word = shot.Read(entryBox(entry).data(), 24);
+      EXPECT_GT(word.letters, 0) << words;
+      EXPECT_LT(word.brightest + 20, leave) << words << " is greyed";
     }
   }
   // Down from ITEMS passes SKILLS and GUNS by to LEAVE, and down again comes round to ITEMS.

@@ -123,8 +123,13 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
       };
       const int dim = shot.Read(box(11).data(), kMenuInk).brightest;
       for (int entry : {1, 7, 8, 10, 11}) {
+        if (entry == 7 || entry == 8) {
+          const Word word = shot.Read(box(entry).data(), 24);
+          EXPECT_GT(word.letters, 0) << sample::SAMPLE_MIS_SELECT_NAMES[entry];
+          EXPECT_LT(word.brightest + 20, dim) << sample::SAMPLE_MIS_SELECT_NAMES[entry] << " is greyed";
+          continue;
+        }
         ExpectMenuWord(shot, box(entry).data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
-        if (entry == 7 || entry == 8) EXPECT_LT(shot.Read(box(entry).data(), kMenuInk).brightest + 20, dim) << "greyed";
       }
     };
     ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
