@@ -92,6 +92,9 @@ void Words(std::vector<Bytes>* chunks) {
     lines.push_back(yes(r));
     lines.push_back(no(r));
   }
+  // Part 12, which the dialog never hides: the keys' line.
+  const float* keys = SAMPLE_CONTINUE_KEYS_BOX;
+  lines.push_back(SampleLine{SAMPLE_CONTINUE_KEYS_WORDS, {keys[0], keys[1], keys[2], keys[3]}, 2, 0});
   const SampleTextLayout text = SampleLines(lines, true);
   (*chunks)[4] = text.model;
   (*chunks)[5] = text.texture;

@@ -25,6 +25,10 @@ constexpr float SAMPLE_CONTINUE_NO_RIGHT = 170.0f;
 // The orbs held, tens and ones, beside the orb panel's orb and left of its ORBS caption.
 constexpr float SAMPLE_CONTINUE_TENS_BOX[4] = {-6.0f, 45.0f, 12.0f, 75.0f};
 constexpr float SAMPLE_CONTINUE_ONES_BOX[4] = {14.0f, 45.0f, 32.0f, 75.0f};
+// The keys' line below the rows: W and S choose a row, K (decide) asks and answers, A and D choose
+// between YES and NO.
+constexpr float SAMPLE_CONTINUE_KEYS_BOX[4] = {-200.0f, -150.0f, 200.0f, -136.0f};
+constexpr const char* SAMPLE_CONTINUE_KEYS_WORDS = "W S CHOOSE  K DECIDE  A D YES NO";
 // Row r's piece from `left` to `right`.
 struct SampleContinueBox {
   float box[4];

@@ -8,6 +8,7 @@
 #include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleOptions.h"
 #include "sample/SampleItemGet.h"
 #include "sample/SamplePause.h"
 #include "sample/SampleScreens.h"
@@ -438,6 +439,7 @@ std::string GameTables() {
   }
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
   text += SampleScreenFileIds();
+  text += SampleOptionFileIds();
   text += SampleMissionStartFileIds();
   text += SampleItemGetFileIds();
   text += SampleStatusFileIds();
@@ -521,6 +523,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_CONTINUE_FILE, SampleContinueFile());
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, SampleContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
+  for (auto& file : SampleOptionFiles()) files.push_back(std::move(file));
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
   for (auto& file : SampleWeaponFiles()) files.push_back(std::move(file));
   // The pause menu (stay slot 5).

@@ -21,18 +21,27 @@ constexpr int kRimUv[4] = {8, 8, 24, 24};
 constexpr int kPanelUv[4] = {40, 8, 56, 24};
 constexpr float kRim = 4.0f;
 
-// The frame's file: chunk 0 the picture, chunk 1 the layout (the rim, then the panel over it),
+// The frame's file: chunk 0 the picture, chunk 1 the layout (the rim, then the panel over it, and
+// the keys' line on the panel's bottom),
 // chunk 2 its motion: opening over frames 1 to 12, closing from 20 to 30.
 Bytes FrameFile() {
-  SamplePicture picture(kFramePicture, kFramePicture);
+  SamplePicture picture(2 * kFramePicture, kFramePicture);
   picture.Fill(0, 0, 32, 32, SAMPLE_INK);
   picture.Fill(32, 0, 64, 32, SAMPLE_PANEL);
-  formats::MdlSpec model = SampleBlankLayout(1, 2);
+  // The keys' line: its words in ink on the panel colour, below the blocks.
+  const int keysWidth = static_cast<int>(std::string(SAMPLE_NOTICE_KEYS_WORDS).size()) * 6 * 2 + 4;
+  picture.Fill(0, 36, keysWidth, 58, SAMPLE_PANEL);
+  picture.Write(3, 39, SAMPLE_NOTICE_KEYS_WORDS, 2);
+  formats::MdlSpec model = SampleBlankLayout(1, 3);
   const SampleBox& p = SAMPLE_NOTICE_PANEL;
   const float rim[4] = {p.left - kRim, p.bottom - kRim, p.right + kRim, p.top + kRim};
   const float panel[4] = {p.left, p.bottom, p.right, p.top};
-  SampleQuad(&model, 0, rim, 0, kRimUv, kFramePicture, kFramePicture);
-  SampleQuad(&model, 1, panel, 0, kPanelUv, kFramePicture, kFramePicture);
+  SampleQuad(&model, 0, rim, 0, kRimUv, 2 * kFramePicture, kFramePicture);
+  SampleQuad(&model, 1, panel, 0, kPanelUv, 2 * kFramePicture, kFramePicture);
+  const SampleBox& k = SAMPLE_NOTICE_KEYS_BOX;
+  const float keys[4] = {k.left, k.bottom, k.right, k.top};
+  const int keysUv[4] = {0, 36, keysWidth, 58};
+  SampleQuad(&model, 2, keys, 0, keysUv, 2 * kFramePicture, kFramePicture);
   std::vector<Bytes> chunks(3);
   chunks[0] = SampleTexture(picture);
   chunks[1] = formats::WriteModel(model).bytes;

@@ -24,6 +24,9 @@ constexpr int SAMPLE_PICKUP_NOTICE_FILE = 3870;
 // stands below the gem.
 constexpr SampleBox SAMPLE_NOTICE_PANEL = {-160.0f, -100.0f, 160.0f, 100.0f};
 constexpr SampleBox SAMPLE_NOTICE_GEM = {-24.0f, 30.0f, 24.0f, 78.0f};
+// The notice waits for K (cross, decide): its frame says so on the panel's bottom.
+constexpr const char* SAMPLE_NOTICE_KEYS_WORDS = "K GO ON";
+constexpr SampleBox SAMPLE_NOTICE_KEYS_BOX = {70.0f, -94.0f, 154.0f, -72.0f};
 // Where an item's text starts (screen units of the full frame: 512 across, 448 down from the
 // top), a tag at the head of each text: on the notice's panel below the gem, and in the
 // description window that the status menu's and the shop's item pages open with the info button

@@ -35,10 +35,14 @@ void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line
   (*chunks)[texture + 1] = text.model;
 }
 
-// The card: "MISSION n" on its panel.
+// The card: "MISSION n" on its panel, and the keys' line under the prompt.
 Bytes CardFile(int mission) {
   std::vector<Bytes> chunks(2);
-  AddLines(&chunks, 0, {{"MISSION " + std::to_string(mission), {-180.0f, 50.0f, 180.0f, 110.0f}}}, true);
+  const float* keys = SAMPLE_CARD_KEYS_BOX;
+  AddLines(&chunks, 0,
+           {{"MISSION " + std::to_string(mission), {-180.0f, 50.0f, 180.0f, 110.0f}},
+            {SAMPLE_CARD_KEYS_WORDS, {keys[0], keys[1], keys[2], keys[3]}}},
+           true);
   return formats::PackageOfItems(chunks);
 }
 

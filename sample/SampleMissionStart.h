@@ -21,6 +21,10 @@ constexpr int SAMPLE_MISSION_PROMPT_FILE = 2850;
 // right, top.
 constexpr float SAMPLE_PROMPT_START_BOX[4] = {-130.0f, -130.0f, -10.0f, -106.0f};
 constexpr float SAMPLE_PROMPT_SHOP_BOX[4] = {10.0f, -130.0f, 106.0f, -106.0f};
+// The card's keys' line below the prompt: A and D choose, K (cross) or Escape (START) decide. The
+// card has no way back: the shop returns to it, the pause menu's QUIT MISSION to the mission select.
+constexpr float SAMPLE_CARD_KEYS_BOX[4] = {-160.0f, -170.0f, 160.0f, -148.0f};
+constexpr const char* SAMPLE_CARD_KEYS_WORDS = "A D CHOOSE  K ESC DECIDE";
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleMissionStartFiles();
 // The [file-ids] lines of the card's files.

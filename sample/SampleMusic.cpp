@@ -77,6 +77,8 @@ std::vector<SampleStreamFile> SampleStreamFiles() {
   add(SAMPLE_RESULT_STREAM, Music({392.0, 493.9, 587.3, 784.0}, 0.3));
   // The continue dialog's music (track 34; it stops the second channel).
   add(BgmTrackStream(34), Music({164.8, 155.6, 146.8, 138.6}, 0.5));
+  // The option menu's music, opened from the title.
+  add(SAMPLE_OPTIONS_STREAM, Music({261.6, 329.6, 392.0, 329.6}, 0.5));
   return files;
 }
 

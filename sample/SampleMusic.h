@@ -17,6 +17,7 @@ constexpr int SAMPLE_ROOM_MUSIC_STREAM = 0;     // the stream of music track 0
 constexpr int SAMPLE_ROOM_SPEECH_TRACK = 64;
 constexpr int SAMPLE_ROOM_SPEECH_STREAM = 104;  // the stream of track 64
 constexpr int SAMPLE_RESULT_STREAM = 103;
+constexpr int SAMPLE_OPTIONS_STREAM = 129;
 
 struct SampleStreamFile {
   std::string path;  // under the installation's folder, '/' separated

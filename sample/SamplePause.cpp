@@ -26,7 +26,8 @@ constexpr uint32_t kClearWhite = 0x00808080u;   // clear, of the ink's colour
 constexpr int kPanelPart = 0;
 constexpr int kHeadingPart = 1;
 constexpr int kEntryPart[SAMPLE_PAUSE_ENTRIES] = {2, 3, 4, 5, 7, 6};
-constexpr int kParts = 15;
+constexpr int kKeysPart = 15;
+constexpr int kParts = 16;
 
 // Rows of the column, in layout units: the heading, then one entry every 40 below it.
 constexpr float kHeadingY = 130.0f;
@@ -34,13 +35,16 @@ constexpr float kFirstEntryY = 80.0f;
 constexpr float kEntryStep = 40.0f;
 constexpr float kAnswerX = 60.0f;  // yes on the left of the middle, no on the right
 constexpr float kAnswerY = kFirstEntryY - 6.0f * kEntryStep;  // a row below the last entry
-constexpr float kPanel[4] = {-190.0f, -185.0f, 190.0f, 160.0f};
+constexpr float kPanel[4] = {-190.0f, -185.0f, 190.0f, 188.0f};
+constexpr float kKeysY = 167.0f;  // the keys' line above the heading
+constexpr int kKeysScale = kLetterScale;
 
 struct Line {
   int part;
   std::string words;
   float x;  // the middle of the line
   float y;
+  int scale = kLetterScale;
 };
 
 // The lines of the menu. Confirmation 1 (leaving the mission) keeps its entry (part 4) in place
@@ -49,6 +53,7 @@ struct Line {
 std::vector<Line> Lines() {
   std::vector<Line> lines;
   lines.push_back({kHeadingPart, "PAUSE", 0.0f, kHeadingY});
+  lines.push_back({kKeysPart, SAMPLE_PAUSE_KEYS_WORDS, 0.0f, kKeysY, kKeysScale});
   for (int cursor = 0; cursor < SAMPLE_PAUSE_ENTRIES; ++cursor) {
     lines.push_back({kEntryPart[cursor], SAMPLE_PAUSE_WORDS[cursor], 0.0f, kFirstEntryY - kEntryStep * static_cast<float>(cursor)});
   }
@@ -65,12 +70,15 @@ std::vector<Line> Lines() {
 }
 
 // The texels a line of words takes: its letters and a clear margin around them.
-int LineWidth(const std::string& words) { return static_cast<int>(words.size()) * 6 * kLetterScale - kLetterScale + 2 * kMargin; }
-constexpr int kLineHeight = 9 * kLetterScale + 2 * kMargin;
+int LineWidth(const std::string& words, int scale = kLetterScale) {
+  return static_cast<int>(words.size()) * 6 * scale - scale + 2 * kMargin;
+}
+constexpr int LineHeight(int scale = kLetterScale) { return 9 * scale + 2 * kMargin; }
+constexpr int kLineHeight = LineHeight();
 
-SampleBox BoxAt(const std::string& words, float x, float y) {
-  const float halfWidth = static_cast<float>(LineWidth(words)) * kUnitsPerTexel / 2.0f;
-  const float halfHeight = static_cast<float>(kLineHeight) * kUnitsPerTexel / 2.0f;
+SampleBox BoxAt(const std::string& words, float x, float y, int scale = kLetterScale) {
+  const float halfWidth = static_cast<float>(LineWidth(words, scale)) * kUnitsPerTexel / 2.0f;
+  const float halfHeight = static_cast<float>(LineHeight(scale)) * kUnitsPerTexel / 2.0f;
   return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
 }
 
@@ -79,16 +87,16 @@ class PictureRows {
  public:
   explicit PictureRows(SamplePicture* picture) : picture_(picture) {}
   // The texels (left, top, right, bottom) of `words`, written on first use.
-  const std::array<int, 4>& Place(const std::string& words) {
+  const std::array<int, 4>& Place(const std::string& words, int scale) {
     auto found = placed_.find(words);
     if (found != placed_.end()) return found->second;
-    const int width = LineWidth(words);
+    const int width = LineWidth(words, scale);
     if (x_ + width > picture_->width) {
       x_ = 0;
       y_ += kLineHeight;
     }
-    picture_->Write(x_ + kMargin, y_ + kMargin, words, kLetterScale);
-    const std::array<int, 4> uv = {x_, y_, x_ + width, y_ + kLineHeight};
+    picture_->Write(x_ + kMargin, y_ + kMargin, words, scale);
+    const std::array<int, 4> uv = {x_, y_, x_ + width, y_ + LineHeight(scale)};
     x_ += width;
     return placed_.emplace(words, uv).first->second;
   }
@@ -107,19 +115,21 @@ SampleBox SamplePauseEntryBox(int cursor) {
   return BoxAt(SAMPLE_PAUSE_WORDS[cursor], 0.0f, kFirstEntryY - kEntryStep * static_cast<float>(cursor));
 }
 SampleBox SamplePauseHeadingBox() { return BoxAt("PAUSE", 0.0f, kHeadingY); }
+SampleBox SamplePauseKeysBox() { return BoxAt(SAMPLE_PAUSE_KEYS_WORDS, 0.0f, kKeysY, kKeysScale); }
 SampleBox SamplePauseQuitQuestionBox() { return BoxAt(SAMPLE_PAUSE_QUIT_QUESTION, 0.0f, kFirstEntryY - 3.0f * kEntryStep); }
 SampleBox SamplePauseYesBox() { return BoxAt("YES", -kAnswerX, kAnswerY); }
 SampleBox SamplePauseNoBox() { return BoxAt("NO", kAnswerX, kAnswerY); }
 
-// The pause menu's file: chunk 0 the picture, chunk 1 the layout (one joint, fifteen parts), chunk
+// The pause menu's file: chunk 0 the picture, chunk 1 the layout (one joint, sixteen parts: the
+// last, the keys' line, is never hidden), chunk
 // 2 its motion: opening over frames 1 to 12, closing over 20 to 30.
 std::vector<uint8_t> SamplePauseFile() {
   SamplePicture picture(kPictureSize, kPictureSize);
   formats::MdlSpec model = SampleBlankLayout(1, kParts);
   PictureRows rows(&picture);
   for (const Line& line : Lines()) {
-    const std::array<int, 4>& uv = rows.Place(line.words);
-    const SampleBox box = BoxAt(line.words, line.x, line.y);
+    const std::array<int, 4>& uv = rows.Place(line.words, line.scale);
+    const SampleBox box = BoxAt(line.words, line.x, line.y, line.scale);
     const float corners[4] = {box.left, box.bottom, box.right, box.top};
     SampleQuad(&model, line.part, corners, 0, uv.data(), kPictureSize, kPictureSize);
   }

@@ -19,11 +19,15 @@ constexpr const char* SAMPLE_PAUSE_WORDS[SAMPLE_PAUSE_ENTRIES] = {"STATUS", "SAV
 
 // The question of leaving the mission, asked below its entry.
 constexpr const char* SAMPLE_PAUSE_QUIT_QUESTION = "QUIT THIS MISSION?";
+// The keys' line at the panel's top: K (cross) decides, J (triangle, cancel) resumes, as Escape
+// (START) does.
+constexpr const char* SAMPLE_PAUSE_KEYS_WORDS = "K DECIDE  J RESUME";
 
 // Where the lines lie, in layout units (the 512 x 448 drawing area about its centre, y up): entry
 // `cursor`, the heading, the question of leaving, and the questions' yes and no.
 SampleBox SamplePauseEntryBox(int cursor);
 SampleBox SamplePauseHeadingBox();
+SampleBox SamplePauseKeysBox();
 SampleBox SamplePauseQuitQuestionBox();
 SampleBox SamplePauseYesBox();
 SampleBox SamplePauseNoBox();

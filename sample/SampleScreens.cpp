@@ -2,6 +2,7 @@
 #include "sample/SampleCard.h"
 #include "sample/SampleContinue.h"
 #include "sample/SampleMisSelect.h"
+#include "sample/SampleOptions.h"
 #include "sample/SampleResult.h"
 
 #include "sample/SampleItemGet.h"
@@ -19,7 +20,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The English text file: the items' texts and the status pages' lines (item 1) and the texts the
-// scenes after a mission register (item 2): the save question of the last mission's end. The room
+// scenes after a mission register (item 2): the save question of the last mission's end, and the
+// option screens' help (the option menu registers item 2 itself on the title). The room
 // registers the file whole while it runs (the continue dialog's hint after the second death among them), before the menus open: it holds none of the numbers from
 // 20000 on, which each menu page brings with its own file (the status index's help lines, the
 // shop's names, the mission select's question on leaving).
@@ -28,7 +30,10 @@ Bytes SceneTexts() {
   std::vector<formats::MessageItem> texts = SampleItemGetTexts();
   for (formats::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
-  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}, {SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}}});
+  std::vector<formats::MessageItem> scene = SampleOptionTexts();
+  scene.push_back({12600, {"Save the game before going on?"}});
+  scene.push_back({SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}});
+  chunks[2] = SampleTextChunk(scene);
   return formats::PackageOfItems(chunks);
 }
 

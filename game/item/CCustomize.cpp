@@ -4,6 +4,7 @@
 
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
@@ -273,10 +274,18 @@ bool CCustomize::OpenPage() {
   }
   CCustomizeData* data = &mData;
   switch (page) {
-    case CUSTOMIZE_INDEX:
+    case CUSTOMIZE_INDEX: {
       mpSmoke = CUIDSmorkBg::Create(mpPage[mBuffer][1], kSmokeFront);
-      mpScreen = CUIDCustomIndex::Create(file, mCursorPage);
+      CUIDCustomIndex* index = CUIDCustomIndex::Create(file, mCursorPage);
+      // A page whose file the installation lacks is greyed on the index, never opened.
+      for (int entry = CUSTOMIZE_STYLE; index != nullptr && entry < CUSTOMIZE_LEAVE; ++entry) {
+        if (!HasFileById(kPage[entry].file[ByType()], LANGUAGE_CURRENT)) {
+          index->mMissing = static_cast<uint16_t>(index->mMissing | 1u << entry);
+        }
+      }
+      mpScreen = index;
       break;
+    }
     case CUSTOMIZE_STYLE:
       if (CharType() == 0) {
         mpScreen = CUIDStyleSelect::Create(file, data, mStyleVariant);

@@ -1,6 +1,7 @@
 #include "game/scene/CMisSelect.h"
 
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/front/CUIDDemoDigest.h"
 #include "game/ui/front/CUIDGallery.h"
@@ -261,7 +262,16 @@ bool CMisSelect::OpenPage() {
   switch (mCurrentPage) {
     case MIS_SELECT_PAGE_SCREEN:
       mpMisSelect = CUIDMisSelect::Create(file, mCursorRow, mStartedBelowZero, mSecondFlag);
-      return mpMisSelect != nullptr;
+      if (mpMisSelect == nullptr) return false;
+      // An entry whose menu's file the installation lacks is greyed, not opened to a black flash.
+      for (int row = 0; row < MIS_SELECT_ROW_COUNT; ++row) {
+        const int menu = MisSelectRowPage(row);
+        if (menu <= MIS_SELECT_PAGE_SCREEN || kPage[menu].file[ByCharacter()] < 0) continue;
+        if (!HasFileById(kPage[menu].file[ByCharacter()], LANGUAGE_CURRENT)) {
+          mpMisSelect->mMissing = static_cast<uint16_t>(mpMisSelect->mMissing | 1u << row);
+        }
+      }
+      return true;
     case MIS_SELECT_PAGE_ROOM:
       mpDemoDigest = CUIDDemoDigest::Create(file, mRoomFirst, mRoomFlag);
       return mpDemoDigest != nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/InstalledFiles.h"
 #include "game/ui/front/CUIDControl.h"
 #include "game/ui/front/CUIDGameOptions.h"
 #include "game/ui/front/CUIDOption.h"
@@ -329,7 +330,17 @@ CUIDOptionScreen* COption::CreateScreen(int page) {
   SLoadOne* file = mpPageFile[page];
   CUIDOptionScreen* screen = nullptr;
   switch (page) {
-    case OPTION_PAGE_LIST: screen = CUIDOption::Create(file); break;
+    case OPTION_PAGE_LIST: {
+      CUIDOption* list = CUIDOption::Create(file);
+      // A page whose file the installation lacks is not offered: its item is greyed.
+      for (int other = OPTION_PAGE_GAME; list != nullptr && other < OPTION_SCREEN_NUM; ++other) {
+        if (kPage[other].choice >= 0 && !HasFileById(kPage[other].file, LANGUAGE_CURRENT)) {
+          list->mMissing = static_cast<uint16_t>(list->mMissing | 1u << kPage[other].choice);
+        }
+      }
+      screen = list;
+      break;
+    }
     case OPTION_PAGE_GAME: screen = CUIDGameOptions::Create(file); break;
     case OPTION_PAGE_LANGUAGE:
     case OPTION_PAGE_BRIGHT:

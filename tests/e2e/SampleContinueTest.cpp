@@ -42,6 +42,8 @@ TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheM
   };
   WriteDocsPicture(game, "sample-continue");
   expectRows(1);
+  // The keys' line under the rows.
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_CONTINUE_KEYS_BOX, kMenuInk).letters, Letters(sample::SAMPLE_CONTINUE_KEYS_WORDS));
   Press(game, 0, kHatDown);
   ASSERT_NE(Settled(game), nullptr);
   expectRows(2);

@@ -1,6 +1,9 @@
 // The head-up display, the item notice and the pause menu.
 #include "tests/e2e/SampleGameTest.h"
 
+#include "game/ui/front/CUIDOption.h"
+#include "sample/SampleOptions.h"
+
 namespace sample_e2e {
 namespace {
 
@@ -402,6 +405,11 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   EXPECT_TRUE(red(at((gem.left + gem.right) / 2.0f, (gem.bottom + gem.top) / 2.0f))) << "the gem";
   EXPECT_TRUE(blue(at(gem.left - 6.0f, (gem.bottom + gem.top) / 2.0f))) << "beside the gem";
   EXPECT_NE(gMessageMgr.Find(11000 + sample::SAMPLE_PICKUP_KIND), nullptr) << "the pick-up's text";
+  {
+    const sample::SampleBox& k = sample::SAMPLE_NOTICE_KEYS_BOX;
+    const Word keys = ReadWord(pixels, width, {screen.Row(k.top), screen.Row(k.bottom)}, screen.Column(k.left), screen.Column(k.right), 150);
+    EXPECT_EQ(keys.letters, Letters(sample::SAMPLE_NOTICE_KEYS_WORDS)) << "the key that goes on, on the panel's bottom";
+  }
 
   // Decide (from the frame after the text shows, when the notice reads the pad) closes the notice
   // and its frame; play goes on.
@@ -433,6 +441,7 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
   const Word heading = read(sample::SamplePauseHeadingBox());
   EXPECT_EQ(heading.letters, 5) << "PAUSE";
+  EXPECT_EQ(read(sample::SamplePauseKeysBox()).letters, Letters(sample::SAMPLE_PAUSE_KEYS_WORDS)) << "the keys' line";
   for (int cursor = 0; cursor < sample::SAMPLE_PAUSE_ENTRIES; ++cursor) {
     const Word word = entry(cursor);
     const std::string words = sample::SAMPLE_PAUSE_WORDS[cursor];
@@ -481,6 +490,33 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, Letters(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_STATUS])) << "the list again";
   EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
   EXPECT_EQ(PauseMenu()->mResult, UID_PAUSE_NONE);
+
+  // OPTIONS opens the option list over the room (the subtitles locked in a mission); cancel goes
+  // to its EXIT, and decide there gives the pause menu back on OPTIONS.
+  Press(game, 0, kHatDown);
+  Press(game, 0, kHatDown);
+  ASSERT_EQ(PauseMenu()->mCursor, UID_PAUSE_OPTIONS);
+  Press(game, kDecideButton);
+  const auto optionsShown = [] {
+    const CUIDOption* list = FindScreen<CUIDOption>();
+    return test::GameRun::Room()->GetState() == GAME_MAIN_OPTIONS && list != nullptr && list->mValue == -1 &&
+           list->mInMission == 1 && gFadeControl.IsEnd() != 0;
+  };
+  ASSERT_GE(game.RunUntil(optionsShown, 300), 0) << WinDebugLogText();
+  game.Frame();
+  {
+    float box[4];
+    sample::SampleOptionLabelBox(10, box);
+    EXPECT_EQ(Shot(game).Read(box, kInk).letters, Letters("EXIT")) << "the option list is drawn";
+  }
+  Press(game, 1);  // cancel
+  EXPECT_EQ(FindScreen<CUIDOption>()->mCursor, 10);
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 300), 0)
+      << WinDebugLogText();
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_OPTIONS) << "back where it was left";
+  ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_OPTIONS).brightest >= 230; }, 120), 0)
+      << "the menu opens again";
 
   // START closes the menu on "RESUME" from any entry, and play goes on in the room.
   game.pad().Keys({host::KEY_ESCAPE});

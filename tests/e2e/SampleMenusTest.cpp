@@ -476,26 +476,41 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   };
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ChooseNewGame(game);
-  // The card opens on SHOP: decide opens the shop's index on its first entry, its six entries in
-  // the sample's letters.
+  // The card opens on SHOP: decide opens the shop's index, its six entries in the sample's
+  // letters. The sample has pages for ITEMS only: STYLE, WEAPONS, SKILLS and GUNS are drawn darker
+  // than the dim entries and the cursor starts on ITEMS, passing them by.
   ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
   ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 2);
   Press(game, kDecideButton);
   ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 600), 0) << WinDebugLogText();
-  EXPECT_EQ(ShopIndex()->GetCursor(), 1);
+  EXPECT_EQ(ShopIndex()->GetCursor(), kItemsEntry);
   const auto entryBox = [](int entry) {
     const float y = sample::SampleShopEntryY(entry);
     return std::array<float, 4>{sample::SAMPLE_SHOP_ENTRY_LEFT, y - sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f,
                                 sample::SAMPLE_SHOP_ENTRY_RIGHT, y + sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f};
   };
-  ASSERT_TRUE(RunToDrawnFrame(game, entryBox(1).data(), kMenuInk));
+  ASSERT_TRUE(RunToDrawnFrame(game, entryBox(kItemsEntry).data(), kMenuInk));
   WriteDocsPicture(game, "sample-shop-index");
   {
     const Shot shot(game);
+    const int leave = shot.Read(entryBox(6).data(), kMenuInk).brightest;
     for (int entry = 1; entry <= 6; ++entry) {
-      ExpectMenuWord(shot, entryBox(entry).data(), sample::SAMPLE_SHOP_ENTRIES[entry - 1], entry == 1, kMenuSelected);
+      const char* words = sample::SAMPLE_SHOP_ENTRIES[entry - 1];
+      if (entry == kItemsEntry || entry == 6) {
+        ExpectMenuWord(shot, entryBox(entry).data(), words, entry == kItemsEntry, kMenuSelected);
+        continue;
+      }
+      // Greyed: drawn, darker than the dim LEAVE.
+      const Word word = shot.Read(entryBox(entry).data(), 24);
+      EXPECT_GT(word.letters, 0) << words;
+      EXPECT_LT(word.brightest + 20, leave) << words << " is greyed";
     }
   }
+  // Down from ITEMS passes SKILLS and GUNS by to LEAVE, and down again comes round to ITEMS.
+  Press(game, 0, kHatDown);
+  EXPECT_EQ(ShopIndex()->GetCursor(), 6);
+  Press(game, 0, kHatDown);
+  EXPECT_EQ(ShopIndex()->GetCursor(), kItemsEntry);
 
   // ITEMS: a new game holds no orbs, so the tonic's row is too dear; decide answers so.
   CUIDCustomItem* items = openItems();

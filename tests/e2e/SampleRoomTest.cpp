@@ -80,6 +80,10 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   };
   ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 2);
   expectChosen(false);
+  // Under the prompt, the keys that choose and decide (the card has no way back).
+  // Its small letters stand apart; the filter may part one letter's strokes.
+  EXPECT_NEAR(Shot(game).Read(sample::SAMPLE_CARD_KEYS_BOX, 150).letters, Letters(sample::SAMPLE_CARD_KEYS_WORDS), 1)
+      << "white letters on the card's panel";
   Press(game, 0, kHatLeft);
   ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 1);
   expectChosen(true);

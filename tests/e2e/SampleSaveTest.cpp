@@ -113,14 +113,23 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 
     // The mission select names its entries in the sample's letters, a row each: the entries
     // always offered are there, the one under the cursor bright (0xC0 of 0x80) and the others dim
-    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
+    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission. THEATRE
+    // and RANKING (7 and 8), whose screens the sample lacks, are darker still.
     const auto expectMisSelectCursorOn = [&game](int cursor) {
       ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
       const Shot shot(game);
+      const auto box = [](int entry) {
+        return sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
+      };
+      const int dim = shot.Read(box(11).data(), kMenuInk).brightest;
       for (int entry : {1, 7, 8, 10, 11}) {
-        const std::array<float, 4> box =
-            sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
-        ExpectMenuWord(shot, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
+        if (entry == 7 || entry == 8) {
+          const Word word = shot.Read(box(entry).data(), 24);
+          EXPECT_GT(word.letters, 0) << sample::SAMPLE_MIS_SELECT_NAMES[entry];
+          EXPECT_LT(word.brightest + 20, dim) << sample::SAMPLE_MIS_SELECT_NAMES[entry] << " is greyed";
+          continue;
+        }
+        ExpectMenuWord(shot, box(entry).data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
       }
     };
     ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";

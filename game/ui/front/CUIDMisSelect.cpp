@@ -22,6 +22,7 @@ namespace {
 constexpr char kSource[] = "game/CUIDMisSelect";
 constexpr uint32_t kBright = 0x80C0C0C0;
 constexpr uint32_t kDim = 0x80404040;
+constexpr uint32_t kMissing = 0x80282828;  // an entry whose menu the installation lacks
 constexpr uint32_t kQuestion = 0x8060C0C0;
 constexpr int kMissionMax = 20;
 constexpr int kPromptPictureChunk = 23;
@@ -112,7 +113,7 @@ bool CUIDMisSelect::SetUp() {
   const int currentMode = DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
   int entry = mStartState == 0 ? currentMode : mStartState + 5;
   if (entry < 0 || entry >= kEntries) entry = 0;
-  for (int tries = 0; tries < kEntries && !IsOffered(entry); ++tries) entry = (entry + 1) % kEntries;
+  for (int tries = 0; tries < kEntries && !IsChoosable(entry); ++tries) entry = (entry + 1) % kEntries;
   mRow = entry;
   mEntryMode = static_cast<uint8_t>(EntryModeOf(mRow));
   for (int mode = 0; mode < kModes; ++mode) {
@@ -236,14 +237,14 @@ void CUIDMisSelect::MenuInput() {
     int entry = mRow;
     for (int tries = 0; tries < kEntries; ++tries) {
       entry = (entry + 1) % kEntries;
-      if (IsOffered(entry)) break;
+      if (IsChoosable(entry)) break;
     }
     mRow = entry;
   } else if (moved & UID_PAD_UP) {
     int entry = mRow;
     for (int tries = 0; tries < kEntries; ++tries) {
       entry = (entry + kEntries - 1) % kEntries;
-      if (IsOffered(entry)) break;
+      if (IsChoosable(entry)) break;
     }
     mRow = entry;
   } else if ((moved & UID_PAD_RIGHT) && difficultyEntry) {
@@ -381,7 +382,7 @@ void CUIDMisSelect::UpdateParts(bool question) {
     }
     if (offered && !(question && entry == 0)) {
       labels->ShowPart(kLabelPart[entry]);
-      labels->SetPartColor(kLabelPart[entry], cursor ? kBright : kDim);
+      labels->SetPartColor(kLabelPart[entry], cursor ? kBright : (mMissing >> entry & 1) != 0 ? kMissing : kDim);
     } else {
       labels->HidePart(kLabelPart[entry]);
     }

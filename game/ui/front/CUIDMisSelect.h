@@ -66,6 +66,9 @@ class CUIDMisSelect : public CUIDMenuScreen {
   uint8_t mAssist = 0;
   int8_t mCostumeCursor = 0;
   uint16_t mEntryMask = 0;
+  // Entries whose menu the installation lacks, a bit each (set by the owner before the first
+  // frame): their labels are drawn dark and the cursor passes them by.
+  uint16_t mMissing = 0;
   uint16_t mCostumeMask = 0;
   uint8_t mFlash[5] = {};
   int32_t mPreviewPhase = 0;
@@ -75,6 +78,8 @@ class CUIDMisSelect : public CUIDMenuScreen {
  private:
   bool SetUp();
   bool IsOffered(int entry) const { return entry >= 0 && entry < kEntries && entry != 12 && (mEntryMask >> entry & 1) != 0; }
+  // An offered entry the cursor can stand on: its menu's file is in the installation.
+  bool IsChoosable(int entry) const { return IsOffered(entry) && (mMissing >> entry & 1) == 0; }
   bool IsCostumeOffered(int slot) const { return slot >= 0 && slot < kCostumeSlots && (mCostumeMask >> slot & 1) != 0; }
   void MenuInput();
   void AssistQuestion();

@@ -78,6 +78,7 @@ constexpr uint32_t kLit = 0x80A0A0A0;
 constexpr uint32_t kDim = 0x80404040;
 constexpr uint32_t kLocked = 0x800000A0;
 constexpr uint32_t kBarOff = 0x80101010;
+constexpr uint32_t kMissing = 0x80282828;  // an item whose page the installation lacks
 constexpr uint32_t kShadow = 0x80121212;
 constexpr int kFontSize = 30;
 
@@ -195,18 +196,24 @@ void CUIDOption::Menu() {
   UpdateParts();
 }
 
+int8_t CUIDOption::NextItem(int item, int direction) const {
+  for (int tries = 0; tries < kItems; ++tries) {
+    item = direction > 0 ? (item >= kExitItem ? 0 : item + 1) : (item <= 0 ? kExitItem : item - 1);
+    // Items 1 and 6 are never offered.
+    if (item != 1 && item != 6 && (mMissing >> item & 1u) == 0) break;
+  }
+  return static_cast<int8_t>(item);
+}
+
 void CUIDOption::MenuInput() {
+  if ((mMissing >> mCursor & 1u) != 0) mCursor = NextItem(mCursor, 1);
   const uint16_t moved = static_cast<uint16_t>(CPad::GetTrgWithStick(0) | CPad::GetRepWithStick(0));
   if (moved & UID_PAD_DOWN) {
-    mCursor = static_cast<int8_t>(mCursor >= kExitItem ? 0 : mCursor + 1);
-    if (mCursor == 1) mCursor = 2;
-    if (mCursor == 6) mCursor = 7;
+    mCursor = NextItem(mCursor, 1);
     UidPlaySe(UID_SE_CURSOR, 64);
   }
   if (moved & UID_PAD_UP) {
-    mCursor = static_cast<int8_t>(mCursor <= 0 ? kExitItem : mCursor - 1);
-    if (mCursor == 1) mCursor = 0;
-    if (mCursor == 6) mCursor = 5;
+    mCursor = NextItem(mCursor, -1);
     UidPlaySe(UID_SE_CURSOR, 64);
   }
   if (moved & UID_PAD_RIGHT) ChangeValue(1);
@@ -316,6 +323,7 @@ void CUIDOption::UpdateParts() {
   for (int item = 0; item < kItems; ++item) {
     uint32_t colour = kDim;
     if (item == mCursor) colour = mInMission != 0 && (item == 1 || item == I_SUBTITLES) ? kLocked : kLit;
+    if ((mMissing >> item & 1u) != 0) colour = kMissing;
     list->SetPartColor(kLabelPart[item], colour);
   }
   const uint32_t subtitles = mCursor == I_SUBTITLES ? kLit : kDim;

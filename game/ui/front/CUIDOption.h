@@ -76,6 +76,9 @@ class CUIDOption : public CUIDOptionScreen {
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
 
+  // Items whose page the installation lacks, a bit each (set by the owner): drawn dark, and the
+  // cursor passes them by.
+  uint16_t mMissing = 0;
   uint8_t mResolutionChanged = 0;
   int32_t mModeChosen = -1;
   int32_t mModeApplied = -1;
@@ -87,6 +90,8 @@ class CUIDOption : public CUIDOptionScreen {
   void MenuInput();
   void Prompt();
   void ChangeValue(int direction);
+  // The next item the cursor can stand on, down (1) or up (-1) from `item`.
+  int8_t NextItem(int item, int direction) const;
   void UpdateParts();
   void PlaceRows();
   int HelpMessage() const;

@@ -91,6 +91,12 @@ class CUIDCustomIndex : public CUIDCustomPage {
   void Draw() override;
 
   int32_t GetCursor() const { return mCursor; }
+  // The next entry the cursor can stand on from `entry`, down (1) or up (-1).
+  int NextEntry(int entry, int direction) const;
+
+  // Entries whose page the installation lacks, a bit each (set by the shop before the first
+  // frame): drawn dark, and the cursor passes them by.
+  uint16_t mMissing = 0;
   // The help text of the cursor's entry (0 none).
   int32_t GetHelpMessage() const;
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }

@@ -25,6 +25,7 @@ constexpr int kHelp[2][CUIDCustomIndex::kEntries + 1] = {
     {0, 20007, 20006, 20000, 20001, 20002, 20005},
 };
 constexpr int kHelpSize = 16;
+constexpr uint32_t kMissing = 0x80282828;  // an entry whose page the installation lacks
 constexpr uint16_t kPadL2 = 0x0001;
 constexpr uint16_t kPadR2 = 0x0002;
 
@@ -60,7 +61,16 @@ bool CUIDCustomIndex::SetUp() {
   }
   // A cursor outside the entries comes from a bad page number: start on the first entry.
   if (mCursor < 1 || mCursor > kEntries) mCursor = 1;
+  if ((mMissing >> mCursor & 1u) != 0) mCursor = NextEntry(mCursor, 1);
   return true;
+}
+
+int CUIDCustomIndex::NextEntry(int entry, int direction) const {
+  for (int tries = 0; tries < kEntries; ++tries) {
+    entry = direction > 0 ? (entry >= kEntries ? 1 : entry + 1) : (entry <= 1 ? kEntries : entry - 1);
+    if ((mMissing >> entry & 1u) == 0) break;
+  }
+  return entry;
 }
 
 void CUIDCustomIndex::Move() {
@@ -110,11 +120,11 @@ void CUIDCustomIndex::MoveChoice() {
     UidPlaySe(UID_SE_CANCEL);
     mStep[0] = STEP_DECIDED;
   } else if (moved & (UID_PAD_DOWN | kPadR2)) {
-    mCursor = mCursor >= kEntries ? 1 : mCursor + 1;
+    mCursor = NextEntry(mCursor, 1);
     UpdateHighlight();
     UidPlaySe(UID_SE_CURSOR);
   } else if (moved & (UID_PAD_UP | kPadL2)) {
-    mCursor = mCursor <= 1 ? kEntries : mCursor - 1;
+    mCursor = NextEntry(mCursor, -1);
     UpdateHighlight();
     UidPlaySe(UID_SE_CURSOR);
   }
@@ -124,7 +134,7 @@ void CUIDCustomIndex::UpdateHighlight() {
   CModel* entries = mLayout[kEntryLayout].GetModel();
   for (int e = 1; e <= kEntries; ++e) {
     const bool lit = e == mCursor;
-    entries->SetPartColor(e, lit ? UID_GREY_BRIGHT : UID_GREY_DIM);
+    entries->SetPartColor(e, lit ? UID_GREY_BRIGHT : (mMissing >> e & 1u) != 0 ? kMissing : UID_GREY_DIM);
     UidScaleIndexEntry(mBonesA[e + 1], lit);
     UidScaleIndexEntry(mBonesB[e], lit);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/game/scene/MenuFakes.h"
+#include "game/ui/front/CUIDOption.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameTables.h"
 #include "high/screen/CFadeControl.h"
@@ -163,6 +164,25 @@ TEST_F(OptionTest, EachListChoiceOpensItsPageFromItsFileUntilTheScreenFinishesWi
     TearDown();
     SetUp();
   }
+}
+
+// A page whose file the installation lacks (the tables name a file the pack does not hold, or no
+// file at all) is marked on the list, which greys it; the others are not.
+TEST_F(OptionTest, TheListMarksThePagesWhoseFilesTheInstallationLacks) {
+  std::string tables = "[file-ids]\n";
+  for (int logical : {430, 445}) tables += std::to_string(logical) + " fixed 0:" + std::to_string(DataFile(logical)) + "\n";
+  tables += "440 fixed 0:3999\n";  // past the pack's files; 435 is not named at all
+  install_.WriteText("data2/gametables.txt", tables);
+  GameTablesReset();
+  COption option;
+  option.Start(1);
+  for (int frame = 0; frame < 40 && option.GetState() != 2; ++frame) {
+    option.Update();
+    Frames(1);
+  }
+  auto* list = static_cast<CUIDOption*>(option.GetScreen(OPTION_PAGE_LIST));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->mMissing & (1u << 0 | 1u << 7 | 1u << 8), 1u << 0 | 1u << 8);
 }
 
 TEST_F(OptionTest, TheLanguageAndBrightnessChoicesAreRefusedWithAReport) {

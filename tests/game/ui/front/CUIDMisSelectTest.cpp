@@ -110,6 +110,29 @@ TEST_F(CUIDMisSelectTest, AStartEntryNotOfferedMovesToTheNextOfferedOne) {
   }
 }
 
+// The theatre (entry 7) and the ranking (8) when the installation lacks their files: their labels
+// are darker than the others' and the cursor passes them by, down and up and at the start.
+TEST_F(CUIDMisSelectTest, EntriesWhoseMenusTheInstallationLacksAreDarkAndPassedBy) {
+  constexpr uint32_t kDown = 18000;
+  constexpr uint32_t kUp = 0;
+  CUIDMisSelect* screen = CUIDMisSelect::Create(file_, 2, 0, 0);  // the start on the theatre
+  ASSERT_NE(screen, nullptr);
+  screen->mMissing = 1u << 7 | 1u << 8;
+  for (int i = 0; i < 60 && screen->mStep[0] != 4; ++i) Tick();
+  EXPECT_EQ(screen->mRow, 10) << "past the theatre, the ranking and the gallery (not offered)";
+  Press(-1, kUp);
+  EXPECT_EQ(screen->mRow, 1) << "up from the save past them to the only mode offered";
+  Press(-1, kDown);
+  EXPECT_EQ(screen->mRow, 10);
+  CModel* labels = screen->GetLayout(3).GetModel();
+  const auto grey = [labels](int part) { return labels->GetPart(part)->color[0]; };
+  for (int part : {15, 5}) {
+    EXPECT_TRUE(labels->IsPartVisible(part)) << part;
+    EXPECT_LT(grey(part), grey(8)) << "darker than the load entry, which is not under the cursor: part " << part;
+  }
+  EXPECT_LT(grey(8), grey(7)) << "the save entry under the cursor is lit";
+}
+
 TEST_F(CUIDMisSelectTest, CancelIsRefusedWhenForbiddenAndLeavesAtOnceWithoutTheQuestion) {
   CUIDMisSelect* forbidden = Open(0, 1, 0);
   Press(TRIANGLE);

@@ -87,6 +87,29 @@ TEST_F(CUIDOptionTest, TheCursorSkipsTheTwoItemsNotOfferedAndCancelOnlyGoesToLea
   EXPECT_EQ(menu->mValue, 10);
 }
 
+// The game options (item 0) and the controller (item 8) when the installation lacks their pages:
+// their labels are dark and the cursor passes them by, at the start too.
+TEST_F(CUIDOptionTest, ItemsWhosePagesTheInstallationLacksAreDarkAndPassedBy) {
+  CUIDOption* menu = CUIDOption::Create(file_.get());
+  ASSERT_NE(menu, nullptr);
+  menu->mMissing = 1u << 0 | 1u << 8;
+  pad.Frame();
+  EXPECT_EQ(menu->mCursor, 2) << "the start passes the game options by";
+  struct Case {
+    int from;
+    Pad::Button button;
+    int to;
+  } cases[] = {{7, Pad::DOWN, 9}, {9, Pad::UP, 7}, {2, Pad::UP, 10}, {10, Pad::DOWN, 2}};
+  for (const Case& c : cases) {
+    menu->mCursor = static_cast<int8_t>(c.from);
+    pad.Press(c.button);
+    EXPECT_EQ(menu->mCursor, c.to) << c.from;
+  }
+  // Labels: game options part 26, controller part 6, exit (not under the cursor) part 8.
+  EXPECT_LT(Colour(menu, 1, 26), Colour(menu, 1, 8));
+  EXPECT_LT(Colour(menu, 1, 6), Colour(menu, 1, 8));
+}
+
 TEST_F(CUIDOptionTest, VolumeWrapsBothWaysAndSubtitlesAreLockedInAMission) {
   CUIDOption* menu = Open();
   menu->mCursor = 4;

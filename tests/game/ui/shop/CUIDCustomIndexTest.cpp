@@ -72,6 +72,25 @@ TEST_F(CUIDCustomIndexTest, TheCursorWrapsAndDecideOrCancelEndTheIndex) {
   }
 }
 
+// The style, weapons, skills and guns pages when the installation lacks their files: their entries
+// are darker than the others and the cursor passes them by, at the start too.
+TEST_F(CUIDCustomIndexTest, EntriesWhosePagesTheInstallationLacksAreDarkAndPassedBy) {
+  CUIDCustomIndex* index = CUIDCustomIndex::Create(file_.get(), 1);
+  ASSERT_NE(index, nullptr);
+  index->mMissing = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 5;
+  pad.Frames(1);
+  EXPECT_EQ(index->GetCursor(), 3) << "the style entry is passed by at the start";
+  pad.Press(Pad::DOWN);
+  EXPECT_EQ(index->GetCursor(), 6);
+  pad.Press(Pad::DOWN);
+  EXPECT_EQ(index->GetCursor(), 3) << "round past the first two";
+  pad.Press(Pad::UP);
+  EXPECT_EQ(index->GetCursor(), 6);
+  CUIDLayout& entries = index->GetLayout(1);
+  for (int entry : {1, 2, 4, 5}) EXPECT_LT(Colour(entries, entry), Colour(entries, 3)) << entry;
+  EXPECT_LT(Colour(entries, 3), Colour(entries, 6)) << "the leave entry under the cursor is lit";
+}
+
 TEST_F(CUIDCustomIndexTest, DecideWinsOverCancelInTheSameFrame) {
   CUIDCustomIndex* index = Open(2);
   pad.Hold(Pad::DECIDE, true);
