@@ -29,6 +29,30 @@ std::vector<int> ColumnGaps(const Shot& shot, const float first[4], const float 
   return gaps;
 }
 
+// The card's question in the last frame: the rows of its window (a darker blue than the page)
+// under the lowest pixel of the chosen answer's white letters, in the ten rows below it; -1 when
+// no answer shows.
+int WindowUnderTheAnswer(const Shot& shot) {
+  const HudScreen screen{shot.width, shot.height};
+  const auto at = [&shot](int column, int row) { return shot.pixels[static_cast<size_t>(row) * shot.width + column]; };
+  int lowest = -1;
+  int lowestColumn = 0;
+  for (int row = shot.height / 2; row < shot.height; ++row) {
+    for (int column = screen.Column(-200.0f); column < screen.Column(10.0f); ++column) {
+      if (Brightness(at(column, row)) <= 240) continue;
+      lowest = row;
+      lowestColumn = column;
+    }
+  }
+  if (lowest < 0) return -1;
+  int window = 0;
+  for (int row = lowest + 1; row <= lowest + 10 && row < shot.height; ++row) {
+    const uint32_t p = at(lowestColumn, row);
+    window += Red8(p) < 24 && Green8(p) < 40 && Blue8(p) > 70 && Blue8(p) < 120 ? 1 : 0;
+  }
+  return window;
+}
+
 TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
   const std::string save = install_.File("save0.sav");
   int32_t orbs = 0;
@@ -142,15 +166,25 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
-    // Answered at the keyboard; it says the game is saved.
+    // Answered at the keyboard; it says the game is saved. Its question's YES and NO stand inside
+    // its window, whichever is chosen.
     int savedInk = 0;
+    int answers = 0;
+    int leastWindowUnder = 10;
     ASSERT_GE(AnswerCardWithKeys(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
                                  [&] {
                                    if (gMcAppli.GetMessage() == 20051) savedInk = std::max(savedInk, CardMessageInk(game));
+                                   if (gMcAppli.GetMessage() != 20049) return;
+                                   const int under = WindowUnderTheAnswer(Shot(game));
+                                   if (under < 0) return;
+                                   ++answers;
+                                   leastWindowUnder = std::min(leastWindowUnder, under);
                                  }),
               0)
         << "card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
     EXPECT_GT(savedInk, 150) << "The game is saved.";
+    EXPECT_GT(answers, 0) << "Save here? with its YES and NO";
+    EXPECT_GE(leastWindowUnder, 6) << "the answers stand on the window's bottom edge";
   }
   ASSERT_TRUE(std::filesystem::exists(save));
 
