@@ -28,7 +28,10 @@ Bytes SceneTexts() {
   std::vector<formats::MessageItem> texts = SampleItemGetTexts();
   for (formats::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
-  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}, {SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}}});
+  // The mission select registers item 2: the memory card's guide line comes with it.
+  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}},
+                               {SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}},
+                               {SAMPLE_CARD_GUIDE, {SAMPLE_CARD_GUIDE_TEXT}}});
   return formats::PackageOfItems(chunks);
 }
 

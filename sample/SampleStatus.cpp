@@ -125,17 +125,32 @@ Bytes FileIndexFile() {
 
 // ---- the map page (1908, its title picture, the map and the rooms' pictures) ----
 
-// The map page's layout, drawn in front of the page's pictures and the map: its heading and a rule
-// under it, open between them; the map's name and the line under a list longer than six rooms in
-// chunk 2.
+// The map page's layout, drawn in front of the page's pictures and the map: black over the whole
+// page but the map's window and the room picture's, so that the map, zoomed or panned, shows in
+// its window only; on the black the heading and a rule under it. The map's name and the line
+// under a list longer than six rooms in chunk 2.
 Bytes MapLayoutFile() {
-  SampleSheet backdrop(1, 2);
+  const float* view = SAMPLE_MAP_VIEW_BOX;
+  const float* room = SAMPLE_ROOM_PICTURE_BOX;
+  const float masks[7][4] = {
+      {-256.0f, view[3], 256.0f, 224.0f},           // above the map's window
+      {-256.0f, room[3], view[0], view[3]},         // the room list's column, above its picture
+      {-256.0f, room[1], room[0], room[3]},         // left of the room's picture
+      {room[2], room[1], view[0], room[3]},         // between the picture and the map's window
+      {view[2], room[1], 256.0f, view[3]},          // right of the map's window
+      {view[0], room[1], view[2], view[1]},         // under the map's window
+      {-256.0f, -224.0f, 256.0f, room[1]},          // the bottom, with the guide line's row
+  };
+  SampleSheet backdrop(1, 9);
+  for (int part = 0; part < 7; ++part) backdrop.Panel(part, masks[part]);
   const float rule[4] = {SAMPLE_MAP_HEADING_BOX[0] - 10.0f, SAMPLE_MAP_HEADING_BOX[1] - 6.0f, SAMPLE_MAP_HEADING_BOX[2],
                          SAMPLE_MAP_HEADING_BOX[1] - 3.0f};
-  backdrop.Panel(0, rule);
-  backdrop.Text(1, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
+  const std::array<int, 4> ink = backdrop.Words("", 3, false);
+  backdrop.Picture().Fill(ink[0], ink[1], ink[2], ink[3], SAMPLE_INK);
+  backdrop.Quad(7, rule, {ink[0] + 1, ink[1] + 1, ink[2] - 1, ink[3] - 1});
+  backdrop.Text(8, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
   const std::vector<formats::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
-  return SampleLayoutFile({&backdrop}, true, {{2, SampleTextChunk(texts)}});
+  return formats::PackageOfItems({backdrop.Model(), backdrop.Texture(0x80000000u), SampleTextChunk(texts)});
 }
 
 // A picture of the page: one sheet drawn from chunk 0 (model) and 1 (textures).
@@ -143,11 +158,14 @@ Bytes Picture(const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
   return formats::PackageOfItems({sheet.Model(), sheet.Texture(panelColour)});
 }
 
-// The title picture of the sample's map: its name in the bottom right corner.
+// The title picture of the sample's map: its name in the bottom right corner of the map's window,
+// on black that the map, drawn behind the picture, does not show through.
 Bytes MapTitleFile() {
-  SampleSheet title(1, 1);
-  title.Text(0, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
-  return Picture(title);
+  SampleSheet title(1, 2);
+  const float panel[4] = {SAMPLE_MAP_TITLE_BOX[0] - 10.0f, SAMPLE_MAP_VIEW_BOX[1], SAMPLE_MAP_VIEW_BOX[2], SAMPLE_MAP_TITLE_BOX[3] + 7.0f};
+  title.Panel(0, panel);
+  title.Text(1, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
+  return Picture(title, 0x80000000u);
 }
 
 // A room's picture under the room list: a panel in the room's colour with its name.

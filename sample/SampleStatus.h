@@ -88,6 +88,10 @@ constexpr float SampleMapRoomY(int room) { return 110.0f * static_cast<float>(1 
 // panel (bottom left, under the room list), in layout units.
 constexpr float SAMPLE_MAP_HEADING_BOX[4] = {170.0f, 152.0f, 230.0f, 174.0f};
 constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, -150.0f, 230.0f, -125.0f};
+// The map's window on the page: the map, zoomed or panned, shows there, clear of the heading, the
+// room list, the map's title and the guide line (panned far to the left it also reaches the room
+// picture's place, the page's only other opening).
+constexpr float SAMPLE_MAP_VIEW_BOX[4] = {-40.0f, -156.0f, 250.0f, 142.0f};
 constexpr float SAMPLE_ROOM_PICTURE_BOX[4] = {-230.0f, -170.0f, -80.0f, -70.0f};
 
 // The pack's files of the status menu and the [file-ids] lines that name them.

@@ -400,6 +400,37 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);
   EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomY(1));
   EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_ZOOM);
+  // Zoomed, and panned with the stick up and down as far as the page lets the map go, the map
+  // stays in its window: the heading and the bare black beside it above, the corners beside the
+  // guide line below.
+  const auto expectMapInItsWindow = [&game](const char* how) {
+    ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MAP_HEADING_BOX, kMenuInk)) << how;
+    const Shot view(game);
+    EXPECT_EQ(view.Read(sample::SAMPLE_MAP_HEADING_BOX, kMenuInk).letters, Letters("MAP")) << how;
+    const float besideHeading[4] = {-40.0f, 146.0f, sample::SAMPLE_MAP_HEADING_BOX[0] - 12.0f, 190.0f};
+    const float besideGuide[4] = {-40.0f, -190.0f, 40.0f, -158.0f};
+    const float* window = sample::SAMPLE_MAP_VIEW_BOX;
+    const float rightOfWindow[4] = {window[2] + 1.0f, -150.0f, 256.0f, 140.0f};
+    for (const float* bare : {besideHeading, besideGuide, rightOfWindow}) {
+      EXPECT_EQ(view.Read(bare, 8).brightest, 0) << how << ": the map shows at (" << bare[0] << ", " << bare[1] << ")";
+    }
+  };
+  expectMapInItsWindow("zoomed");
+  // The stick held pans the map: the first hold takes it some 160 units one way, the second,
+  // twice as long, as far the other way.
+  const struct {
+    int tilt;
+    int frames;
+    const char* how;
+  } pans[] = {{-kFullTilt, 200, "panned one way"}, {kFullTilt, 400, "panned the other way"}};
+  for (const auto& pan : pans) {
+    game.pad().LeftStick(0, pan.tilt);
+    for (int i = 0; i < pan.frames; ++i) game.Frame();
+    game.pad().Release();
+    expectMapInItsWindow(pan.how);
+  }
+  EXPECT_GT(std::abs(page->mView.y - (sample::SAMPLE_MAP_CENTRE[1] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomY(1))), 100.0f)
+      << "the stick pans the map";
   Press(game, kDecideButton);
   EXPECT_EQ(page->mZoom, 0);
   EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);

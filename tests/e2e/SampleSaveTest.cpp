@@ -205,6 +205,8 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   int listed = 0;
   int chooseInk = 0;
   int cutInk = 0;
+  int guideLetters = 0;
+  bool guideRowBare = false;
   ASSERT_GE(AnswerCardWithKeys(game, MisSelectReady, 1500,
                                [&] {
                                  if (gMcAppli.GetMessage() != 20061 || listed != 0) return;
@@ -226,12 +228,24 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                                    }
                                  }
                                  chooseInk = CardMessageInk(game);
+                                 // The guide line on the bottom text row, right-aligned to x 472 of
+                                 // the 512-wide screen (216 right of the middle), under the slot's
+                                 // details: right of its letters the page shows as it does on the
+                                 // left, where nothing stands.
+                                 const float guide[4] = {40.0f, -180.0f, 216.0f, -158.0f};
+                                 guideLetters = shot.Read(guide, kMenuInk).letters;
+                                 const auto at = [&](float x, float y) {
+                                   return shot.pixels[static_cast<size_t>(screen.Row(y)) * shot.width + screen.Column(x)];
+                                 };
+                                 guideRowBare = at(230.0f, -168.0f) == at(-240.0f, -168.0f);
                                }),
             0)
       << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
   EXPECT_EQ(listed, 10) << "the ten slots are listed";
   EXPECT_EQ(cutInk, 0) << "no slot runs off the screen's bottom";
   EXPECT_GT(chooseInk, 150) << "Choose a save to load.";
+  EXPECT_EQ(guideLetters, Letters(sample::SAMPLE_CARD_GUIDE_TEXT)) << "the guide line";
+  EXPECT_TRUE(guideRowBare) << "the slot's details reach down over the guide line's row";
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
