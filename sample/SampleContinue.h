@@ -25,6 +25,7 @@ constexpr float SAMPLE_CONTINUE_NO_RIGHT = 170.0f;
 // The orbs held, tens and ones, beside the orb panel's orb and left of its ORBS caption.
 constexpr float SAMPLE_CONTINUE_TENS_BOX[4] = {-6.0f, 45.0f, 12.0f, 75.0f};
 constexpr float SAMPLE_CONTINUE_ONES_BOX[4] = {14.0f, 45.0f, 32.0f, 75.0f};
+constexpr float SAMPLE_CONTINUE_ORBS_CAPTION_BOX[4] = {40.0f, 48.0f, 96.0f, 72.0f};
 // Row r's piece from `left` to `right`.
 struct SampleContinueBox {
   float box[4];
