@@ -126,9 +126,9 @@ Bytes FileIndexFile() {
 // ---- the map page (1908, its title picture, the map and the rooms' pictures) ----
 
 // The map page's layout, drawn in front of the page's pictures and the map: black over the whole
-// page but the map's window and the room picture's, so that the map, zoomed or panned, shows in
-// its window only; on the black the heading and a rule under it. The map's name and the line
-// under a list longer than six rooms in chunk 2.
+// page but the map's window and the room picture's place, so that the map, zoomed or panned, never
+// runs over the heading, the room list or the guide line; on the black the heading and a rule
+// under it. The map's name and the line under a list longer than six rooms in chunk 2.
 Bytes MapLayoutFile() {
   const float* view = SAMPLE_MAP_VIEW_BOX;
   const float* room = SAMPLE_ROOM_PICTURE_BOX;
