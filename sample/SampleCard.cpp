@@ -11,12 +11,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The details of a slot, in the frame on the right below the message window: a label (layout 5)
-// and its value a row.
+// The details of a slot, in the frame on the right between the mission's picture and the guide
+// line on the screen's bottom text row: a label (layout 5) and its value a row, the character's
+// portrait on the last row.
 constexpr float kLabelLeft = 20.0f;
 constexpr float kValueLeft = 120.0f;
-constexpr float DetailY(int row) { return -12.0f - 20.0f * static_cast<float>(row); }
+constexpr float DetailY(int row) { return 96.0f - 24.0f * static_cast<float>(row); }
 constexpr float kRowHalf = 9.0f;
+constexpr int kPortraitRow = 9;
+constexpr float kDetailsFrame[4] = {10.0f, DetailY(kPortraitRow) - 24.0f, 236.0f, DetailY(0) + 14.0f};
+// The message window's bottom edge, below the line of choice words of a one-line question.
+constexpr float kWindowBottom = -126.0f;
 
 void Put(std::vector<Bytes>* chunks, int layout, const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
   (*chunks)[static_cast<size_t>(2 * layout)] = sheet.Model();
@@ -35,14 +40,14 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
 
   // 1: part 0 the details' frame; the message window's frames (the screen's second copy of this
   // layout shows them: part 1 small, 5 medium, 4 large, behind the text from row 154, 132 or 112
-  // down); parts 2 and 3 the two choice rows' plates, on bones 3 and 4 about their middles. A
-  // darker blue than the backdrop, so that the window and the frame stand out.
+  // down, and the line of choice words a question puts under it); parts 2 and 3 the two choice
+  // rows' plates, on bones 3 and 4 about their middles. A darker blue than the backdrop, so that
+  // the window and the frame stand out.
   SampleSheet frames(8, 6);
-  const float details[4] = {10.0f, -216.0f, 236.0f, 2.0f};
-  const float small[4] = {-186.0f, -108.0f, 4.0f, -60.0f};
-  const float medium[4] = {-186.0f, -108.0f, 4.0f, -24.0f};
-  const float large[4] = {-186.0f, -108.0f, 4.0f, 12.0f};
-  frames.Panel(0, details);
+  const float small[4] = {-186.0f, kWindowBottom, 4.0f, -60.0f};
+  const float medium[4] = {-186.0f, kWindowBottom, 4.0f, -24.0f};
+  const float large[4] = {-186.0f, kWindowBottom, 4.0f, 12.0f};
+  frames.Panel(0, kDetailsFrame);
   frames.Panel(1, small);
   frames.Panel(5, medium);
   frames.Panel(4, large);
@@ -137,7 +142,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
 
   // 8: the character: part 0 the first character, part 1 another.
   SampleSheet portrait(1, 2);
-  const float portraitBox[4] = {kLabelLeft, -212.0f, 230.0f, -194.0f};
+  const float portraitBox[4] = {kLabelLeft, DetailY(kPortraitRow) - kRowHalf, 230.0f, DetailY(kPortraitRow) + kRowHalf};
   portrait.Text(0, "FIRST CHARACTER", portraitBox, 0, true);
   portrait.Text(1, "ANOTHER CHARACTER", portraitBox, 0, true);
   Put(&chunks, 8, portrait);

@@ -17,6 +17,11 @@ constexpr float SAMPLE_CARD_SLOT_RIGHT = -90.0f;
 // the card's messages take.
 constexpr float SampleCardSlotY(int slot) { return 108.0f - 14.0f * static_cast<float>(slot); }
 
+// The guide line the screen writes on the bottom text row, right-aligned to x 472 of the 512-wide
+// screen, clear of the slot's details.
+constexpr int SAMPLE_CARD_GUIDE = 12550;
+constexpr const char* SAMPLE_CARD_GUIDE_TEXT = "K CHOOSE   J BACK";
+
 // The screen's layouts as it reads them (layout i's model in chunk 2i, its textures in chunk
 // 2i + 1, for layouts 0 to 8); the file adds its message texts after them.
 std::vector<std::vector<uint8_t>> SampleCardChunks();

@@ -65,7 +65,8 @@ void OrbPanel(std::vector<Bytes>* chunks) {
   formats::MdlSpec model = SampleBlankLayout(5, 4);
   Quad(&model, 0, {-100.0f, 35.0f, -24.0f, 85.0f}, BlockUv(0));
   Quad(&model, 1, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(40));
-  Quad(&model, 2, {40.0f, 48.0f, 96.0f, 72.0f}, {0, 0, 4 + 4 * 6 * 3, 4 + 9 * 3});
+  const float* caption = SAMPLE_CONTINUE_ORBS_CAPTION_BOX;
+  Quad(&model, 2, {caption[0], caption[1], caption[2], caption[3]}, {0, 0, 4 + 4 * 6 * 3, 4 + 9 * 3});
   Quad(&model, 3, {-80.0f, 42.0f, -44.0f, 78.0f}, BlockUv(80));
   (*chunks)[2] = formats::WriteModel(model).bytes;
   (*chunks)[3] = SampleTexture(picture, {0, 0x80808080u, 0x80301810u, kOrbColour});

@@ -29,6 +29,7 @@ constexpr float SAMPLE_CONTINUE_ONES_BOX[4] = {14.0f, 45.0f, 32.0f, 75.0f};
 // between YES and NO.
 constexpr float SAMPLE_CONTINUE_KEYS_BOX[4] = {-200.0f, -150.0f, 200.0f, -136.0f};
 constexpr const char* SAMPLE_CONTINUE_KEYS_WORDS = "W S CHOOSE  K DECIDE  A D YES NO";
+constexpr float SAMPLE_CONTINUE_ORBS_CAPTION_BOX[4] = {40.0f, 48.0f, 96.0f, 72.0f};
 // Row r's piece from `left` to `right`.
 struct SampleContinueBox {
   float box[4];

@@ -134,8 +134,9 @@ std::vector<uint8_t> SamplePauseFile() {
     SampleQuad(&model, line.part, corners, 0, uv.data(), kPictureSize, kPictureSize);
   }
   // The panel: a block of the panel colour below the words, shown from its middle so the
-  // texture filter never reaches the clear texels around it.
-  const int panelTop = rows.NextRow();
+  // texture filter never reaches the clear texels around it. Clear rows part it from the last row
+  // of words, whose bottom edge the filter would otherwise draw as a line of the block under them.
+  const int panelTop = rows.NextRow() + kMargin;
   picture.Fill(0, panelTop, kPanelTexels, panelTop + kPanelTexels, SAMPLE_PANEL);
   const int panelUv[4] = {kPanelInset, panelTop + kPanelInset, kPanelTexels - kPanelInset, panelTop + kPanelTexels - kPanelInset};
   SampleQuad(&model, kPanelPart, kPanel, 0, panelUv, kPictureSize, kPictureSize);

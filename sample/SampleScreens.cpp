@@ -30,9 +30,11 @@ Bytes SceneTexts() {
   std::vector<formats::MessageItem> texts = SampleItemGetTexts();
   for (formats::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
+  // The mission select registers item 2: the memory card's guide line comes with it.
   std::vector<formats::MessageItem> scene = SampleOptionTexts();
   scene.push_back({12600, {"Save the game before going on?"}});
   scene.push_back({SAMPLE_CONTINUE_HINT, {SAMPLE_CONTINUE_HINT_TEXT}});
+  scene.push_back({SAMPLE_CARD_GUIDE, {SAMPLE_CARD_GUIDE_TEXT}});
   chunks[2] = SampleTextChunk(scene);
   return formats::PackageOfItems(chunks);
 }

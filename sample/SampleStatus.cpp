@@ -125,17 +125,32 @@ Bytes FileIndexFile() {
 
 // ---- the map page (1908, its title picture, the map and the rooms' pictures) ----
 
-// The map page's layout, drawn in front of the page's pictures and the map: its heading and a rule
-// under it, open between them; the map's name and the line under a list longer than six rooms in
-// chunk 2.
+// The map page's layout, drawn in front of the page's pictures and the map: black over the whole
+// page but the map's window and the room picture's place, so that the map, zoomed or panned, never
+// runs over the heading, the room list or the guide line; on the black the heading and a rule
+// under it. The map's name and the line under a list longer than six rooms in chunk 2.
 Bytes MapLayoutFile() {
-  SampleSheet backdrop(1, 2);
+  const float* view = SAMPLE_MAP_VIEW_BOX;
+  const float* room = SAMPLE_ROOM_PICTURE_BOX;
+  const float masks[7][4] = {
+      {-256.0f, view[3], 256.0f, 224.0f},           // above the map's window
+      {-256.0f, room[3], view[0], view[3]},         // the room list's column, above its picture
+      {-256.0f, room[1], room[0], room[3]},         // left of the room's picture
+      {room[2], room[1], view[0], room[3]},         // between the picture and the map's window
+      {view[2], room[1], 256.0f, view[3]},          // right of the map's window
+      {view[0], room[1], view[2], view[1]},         // under the map's window
+      {-256.0f, -224.0f, 256.0f, room[1]},          // the bottom, with the guide line's row
+  };
+  SampleSheet backdrop(1, 9);
+  for (int part = 0; part < 7; ++part) backdrop.Panel(part, masks[part]);
   const float rule[4] = {SAMPLE_MAP_HEADING_BOX[0] - 10.0f, SAMPLE_MAP_HEADING_BOX[1] - 6.0f, SAMPLE_MAP_HEADING_BOX[2],
                          SAMPLE_MAP_HEADING_BOX[1] - 3.0f};
-  backdrop.Panel(0, rule);
-  backdrop.Text(1, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
+  const std::array<int, 4> ink = backdrop.Words("", 3, false);
+  backdrop.Picture().Fill(ink[0], ink[1], ink[2], ink[3], SAMPLE_INK);
+  backdrop.Quad(7, rule, {ink[0] + 1, ink[1] + 1, ink[2] - 1, ink[3] - 1});
+  backdrop.Text(8, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
   const std::vector<formats::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
-  return SampleLayoutFile({&backdrop}, true, {{2, SampleTextChunk(texts)}});
+  return formats::PackageOfItems({backdrop.Model(), backdrop.Texture(0x80000000u), SampleTextChunk(texts)});
 }
 
 // A picture of the page: one sheet drawn from chunk 0 (model) and 1 (textures).
@@ -143,11 +158,14 @@ Bytes Picture(const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
   return formats::PackageOfItems({sheet.Model(), sheet.Texture(panelColour)});
 }
 
-// The title picture of the sample's map: its name in the bottom right corner.
+// The title picture of the sample's map: its name in the bottom right corner of the map's window,
+// on black that the map, drawn behind the picture, does not show through.
 Bytes MapTitleFile() {
-  SampleSheet title(1, 1);
-  title.Text(0, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
-  return Picture(title);
+  SampleSheet title(1, 2);
+  const float panel[4] = {SAMPLE_MAP_TITLE_BOX[0] - 10.0f, SAMPLE_MAP_VIEW_BOX[1], SAMPLE_MAP_VIEW_BOX[2], SAMPLE_MAP_TITLE_BOX[3] + 7.0f};
+  title.Panel(0, panel);
+  title.Text(1, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
+  return Picture(title, 0x80000000u);
 }
 
 // A room's picture under the room list: a panel in the room's colour with its name.
@@ -280,11 +298,11 @@ Bytes WeaponsFile() {
   SampleSheet backdrop(1, 2);
   const float heading[4] = {80.0f, 164.0f, 80.0f, 164.0f};
   SampleBackdrop(&backdrop, " ", heading);
-  // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page, above the
-  // page's bottom text line.
+  // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page, over the
+  // list of the page's weapons.
   SampleSheet tabs(1, 4);
-  const float gunsTab[4] = {110.0f, -150.0f, 160.0f, -134.0f};
-  const float meleeTab[4] = {170.0f, -150.0f, 236.0f, -134.0f};
+  const float gunsTab[4] = {-230.0f, 96.0f, -180.0f, 112.0f};
+  const float meleeTab[4] = {-170.0f, 96.0f, -104.0f, 112.0f};
   const auto tab = [&tabs](int part, const std::string& words, const float box[4], bool lit) {
     const std::array<int, 4> uv = tabs.Words(words, 2, lit);
     tabs.Quad(part, box, uv);
@@ -293,15 +311,17 @@ Bytes WeaponsFile() {
   tab(1, "MELEE", meleeTab, false);
   tab(2, "GUNS", gunsTab, false);
   tab(3, "MELEE", meleeTab, true);
-  // 2: the captions of the two equipped weapons (parts 0 and 1 guns, 2 and 3 melee), the guns'
-  // levels (4 to 6 the other gun's, 9 to 11 the gun in hand's), the pages' guides (8, 7).
+  // 2: the captions of the two equipped weapons (parts 0 and 1 guns, 2 and 3 melee, each over the
+  // place its card takes on its page), the guns' levels (4 to 6 the other gun's, 9 to 11 the gun in
+  // hand's), the pages' guides (8, 7).
   SampleSheet frame(1, 12);
   const float inHand[4] = {0.0f, 124.0f, 150.0f, 140.0f};
-  const float other[4] = {-78.0f, -40.0f, 70.0f, -24.0f};
+  const float otherGun[4] = {-78.0f, -40.0f, 70.0f, -24.0f};
+  const float otherMelee[4] = {78.0f, -40.0f, 226.0f, -24.0f};
   frame.Text(0, "GUN IN HAND", inHand, 0, true);
-  frame.Text(1, "OTHER GUN", other, 0, true);
+  frame.Text(1, "OTHER GUN", otherGun, 0, true);
   frame.Text(2, "WEAPON IN HAND", inHand, 0, true);
-  frame.Text(3, "OTHER WEAPON", other, 0, true);
+  frame.Text(3, "OTHER WEAPON", otherMelee, 0, true);
   for (int level = 0; level < 3; ++level) {
     const std::string words = "LEVEL " + std::to_string(level + 1);
     const float otherLevel[4] = {80.0f, -40.0f, 150.0f, -24.0f};
@@ -312,29 +332,36 @@ Bytes WeaponsFile() {
   const float guide[4] = {-230.0f, -186.0f, 0.0f, -172.0f};
   frame.Text(7, "N GUNS", guide, 0, true);
   frame.Text(8, "SPACE MELEE", guide, 0, true);
-  // 3: the style panel: the gauge's frame (parts 0 and 2) and its bar (parts 1 and 3, on joints 1
-  // and 2 at the bar's left end, which the page stretches by the experience).
+  // 3: the style panel's gauge, a page's pair: its trough (parts 0 and 2) and its bar (parts 1 and
+  // 3, on joints 1 and 2 at the bar's left end, which the page stretches by the experience), under
+  // the line of experience the page writes.
   SampleSheet style(5, 4);
-  style.PlaceJoint(1, -230.0f, -124.0f);
-  style.PlaceJoint(2, -230.0f, -124.0f);
-  const float gaugeFrame[4] = {-232.0f, -130.0f, -48.0f, -118.0f};
-  const float gaugeBar[4] = {-230.0f, -128.0f, -50.0f, -120.0f};
-  style.Panel(0, gaugeFrame);
-  style.Panel(2, gaugeFrame);
   const std::array<int, 4> ink = style.Words("", 3, false);
   style.Picture().Fill(ink[0], ink[1], ink[2], ink[3], SAMPLE_INK);
   const std::array<int, 4> inkMiddle = {ink[0] + 1, ink[1] + 1, ink[2] - 1, ink[3] - 1};
-  style.Quad(1, gaugeBar, inkMiddle, 1);
-  style.Quad(3, gaugeBar, inkMiddle, 2);
-  // 4: the style's name and level: parts 2, 3, 1, 4, 5, 6 name styles 0 to 5 on the guns' page,
-  // 12, 13, 11, 14, 15, 16 on the melee page; 0 and 10 the caption; 7 to 9 and 17 to 19 the level.
+  const float gaugeBottom = SAMPLE_WEAPONS_STYLE_GAUGE_ROW[0];
+  const float gaugeTop = SAMPLE_WEAPONS_STYLE_GAUGE_ROW[1];
+  for (int page = 0; page < 2; ++page) {
+    const float left = SAMPLE_WEAPONS_STYLE_LEFT[page];
+    const float right = SAMPLE_WEAPONS_STYLE_RIGHT[page];
+    const float trough[4] = {left, gaugeBottom, right, gaugeTop};
+    const float bar[4] = {left + 2.0f, gaugeBottom + 2.0f, right - 2.0f, gaugeTop - 2.0f};
+    style.PlaceJoint(1 + page, left + 2.0f, (gaugeBottom + gaugeTop) / 2.0f);
+    style.Panel(2 * page, trough);
+    style.Quad(2 * page + 1, bar, inkMiddle, 1 + page);
+  }
+  // 4: the style's name and level over the gauge: parts 2, 3, 1, 4, 5, 6 name styles 0 to 5 on the
+  // guns' page, 12, 13, 11, 14, 15, 16 on the melee page; 0 and 10 the caption; 7 to 9 and 17 to
+  // 19 the level.
   SampleSheet names(1, 20);
-  const float caption[4] = {-230.0f, -110.0f, -170.0f, -94.0f};
-  const float name[4] = {-160.0f, -110.0f, -60.0f, -94.0f};
-  const float levelBox[4] = {-230.0f, -152.0f, -150.0f, -136.0f};
   constexpr int kNamePart[6] = {2, 3, 1, 4, 5, 6};
   constexpr const char* kStyleNames[6] = {"BLADE", "SHOT", "DODGE", "GUARD", "SPEED", "POWER"};
   for (int page = 0; page < 2; ++page) {
+    const float left = SAMPLE_WEAPONS_STYLE_LEFT[page];
+    const float* row = SAMPLE_WEAPONS_STYLE_NAME_ROW;
+    const float caption[4] = {left, row[0], left + SAMPLE_WEAPONS_STYLE_CAPTION_WIDTH, row[1]};
+    const float name[4] = {left + SAMPLE_WEAPONS_STYLE_CAPTION_WIDTH + 6.0f, row[0], SAMPLE_WEAPONS_STYLE_RIGHT[page], row[1]};
+    const float levelBox[4] = {left, SAMPLE_WEAPONS_STYLE_LEVEL_ROW[0], left + 80.0f, SAMPLE_WEAPONS_STYLE_LEVEL_ROW[1]};
     names.Text(10 * page, "STYLE", caption, 0, true);
     for (int s = 0; s < 6; ++s) names.Text(kNamePart[s] + 10 * page, kStyleNames[s], name, 0, true);
     for (int level = 0; level < 3; ++level) {
@@ -352,7 +379,14 @@ Bytes WeaponsFile() {
   SampleSheet title(1, 2);
   title.Text(0, SAMPLE_STATUS_GUNS_TITLE, SAMPLE_STATUS_WEAPONS_TITLE_BOX, 0, true);
   title.Text(1, "MELEE WEAPONS", SAMPLE_STATUS_WEAPONS_TITLE_BOX, 0, true);
-  return SampleLayoutFile({&backdrop, &tabs, &frame, &style, &names, &marks, &title}, true);
+  // The gauge's trough a darker blue than the page, so that it shows while the bar is empty.
+  const std::vector<const SampleSheet*> sheets = {&backdrop, &tabs, &frame, &style, &names, &marks, &title};
+  std::vector<Bytes> chunks;
+  for (const SampleSheet* sheet : sheets) {
+    chunks.push_back(sheet->Model());
+    chunks.push_back(sheet == &style ? sheet->Texture(0x80300C04u) : sheet->Texture());
+  }
+  return formats::PackageOfItems(chunks);
 }
 
 // A page picture: the page's five weapons in a column (part i the page's weapon i), which the page

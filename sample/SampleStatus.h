@@ -44,6 +44,16 @@ constexpr float SAMPLE_STATUS_ITEM_NAME_X[SAMPLE_STATUS_ITEM_ROWS] = {224.0f, 23
 constexpr float SAMPLE_STATUS_ITEM_ROW_HALF = 12.0f;
 constexpr const char* SAMPLE_STATUS_GUNS_TITLE = "GUNS";
 constexpr float SAMPLE_STATUS_WEAPONS_TITLE_BOX[4] = {10.0f, 148.0f, 180.0f, 168.0f};
+// The weapons page's style panel on the guns' page (0) and the melee page (1), each about the line
+// of experience the page writes on it (text row 178, from x 400 or 176 of the 512-wide screen):
+// its left and right edges; its rows from the top, bottom and top each: the caption with the
+// style's name, the level, and under the experience line the gauge.
+constexpr float SAMPLE_WEAPONS_STYLE_LEFT[2] = {136.0f, -88.0f};
+constexpr float SAMPLE_WEAPONS_STYLE_RIGHT[2] = {252.0f, 30.0f};
+constexpr float SAMPLE_WEAPONS_STYLE_NAME_ROW[2] = {-92.0f, -78.0f};
+constexpr float SAMPLE_WEAPONS_STYLE_LEVEL_ROW[2] = {-109.0f, -95.0f};
+constexpr float SAMPLE_WEAPONS_STYLE_GAUGE_ROW[2] = {-140.0f, -131.0f};
+constexpr float SAMPLE_WEAPONS_STYLE_CAPTION_WIDTH = 52.0f;
 
 // The file index's six entries by cursor value 0 to 5, their rows (below the corner of the
 // head-up display, which stays over the menu) and their help lines.
@@ -78,6 +88,10 @@ constexpr float SampleMapRoomY(int room) { return 110.0f * static_cast<float>(1 
 // panel (bottom left, under the room list), in layout units.
 constexpr float SAMPLE_MAP_HEADING_BOX[4] = {170.0f, 152.0f, 230.0f, 174.0f};
 constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, -150.0f, 230.0f, -125.0f};
+// The map's window on the page: the map, zoomed or panned, shows there, clear of the heading, the
+// room list, the map's title and the guide line (panned far to the left it also reaches the room
+// picture's place, the page's only other opening).
+constexpr float SAMPLE_MAP_VIEW_BOX[4] = {-40.0f, -156.0f, 250.0f, 142.0f};
 constexpr float SAMPLE_ROOM_PICTURE_BOX[4] = {-230.0f, -170.0f, -80.0f, -70.0f};
 
 // The pack's files of the status menu and the [file-ids] lines that name them.

@@ -1,6 +1,7 @@
 // The continue dialog after a death, read on screen and answered through the pad.
 #include "tests/e2e/SampleGameTest.h"
 
+#include "game/ui/shop/CUIDCustom.h"
 #include "sample/SampleContinue.h"
 
 namespace sample_e2e {
@@ -71,6 +72,102 @@ TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheM
   Press(game, kDecideButton);
   EXPECT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 600), 0)
       << "the retry starts at the mission's card\n" << WinDebugLogText();
+}
+
+// ---- A yellow orb held ----
+
+// Circle: the interact button, which opens the shop on its mark; the shop's index entry ITEMS and
+// its steps that take input; the items page's last row sells a yellow orb (item 6).
+constexpr int kInteractButton = 3;
+constexpr int kCancelButton = 1;
+constexpr int kShopItemsEntry = 3;
+constexpr int kShopIndexChoice = 2;
+constexpr int kShopItemsList = 2;
+constexpr int kYellowOrbItem = 6;
+constexpr int kYellowOrbRow = 6;
+constexpr int kResultNextMission = 2;
+constexpr uint32_t kHatUp = 0;
+
+CUIDCustomIndex* ShopIndex() {
+  CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
+  return index != nullptr && index->mStep[0] == kShopIndexChoice && gFadeControl.IsEnd() != 0 ? index : nullptr;
+}
+
+CUIDCustomItem* ShopItems() {
+  CUIDCustomItem* items = FindScreen<CUIDCustomItem>();
+  return items != nullptr && items->mStep[0] == kShopItemsList && gFadeControl.IsEnd() != 0 ? items : nullptr;
+}
+
+CUIDResult* ResultMenu() {
+  CUIDResult* screen = FindScreen<CUIDResult>();
+  return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
+}
+
+// A yellow orb bought in the shop with the first room's orbs is held into the next mission; when
+// the room's enemy has taken the player's vitality there, the dialog offers CONTINUE first, and
+// its orb panel counts the orb held: "01" beside the orb and left of its ORBS caption.
+TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbBoughtInTheShop) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  // Through the first room's orbs and its door: the second room starts the player on the shop's
+  // mark, where the interact button opens the shop.
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0) << WinDebugLogText();
+  game.pad().Release();
+  const int32_t orbs = gAppli.mpGameW->mRedOrb;
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); }), 0)
+      << WinDebugLogText();
+  // ITEMS; up from the first row to the last, the yellow orb's; decide, over to YES, decide.
+  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kShopItemsEntry; }, 60,
+                  [&game] { game.pad().Hat(kHatDown); }),
+            0);
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return ShopItems() != nullptr; }, 300), 0) << WinDebugLogText();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  Press(game, 0, kHatUp);
+  ASSERT_EQ(ShopItems()->GetCursor(), kYellowOrbRow);
+  const CUIDCustomItem* items = ShopItems();
+  ASSERT_EQ(items->ItemId(items->RowEntry(kYellowOrbRow)), kYellowOrbItem);
+  const int32_t price = items->Price(items->RowEntry(kYellowOrbRow));
+  ASSERT_LE(price, orbs) << "the first room's orbs buy it";
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
+  Press(game, 0, kHatLeft);
+  ASSERT_EQ(gAppli.mYesNoCursor, 0) << "yes";
+  Press(game, kDecideButton);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << WinDebugLogText();
+  ASSERT_EQ(gAppli.mpGameW->GetItemCount(kYellowOrbItem), 1);
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - price);
+
+  // Through the last door: the result, read up to its menu; NEXT MISSION, its card, its first room.
+  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
+  SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
+  ASSERT_GE(game.RunUntil([] { return FindScreen<CUIDResult>() != nullptr; }, 300), 0) << WinDebugLogText();
+  ASSERT_GE(Drive(game, [] { return ResultMenu() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0) << WinDebugLogText();
+  ASSERT_EQ(ResultMenu()->GetCursor(), kResultNextMission);
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 2000), 0) << WinDebugLogText();
+  ASSERT_EQ(gAppli.mpGameW->GetItemCount(kYellowOrbItem), 1) << "the orb is held into the next mission";
+
+  // Up to the room's enemy, which takes the player's vitality.
+  CPlayer* fighter = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  SteerTo(game, fighter, [] { return FVECTOR{sample::SAMPLE_ENEMY_X, 0.0f, sample::SAMPLE_ENEMY_Z, 1.0f}; }, 300.0f, 200);
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog()->mRowMask == 7; }, 300), 0) << "three rows: CONTINUE first";
+  ASSERT_NE(Settled(game), nullptr);
+  WriteDocsPicture(game, "sample-continue-orb");
+  const Shot shot(game);
+  EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_TENS_BOX, kMenuInk).letters, 1) << "0";
+  EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_ONES_BOX, kMenuInk).letters, 1) << "1";
+  EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_ORBS_CAPTION_BOX, kMenuInk).letters, Letters("ORBS"));
+  EXPECT_EQ(test::GameRun::ContinueDialog()->mMenuCursor, 0);
 }
 
 }  // namespace

@@ -485,6 +485,24 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   EXPECT_EQ(no.letters, 2);
   EXPECT_LT(yes.brightest, 170);
   EXPECT_GE(no.brightest, 230);
+  // Nothing marks an answer but its own letters: the strip under each word, down to the panel's
+  // edge, shows the bare panel, whichever answer is lit.
+  const auto under = [](const sample::SampleBox& box) {
+    return sample::SampleBox{box.left - 4.0f, box.bottom - 6.0f, box.right + 4.0f, box.bottom + 3.0f};
+  };
+  const auto expectBareUnderAnswers = [&](const char* lit) {
+    EXPECT_EQ(read(under(sample::SamplePauseYesBox())).letters, 0) << "a line under YES with " << lit << " lit";
+    EXPECT_EQ(read(under(sample::SamplePauseNoBox())).letters, 0) << "a line under NO with " << lit << " lit";
+  };
+  expectBareUnderAnswers("NO");
+  Press(game, 0, kHatLeft);
+  ASSERT_EQ(PauseMenu()->mConfirmCursor, 0);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_GE(read(sample::SamplePauseYesBox()).brightest, 230) << "YES lit";
+  EXPECT_LT(read(sample::SamplePauseNoBox()).brightest, 170);
+  expectBareUnderAnswers("YES");
+  Press(game, 0, kHatRight);
+  ASSERT_EQ(PauseMenu()->mConfirmCursor, 1);
   Press(game, kDecideButton);
   ASSERT_TRUE(look(panelShown));
   EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, Letters(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_STATUS])) << "the list again";

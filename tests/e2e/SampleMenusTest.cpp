@@ -188,7 +188,46 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_GUNS_TITLE));
+  // The style panel of the page: the caption with the style's name and its level, and on it the
+  // line the page writes from x 400 on the guns' page and 176 on the melee page (of the 512-wide
+  // screen), at text row 178: a new game's style at level 1 with none of the 30000 points that
+  // end it, over the gauge's empty trough.
+  const auto expectStylePanel = [&game](int page) {
+    const float left = sample::SAMPLE_WEAPONS_STYLE_LEFT[page];
+    const float right = sample::SAMPLE_WEAPONS_STYLE_RIGHT[page];
+    const float* name = sample::SAMPLE_WEAPONS_STYLE_NAME_ROW;
+    const float* level = sample::SAMPLE_WEAPONS_STYLE_LEVEL_ROW;
+    const float* gauge = sample::SAMPLE_WEAPONS_STYLE_GAUGE_ROW;
+    const float captionBox[4] = {left, name[0], left + sample::SAMPLE_WEAPONS_STYLE_CAPTION_WIDTH, name[1]};
+    const float nameBox[4] = {left + sample::SAMPLE_WEAPONS_STYLE_CAPTION_WIDTH + 2.0f, name[0], right, name[1]};
+    const float levelBox[4] = {left, level[0], right, level[1]};
+    const float lineMiddle = sample::SampleTextRowMiddle(178.0f);
+    const float lineX = (page == 0 ? 400.0f : 176.0f) - 256.0f;
+    const float line[4] = {left, lineMiddle - 8.0f, right, lineMiddle + 8.0f};
+    const float beforeLine[4] = {left - 60.0f, lineMiddle - 8.0f, left, lineMiddle + 8.0f};
+    ASSERT_GE(lineX, left) << "the line starts on the panel";
+    const Shot shot(game);
+    EXPECT_EQ(shot.Read(captionBox, kMenuInk).letters, Letters("STYLE")) << "page " << page;
+    EXPECT_GT(shot.Read(nameBox, kMenuInk).letters, 3) << "page " << page << ": the style's name";
+    EXPECT_EQ(shot.Read(levelBox, kMenuInk).letters, Letters("LEVEL 1")) << "page " << page;
+    EXPECT_EQ(shot.Read(line, kMenuInk).letters, Letters("EXP 0 OF 30000")) << "page " << page;
+    EXPECT_EQ(shot.Read(beforeLine, kMenuInk).letters, 0) << "page " << page << ": the line runs off its panel";
+    const HudScreen screen{shot.width, shot.height};
+    const uint32_t trough =
+        shot.pixels[static_cast<size_t>(screen.Row((gauge[0] + gauge[1]) / 2.0f)) * shot.width + screen.Column((left + right) / 2.0f)];
+    EXPECT_TRUE(Red8(trough) < 24 && Blue8(trough) > 70 && Blue8(trough) < 120) << "page " << page << std::hex << ": " << trough;
+  };
+  expectStylePanel(0);
   WriteDocsPicture(game, "sample-status-weapons");
+  // R1 turns to the melee page, where the panel stands on the left half.
+  constexpr int kR1Button = 5;
+  Press(game, kR1Button);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusWeapon>(kWeaponsInput) != nullptr && FindScreen<CUIDStatusWeapon>()->mShownPage == 1; },
+                          120),
+            0);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk));
+  expectStylePanel(1);
 
   // Cancel twice: back to the index, then out of the menu to the pause menu again; START resumes
   // play.
@@ -361,6 +400,37 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);
   EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomY(1));
   EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_ZOOM);
+  // Zoomed, and panned with the stick up and down as far as the page lets the map go, the map
+  // stays in its window: the heading and the bare black beside it above, the corners beside the
+  // guide line below.
+  const auto expectMapInItsWindow = [&game](const char* how) {
+    ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MAP_HEADING_BOX, kMenuInk)) << how;
+    const Shot view(game);
+    EXPECT_EQ(view.Read(sample::SAMPLE_MAP_HEADING_BOX, kMenuInk).letters, Letters("MAP")) << how;
+    const float besideHeading[4] = {-40.0f, 146.0f, sample::SAMPLE_MAP_HEADING_BOX[0] - 12.0f, 190.0f};
+    const float besideGuide[4] = {-40.0f, -190.0f, 40.0f, -158.0f};
+    const float* window = sample::SAMPLE_MAP_VIEW_BOX;
+    const float rightOfWindow[4] = {window[2] + 1.0f, -150.0f, 256.0f, 140.0f};
+    for (const float* bare : {besideHeading, besideGuide, rightOfWindow}) {
+      EXPECT_EQ(view.Read(bare, 8).brightest, 0) << how << ": the map shows at (" << bare[0] << ", " << bare[1] << ")";
+    }
+  };
+  expectMapInItsWindow("zoomed");
+  // The stick held pans the map: the first hold takes it some 160 units one way, the second,
+  // twice as long, as far the other way.
+  const struct {
+    int tilt;
+    int frames;
+    const char* how;
+  } pans[] = {{-kFullTilt, 200, "panned one way"}, {kFullTilt, 400, "panned the other way"}};
+  for (const auto& pan : pans) {
+    game.pad().LeftStick(0, pan.tilt);
+    for (int i = 0; i < pan.frames; ++i) game.Frame();
+    game.pad().Release();
+    expectMapInItsWindow(pan.how);
+  }
+  EXPECT_GT(std::abs(page->mView.y - (sample::SAMPLE_MAP_CENTRE[1] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomY(1))), 100.0f)
+      << "the stick pans the map";
   Press(game, kDecideButton);
   EXPECT_EQ(page->mZoom, 0);
   EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);

@@ -29,6 +29,30 @@ std::vector<int> ColumnGaps(const Shot& shot, const float first[4], const float 
   return gaps;
 }
 
+// The card's question in the last frame: the rows of its window (a darker blue than the page)
+// under the lowest pixel of the chosen answer's white letters, in the ten rows below it; -1 when
+// no answer shows.
+int WindowUnderTheAnswer(const Shot& shot) {
+  const HudScreen screen{shot.width, shot.height};
+  const auto at = [&shot](int column, int row) { return shot.pixels[static_cast<size_t>(row) * shot.width + column]; };
+  int lowest = -1;
+  int lowestColumn = 0;
+  for (int row = shot.height / 2; row < shot.height; ++row) {
+    for (int column = screen.Column(-200.0f); column < screen.Column(10.0f); ++column) {
+      if (Brightness(at(column, row)) <= 240) continue;
+      lowest = row;
+      lowestColumn = column;
+    }
+  }
+  if (lowest < 0) return -1;
+  int window = 0;
+  for (int row = lowest + 1; row <= lowest + 10 && row < shot.height; ++row) {
+    const uint32_t p = at(lowestColumn, row);
+    window += Red8(p) < 24 && Green8(p) < 40 && Blue8(p) > 70 && Blue8(p) < 120 ? 1 : 0;
+  }
+  return window;
+}
+
 TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
   const std::string save = install_.File("save0.sav");
   int32_t orbs = 0;
@@ -151,15 +175,25 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
-    // Answered at the keyboard; it says the game is saved.
+    // Answered at the keyboard; it says the game is saved. Its question's YES and NO stand inside
+    // its window, whichever is chosen.
     int savedInk = 0;
+    int answers = 0;
+    int leastWindowUnder = 10;
     ASSERT_GE(AnswerCardWithKeys(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
                                  [&] {
                                    if (gMcAppli.GetMessage() == 20051) savedInk = std::max(savedInk, CardMessageInk(game));
+                                   if (gMcAppli.GetMessage() != 20049) return;
+                                   const int under = WindowUnderTheAnswer(Shot(game));
+                                   if (under < 0) return;
+                                   ++answers;
+                                   leastWindowUnder = std::min(leastWindowUnder, under);
                                  }),
               0)
         << "card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
     EXPECT_GT(savedInk, 150) << "The game is saved.";
+    EXPECT_GT(answers, 0) << "Save here? with its YES and NO";
+    EXPECT_GE(leastWindowUnder, 6) << "the answers stand on the window's bottom edge";
   }
   ASSERT_TRUE(std::filesystem::exists(save));
 
@@ -180,6 +214,8 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   int listed = 0;
   int chooseInk = 0;
   int cutInk = 0;
+  int guideLetters = 0;
+  bool guideRowBare = false;
   ASSERT_GE(AnswerCardWithKeys(game, MisSelectReady, 1500,
                                [&] {
                                  if (gMcAppli.GetMessage() != 20061 || listed != 0) return;
@@ -201,12 +237,24 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                                    }
                                  }
                                  chooseInk = CardMessageInk(game);
+                                 // The guide line on the bottom text row, right-aligned to x 472 of
+                                 // the 512-wide screen (216 right of the middle), under the slot's
+                                 // details: right of its letters the page shows as it does on the
+                                 // left, where nothing stands.
+                                 const float guide[4] = {40.0f, -180.0f, 216.0f, -158.0f};
+                                 guideLetters = shot.Read(guide, kMenuInk).letters;
+                                 const auto at = [&](float x, float y) {
+                                   return shot.pixels[static_cast<size_t>(screen.Row(y)) * shot.width + screen.Column(x)];
+                                 };
+                                 guideRowBare = at(230.0f, -168.0f) == at(-240.0f, -168.0f);
                                }),
             0)
       << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
   EXPECT_EQ(listed, 10) << "the ten slots are listed";
   EXPECT_EQ(cutInk, 0) << "no slot runs off the screen's bottom";
   EXPECT_GT(chooseInk, 150) << "Choose a save to load.";
+  EXPECT_EQ(guideLetters, Letters(sample::SAMPLE_CARD_GUIDE_TEXT)) << "the guide line";
+  EXPECT_TRUE(guideRowBare) << "the slot's details reach down over the guide line's row";
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
