@@ -41,13 +41,14 @@ run: build
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
 # entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not
-# run), then every test headless. The member check (scripts/check-members) and the curated
-# clang-tidy pass (scripts/check-tidy) parse the program beside the build and the tests, one after
-# the other at a lower priority, and their verdicts are printed at the end.
+# run), then every test headless. The member check (scripts/check-members, extended: the tests'
+# writes and the hidden methods too) and the curated clang-tidy pass (scripts/check-tidy) parse the
+# program beside the build and the tests, one after the other at a lower priority, and their
+# verdicts are printed at the end.
 test: setup
 	@scripts/check-layout --quiet
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON -DGRM_BENCH=ON >/dev/null
-	@(nice scripts/check-members --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1; \
+	@(nice scripts/check-members --extended --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1; \
 	  m=$$?; nice scripts/check-tidy --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-tidy.log 2>&1; \
 	  t=$$?; [ $$m -eq 0 ] && [ $$t -eq 0 ]) & \
 	members=$$!; \

@@ -2,6 +2,8 @@
 // scenes with their skip, scene transitions and the room enemy preload.
 #include "game/event/CEventMission.h"
 
+#include <cmath>
+
 #include "game/core/CAppli.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
@@ -389,7 +391,8 @@ void CEventMission::BeginScene(int mode, bool skippable) {
   mRestorePosition = 0;
   if (CPlayer* player = GameGetPlayer()) {
     if (IActor* actor = player->GetActor()) mSavedPos = actor->mPos;
-    mSavedYaw = static_cast<int16_t>(static_cast<int32_t>(player->GetYaw() * 65536.0f / 6.2831855f + 0.5f));
+    // Rounded as the player's start position rounds it, so that the heading put back is the one saved.
+    mSavedYaw = static_cast<int16_t>(static_cast<int32_t>(std::floor(player->GetYaw() * 65536.0f / 6.2831855f + 0.5f)));
   }
   mSub[0] = SubScript{};
   mSub[1] = SubScript{};

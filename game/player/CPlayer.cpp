@@ -219,7 +219,9 @@ void CPlayer::ResetPose() {
 void CPlayer::SetStartPosition(const FVECTOR* position, float yaw, int startKind) {
   mPos = FVECTOR{position->x, position->y, position->z, 1.0f};
   Rotation().y = yaw;
-  mYaw = static_cast<int16_t>(static_cast<int32_t>(yaw * 65536.0f / 6.2831855f + 0.5f));
+  // Rounded to the nearest unit on both sides of zero (a half added, then floored): a heading west of
+  // north keeps its exact 16-bit value, as one saved by an event scene and put back must.
+  mYaw = static_cast<int16_t>(static_cast<int32_t>(std::floor(yaw * 65536.0f / 6.2831855f + 0.5f)));
   mStartKind = static_cast<uint8_t>(startKind);
   mStep[0] = 0;
   mStep[1] = 0;

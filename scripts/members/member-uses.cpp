@@ -25,6 +25,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -339,8 +340,12 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
     if (toPointee.isNull()) return true;
     const SourceLocation loc = cast->getBeginLoc();
     if (const RecordDecl* record = RecordOf(toPointee); record != nullptr && !toPointee->isReferenceType()) {
-      if ((!fromPointee.isNull() && IsBytePointee(fromPointee)) || from->isIntegerType() ||
-          (to->isReferenceType() && IsBytePointee(from)))
+      // An object with a virtual table is never loaded from bytes: a cast of storage to it finds the
+      // object constructed there (placement new), whose members its constructor wrote.
+      const auto* cxx = dyn_cast<CXXRecordDecl>(record);
+      const bool constructed = cxx != nullptr && cxx->hasDefinition() && cxx->isPolymorphic();
+      if (!constructed && ((!fromPointee.isNull() && IsBytePointee(fromPointee)) || from->isIntegerType() ||
+                           (to->isReferenceType() && IsBytePointee(from))))
         WholeObject(record, 'W', loc);
     }
     if (!fromPointee.isNull() && IsBytePointee(toPointee)) {
@@ -397,9 +402,12 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
   void Emit(const std::string& key, const char* kind, const std::string& value, SourceLocation loc) {
     if (key.empty()) return;
     std::string id = key + "\t" + kind + "\t" + value;
-    // A use in the tests' own code is kept apart: it must not stand in for the program's.
+    // A use in the tests' own code, or in the writers and the other code outside the program that
+    // they include, is kept apart: it must not stand in for the program's.
     const std::string where = Where(loc);
-    const bool test = where.compare(0, 6, "tests/") == 0;
+    bool test = false;
+    for (const char* folder : {"tests/", "formats/", "bench/", "fuzz/", "sample/"})
+      test = test || where.compare(0, std::strlen(folder), folder) == 0;
     if (!gUses.insert(test ? id + "\ttests" : id).second) return;
     gUseLines.push_back("U\t" + id + "\t" + where);
   }

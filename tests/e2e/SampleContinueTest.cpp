@@ -107,7 +107,7 @@ CUIDResult* ResultMenu() {
 // the room's enemy has taken the player's vitality there, the dialog offers CONTINUE first, and
 // its orb panel counts the orb held: "01" beside the orb and left of its ORBS caption.
 TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbBoughtInTheShop) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   // Through the first room's orbs and its door: the second room starts the player on the shop's
@@ -146,7 +146,7 @@ TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbBoughtInTheShop) {
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - price);
 
   // Through the last door: the result, read up to its menu; NEXT MISSION, its card, its first room.
-  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  const CPlayer* player = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
   SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
   ASSERT_GE(game.RunUntil([] { return FindScreen<CUIDResult>() != nullptr; }, 300), 0) << WinDebugLogText();
@@ -157,17 +157,17 @@ TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbBoughtInTheShop) {
   ASSERT_EQ(gAppli.mpGameW->GetItemCount(kYellowOrbItem), 1) << "the orb is held into the next mission";
 
   // Up to the room's enemy, which takes the player's vitality.
-  CPlayer* fighter = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* fighter = rigs::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   SteerTo(game, fighter, [] { return FVECTOR{sample::SAMPLE_ENEMY_X, 0.0f, sample::SAMPLE_ENEMY_Z, 1.0f}; }, 300.0f, 200);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog()->mRowMask == 7; }, 300), 0) << "three rows: CONTINUE first";
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::ContinueDialog() != nullptr; }, 4000), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::ContinueDialog()->mRowMask == 7; }, 300), 0) << "three rows: CONTINUE first";
   ASSERT_NE(Settled(game), nullptr);
   WriteDocsPicture(game, "sample-continue-orb");
   const Shot shot(game);
   EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_TENS_BOX, kMenuInk).letters, 1) << "0";
   EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_ONES_BOX, kMenuInk).letters, 1) << "1";
   EXPECT_EQ(shot.Read(sample::SAMPLE_CONTINUE_ORBS_CAPTION_BOX, kMenuInk).letters, Letters("ORBS"));
-  EXPECT_EQ(test::GameRun::ContinueDialog()->mMenuCursor, 0);
+  EXPECT_EQ(rigs::GameRun::ContinueDialog()->mMenuCursor, 0);
 }
 
 }  // namespace

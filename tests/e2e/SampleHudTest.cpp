@@ -517,7 +517,7 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   Press(game, kDecideButton);
   const auto optionsShown = [] {
     const CUIDOption* list = FindScreen<CUIDOption>();
-    return test::GameRun::Room()->GetState() == GAME_MAIN_OPTIONS && list != nullptr && list->mValue == -1 &&
+    return rigs::GameRun::Room()->GetState() == GAME_MAIN_OPTIONS && list != nullptr && list->mValue == -1 &&
            list->mInMission == 1 && gFadeControl.IsEnd() != 0;
   };
   ASSERT_GE(game.RunUntil(optionsShown, 300), 0) << WinDebugLogText();
@@ -530,7 +530,7 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   Press(game, 1);  // cancel
   EXPECT_EQ(FindScreen<CUIDOption>()->mCursor, 10);
   Press(game, kDecideButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 300), 0)
+  ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 300), 0)
       << WinDebugLogText();
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_OPTIONS) << "back where it was left";
   ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_OPTIONS).brightest >= 230; }, 120), 0)

@@ -26,7 +26,7 @@ bool ShownAndReady() {
 }
 
 TEST_F(SampleGameTest, OptionsOnTheTitleOpenTheListAndItsKeyboardPageAndEachIsLeftAsEntered) {
-  test::GameRun game(Folder());
+  rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_GE(Drive(game, [] { return TitleUp() && StartMenu()->GetTitle()->mCursor == TITLE_OPTIONS; }, 20,
                   [&game] { game.pad().Hat(kHatRight); }),

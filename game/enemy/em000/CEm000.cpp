@@ -35,8 +35,9 @@ constexpr int kItemShapes = 40;
 constexpr int kItemEffects = 41;
 constexpr const char* kSources[4] = {"game/CEm000", "game/CEm001", "game/CEm002", "game/CEm003"};
 
-// An angle in degrees as a 16-bit angle, rounded by adding 0.5 and truncating.
-int Deg16(float degrees) { return static_cast<int>(degrees * 65536.0f / 360.0f + 0.5f); }
+// An angle in degrees as the nearest 16-bit angle: a half added, then floored, so that the head's
+// negative spins round as the positive ones do (-1 degree is -182, not -181).
+int Deg16(float degrees) { return static_cast<int>(std::floor(degrees * 65536.0f / 360.0f + 0.5f)); }
 
 float Rad16(int16_t angle) { return static_cast<float>(angle) * 6.2831855f / 65536.0f; }
 

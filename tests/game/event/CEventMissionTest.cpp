@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
@@ -265,14 +267,19 @@ TEST_F(EventMissionTest, OrbCountsFromAScriptStopAtTheIntegerLimits) {
 }
 
 // Command 90 (a start position, the heading in radians) and command 91 (an appearance, the heading
-// as a 16-bit turn) take the degrees modulo a turn first: no count of turns overflows.
+// as a 16-bit turn) take the degrees modulo a turn first: no count of turns overflows. The start
+// position rounds the 16-bit heading to the nearest unit; the appearance adds a half and drops the
+// fraction, so a heading west of north lands one unit short of it.
 TEST_F(EventMissionTest, AStartingOrAppearingPlayersHeadingIsTakenModuloATurn) {
   struct Case {
     int32_t degrees;
-    int16_t turn;
+    int16_t start;   // command 90
+    int16_t appear;  // command 91
     float radians;
-  } const cases[] = {{90, 16384, 1.5707964f}, {450, 16384, 1.5707964f}, {-90, -16383, -1.5707964f},
-                     {2000000000, -29127, 3.4906585f} /* 200 degrees */};
+  } const cases[] = {{90, 16384, 16384, 1.5707964f},
+                     {450, 16384, 16384, 1.5707964f},
+                     {-90, -16384, -16383, -1.5707964f},
+                     {2000000000, -29127, -29127, 3.4906585f} /* 200 degrees */};
   for (const uint8_t command : {90, 91}) {
     for (const Case& c : cases) {
       EventScriptWriter s;
@@ -282,10 +289,32 @@ TEST_F(EventMissionTest, AStartingOrAppearingPlayersHeadingIsTakenModuloATurn) {
       EnterRoom(100);
       for (int frame = 0; frame < 3 && event().GetVar(5) == 0; ++frame) event().RunScript();
       ASSERT_EQ(event().GetVar(5), 1) << int{command} << ": " << c.degrees;
-      EXPECT_EQ(room_.player->mYaw, c.turn) << int{command} << ": " << c.degrees;
+      EXPECT_EQ(room_.player->mYaw, command == 90 ? c.start : c.appear) << int{command} << ": " << c.degrees;
       EXPECT_EQ(room_.player->mPos.x, 10.0f) << int{command} << ": " << c.degrees;
       if (command == 90) EXPECT_NEAR(room_.player->Rotation().y, c.radians, 1e-6f) << c.degrees;
     }
+  }
+}
+
+// A scene that moves the player (command 91) and ends with the restore flag set (75) puts him back
+// at the position and heading saved when it began (73): a heading west of north too, unchanged by
+// the round trip through the saved 16-bit heading.
+TEST_F(EventMissionTest, ASceneEndingWithRestorePutsThePlayerBackAtTheSavedHeading) {
+  for (const int32_t degrees : {-90, -45, 30, 135}) {
+    EventScriptWriter s;
+    s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
+        .Line(90, {10, 20, 30, degrees, 0}).Line(73, {0, 0}).Line(91, {500, 0, 700, 180, 0}).Line(75, {1})
+        .Line(76).Line(103, {5}).Line(14).Line(8).Line(1);
+    Attach(s);
+    EnterRoom(100);
+    for (int frame = 0; frame < 5 && event().GetVar(5) == 0; ++frame) event().RunScript();
+    ASSERT_EQ(event().GetVar(5), 1) << degrees;
+    // The nearest 16-bit heading to the degrees.
+    const auto saved = static_cast<int16_t>(std::lround(degrees * 65536.0 / 360.0));
+    EXPECT_EQ(room_.player->mYaw, saved) << degrees;
+    EXPECT_NEAR(room_.player->Rotation().y, degrees * 3.14159265 / 180.0, 1e-4) << degrees;
+    EXPECT_EQ(room_.player->mPos.x, 10.0f) << degrees;
+    EXPECT_EQ(room_.player->mPos.z, 30.0f) << degrees;
   }
 }
 

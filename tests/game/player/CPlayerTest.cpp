@@ -265,8 +265,11 @@ TEST_F(CPlayerTest, PlacingAndTheStageBounds) {
   EXPECT_EQ(player.mStartKind, 2);
   EXPECT_EQ(player.mStep[0], 0);
   EXPECT_EQ(player.mStep[1], 0);
+  // The 16-bit yaw is the nearest unit, on both sides of zero.
   player.SetStartPosition(&at, -0.0001f, 0);
-  EXPECT_EQ(player.mYaw, 0) << "rounded by adding 0.5";
+  EXPECT_EQ(player.mYaw, -1) << "-1.04 units";
+  player.SetStartPosition(&at, -0.00004f, 0);
+  EXPECT_EQ(player.mYaw, 0) << "-0.42 units";
 
   // A 1000 x 1000 floor grid from (0, 0, 0).
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));

@@ -63,11 +63,11 @@ TEST_F(CStylishCountTest, PromotionCarriesTheRestAboveSevenHundredAndRankSevenIs
   style_.AddHitPoint(2, 10.0f, 500.0f);
   EXPECT_EQ(style_.mRank, 7);
   EXPECT_EQ(style_.mPoints, 700.0f);
-  // A hit's points: factor x points x scale (x 2 doubled), truncated before they are added.
+  // A hit's points: factor (1.0 from every reset) x points x scale (x 2 doubled), truncated before
+  // they are added.
   At(0, 300.0f);
-  style_.mFactor = 1.5f;
-  style_.AddActionPoint(3, 1, 10.0f, 11.0f, 0.0f, 1.0f, 0.5f, true);
-  EXPECT_EQ(style_.mPoints, 316.0f) << "int(1.5 x 11 x 0.5 x 2) = 16";
+  style_.AddActionPoint(3, 1, 10.0f, 11.5f, 0.0f, 1.0f, 0.5f, true);
+  EXPECT_EQ(style_.mPoints, 311.0f) << "int(1 x 11.5 x 0.5 x 2) = 11";
 }
 
 TEST_F(CStylishCountTest, DamageDropsTheRank) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -498,6 +500,25 @@ TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
   const float dir = static_cast<float>(static_cast<uint16_t>(enemy->mHead.spin[1] - 0x4000)) * 6.2831855f / 65536.0f;
   EXPECT_NEAR(enemy->mHead.pos.x - before.x, std::sin(dir), 1e-3f);
   EXPECT_NEAR(enemy->mHead.pos.z - before.z, std::cos(dir), 1e-3f);
+  enemy->RequestKill();
+}
+
+// A flying head turns each frame by its mode's spins in degrees, each the nearest 16-bit angle: the
+// negative ones too.
+TEST_F(SimpleEnemyTest, AFlyingHeadSpinsByTheNearest16BitAngleOfItsDegrees) {
+  rigs::SimpleEnemyPackage package(0);
+  room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  auto* enemy = MakeRecording<CEm000>(2, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(1004, nullptr);  // mode 1: 4.7, 1.0 and -1.0 degrees a frame about x, y and z
+  world.Frames(2);                    // launch, wait
+  ASSERT_EQ(enemy->mHead.sub, 2);
+  int16_t before[3];
+  std::copy(std::begin(enemy->mHead.spin), std::end(enemy->mHead.spin), before);
+  world.Frames(1);
+  ASSERT_EQ(enemy->mHead.sub, 2) << "the head stopped flying";
+  const int16_t step[3] = {856, 182, -182};  // 855.6, 182.04 and -182.04 units
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(static_cast<int16_t>(enemy->mHead.spin[k] - before[k]), step[k]) << k;
   enemy->RequestKill();
 }
 
