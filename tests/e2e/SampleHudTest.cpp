@@ -372,9 +372,11 @@ TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBac
   std::vector<uint32_t> pixels = game.Pixels(&width, &height);
   const HudScreen screen{width, height};
   const auto at = [&](float x, float y) { return pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]; };
-  // The room draws every second frame: the screen is read from the next frame that shows `drawn`.
+  // The room draws every second frame, and a notice's panels were seen to settle a frame or two
+  // later than its text now and then: the screen is read from the first of the next few frames that
+  // shows `drawn`.
   const auto look = [&](auto drawn) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 8; ++i) {
       pixels = game.Pixels(&width, &height);
       if (drawn()) return true;
       game.Frame();

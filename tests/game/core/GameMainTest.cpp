@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/core/GameMemory.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
@@ -27,6 +29,8 @@ struct Boot {
 const Boot& InitSteps() {
   static const Boot boot = [] {
     rigs::ResetGameMemory();
+    // The graphics record as a new process has it: earlier tests leave a blank counted.
+    std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
     Boot b;
     StepRecorder recorder;
     GameFrameTick();

@@ -103,6 +103,8 @@ class ResultRig {
     }
     test::MountGamePack(install_, pack);
     McsInit();
+    // The card's sequence as the program starts it: no message left by an earlier card page.
+    gMcAppli.Start(0);
     CMcAppli::SetInputReader(&AnswerCard);
     gLoadCtrl.Init();
     gMessageMgr.Init();
