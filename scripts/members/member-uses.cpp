@@ -406,7 +406,7 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
     // they include, is kept apart: it must not stand in for the program's.
     const std::string where = Where(loc);
     bool test = false;
-    for (const char* folder : {"tests/", "formats/", "bench/", "fuzz/", "sample/"})
+    for (const char* folder : {"tests/", "rigs/", "formats/", "bench/", "fuzz/", "sample/"})
       test = test || where.compare(0, std::strlen(folder), folder) == 0;
     if (!gUses.insert(test ? id + "\ttests" : id).second) return;
     gUseLines.push_back("U\t" + id + "\t" + where);

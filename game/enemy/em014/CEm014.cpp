@@ -430,7 +430,7 @@ void CEm014::Think() {
   if (mTriggered != 0) {
     mDifficulty = GetLevel();
     mLevel = static_cast<uint8_t>(Em014LevelFor(mDifficulty, mLevel));
-    if (gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY) == 4) CCom::SetPowerUpForce(1);
+    if (gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY) == 4) SetPowerUpForce(1);
     if (form2) {
       ChangeRoutine(15);
       return;
