@@ -216,6 +216,8 @@ struct SEm035Deflect {
   float points;
 };
 const SEm035Deflect& Em035Deflect();
+// A sword shell's yaw along its flight (atan2 of x over z), kept as the nearest 16-bit angle.
+void Em035SetSwordYaw(IActor* sword, float x, float z);
 // The Dreadfire flash (effect 320)'s own effect record; null while the game tables give none, or
 // one that does not hold together (noted once): the flash is then made from the effect data.
 uint8_t* Em035Effect320Record();

@@ -182,7 +182,11 @@ void CEm035Shl00::Home() {
     CEffectBase::Create(3, 4, &mMatrix, 0x10);
     gMseGrm.PlayEnemySe3d(6, mPos, 35, 0);
   }
-  SetEnemyYaw(this, static_cast<uint16_t>(Vu0Atan2Angle16(mMove.velocity.x, mMove.velocity.z)));
+  Em035SetSwordYaw(this, mMove.velocity.x, mMove.velocity.z);
+}
+
+void Em035SetSwordYaw(IActor* sword, float x, float z) {
+  SetEnemyYaw(sword, static_cast<uint16_t>(static_cast<int32_t>(std::lround(std::atan2(x, z) * ENEMY_YAW16_PER_RAD))));
 }
 
 void CEm035Shl00::StartGrinding() {

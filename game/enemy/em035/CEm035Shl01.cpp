@@ -76,7 +76,7 @@ void CEm035Shl01::Move() {
         mStep[0] = 3;
         break;
       }
-      SetEnemyYaw(this, static_cast<uint16_t>(Vu0Atan2Angle16(mDirection.x, mDirection.z)));
+      Em035SetSwordYaw(this, mDirection.x, mDirection.z);
       Em035AimMatrix(&mMatrix, mDirection, mPos);
       mCollision.Update(0, mSpeed);
       break;

@@ -199,7 +199,7 @@ void CEm035Shl02::PlaceRing(uint16_t angle, float height, bool keepCentre) {
 }
 
 void CEm035Shl02::UpdateMatrix() {
-  SetEnemyYaw(this, static_cast<uint16_t>(Vu0Atan2Angle16(mMove.velocity.x, mMove.velocity.z)));
+  Em035SetSwordYaw(this, mMove.velocity.x, mMove.velocity.z);
   Em035AimMatrix(&mMatrix, mMove.velocity, mPos);
 }
 

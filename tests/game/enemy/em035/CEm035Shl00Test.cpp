@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/player/CStylishCount.h"
 #include "high/collision/CCollision.h"
@@ -130,6 +131,23 @@ TEST_F(Em035Thrown, GrindingHitsAFreshAttackEveryTenFramesForAHundred) {
   EXPECT_GE(renewals, 9);
   EXPECT_LE(renewals, 10);
   EXPECT_EQ(sword->mStep[0], EM035_THROWN_RETURNING);
+}
+
+// Homing on a player off to the side, the sword's yaw follows its velocity each frame as the
+// nearest 16-bit angle (not the truncated one).
+TEST_F(Em035Thrown, TheHomingSwordsYawIsTheNearest16BitAngleOfItsVelocity) {
+  CEm035Shl00* sword = Throw();
+  ASSERT_NE(sword, nullptr);
+  room.player->mPos = FVECTOR{7300.0f, 0.0f, 5200.0f, 1.0f};
+  int roundedUp = 0;
+  for (int frame = 0; frame < 12 && sword->mStep[0] == EM035_THROWN_HOMING; ++frame) {
+    sword->Move();
+    const FVECTOR& v = sword->mMove.velocity;
+    const double units = std::atan2(static_cast<double>(v.x), static_cast<double>(v.z)) * 65536.0 / (2.0 * 3.14159265358979);
+    EXPECT_EQ(GetEnemyYaw(sword), static_cast<uint16_t>(std::lround(units))) << "frame " << frame;
+    roundedUp += std::lround(units) != static_cast<long>(units);
+  }
+  EXPECT_GT(roundedUp, 0) << "a frame whose angle rounds up";
 }
 
 TEST_F(Em035Thrown, WithoutItsBossTheSwordEnds) {
