@@ -81,7 +81,7 @@ std::string SampleMissionStartFileIds() {
   // The card of mission n (logical 200 + n) is a file for each language; the name and the prompt
   // serve all.
   std::string ids;
-  for (const auto [logical, file] : {std::pair{201, SAMPLE_MISSION_CARD_FILE}, std::pair{202, SAMPLE_SECOND_MISSION_CARD_FILE}}) {
+  for (const auto& [logical, file] : {std::pair{201, SAMPLE_MISSION_CARD_FILE}, std::pair{202, SAMPLE_SECOND_MISSION_CARD_FILE}}) {
     ids += std::to_string(logical) + " row";
     for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(file);
     ids += "\n";

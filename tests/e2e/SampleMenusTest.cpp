@@ -507,7 +507,9 @@ void ItemsPage::ExpectDescriptionAndAnswerOnTheBox(rigs::GameRun& game, bool que
     const PopupBox box = FindPopupBox(shot);
     EXPECT_GT(box.pixels, 2000) << "the answer's box";
     EXPECT_GT(InkOnBox(shot, box, DescriptionInk), 50) << "its words, on the box";
-    if (question) EXPECT_GT(InkOnBox(shot, box, ChosenInk), 20) << "YES, on the box";
+    if (question) {
+      EXPECT_GT(InkOnBox(shot, box, ChosenInk), 20) << "YES, on the box";
+    }
   }
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive == 0; }, 60), 0);

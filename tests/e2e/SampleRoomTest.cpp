@@ -257,7 +257,9 @@ TEST_F(SampleGameTest, KJumpsAndThePlayerLandsAgainInBothRooms) {
     EXPECT_LT(frame, 120) << "stands again; action " << player->mAction << " step " << int{player->mActStep};
     EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "back on the floor";
     // A held jump rises far enough to be seen apart from its shadow.
-    if (held > kShortHop) EXPECT_GT(farthestShadow, 2 * kOnTheShadow) << "the figure has left its shadow";
+    if (held > kShortHop) {
+      EXPECT_GT(farthestShadow, 2 * kOnTheShadow) << "the figure has left its shadow";
+    }
     for (int i = 0; i < 10; ++i) game.Frame();
     const int landed = ShadowBelowFeet(game);
     EXPECT_TRUE(landed > -25 && landed <= kOnTheShadow) << landed << ": landed on its shadow";

@@ -175,7 +175,9 @@ TEST_F(Settings, ValuesOfOtherTypesReportTheirTypeAndSurviveRewrites) {
   for (const Case& c : cases) {
     char type[16] = "";
     EXPECT_EQ(host::ReadSettingsValueType(key, c.name, type, sizeof type), c.type != nullptr) << c.name;
-    if (c.type) EXPECT_STREQ(type, c.type) << c.name;
+    if (c.type) {
+      EXPECT_STREQ(type, c.type) << c.name;
+    }
   }
   char text[64];
   EXPECT_FALSE(host::ReadSettingsString(key, "InstallPath", text, sizeof text));

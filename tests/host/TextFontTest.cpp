@@ -34,7 +34,9 @@ TEST(TextFont, TextIsBlendedInItsColourInsideTheClip) {
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const uint32_t p = picture.At(x, y);
-      if (x >= 8) EXPECT_EQ(p, kBack) << "outside the clip at " << x << "," << y;
+      if (x >= 8) {
+        EXPECT_EQ(p, kBack) << "outside the clip at " << x << "," << y;
+      }
       full += p == kInk ? 1 : 0;
       // Edges are a mix of the two colours, never anything else.
       EXPECT_EQ(host::PixelRed(p), host::PixelGreen(p));

@@ -77,7 +77,9 @@ TEST(CHeapMgr, BadArgumentsLeaveTheHeapUninitialised) {
     EXPECT_FALSE(heap.Init(c.nullArea ? nullptr : area->bytes, c.blockSize, c.size, c.shift));
     EXPECT_EQ(heap.size, 0);
     EXPECT_EQ(asserts.Count(), c.reports);
-    if (c.reports) EXPECT_EQ(asserts.reports[0].expr, "pTop");
+    if (c.reports) {
+      EXPECT_EQ(asserts.reports[0].expr, "pTop");
+    }
   }
 }
 

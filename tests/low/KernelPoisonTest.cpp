@@ -143,7 +143,9 @@ TEST_F(KernelPoisonTest, AReadThroughAKeptPointerIsReported) {
     const void* kept = c.release();
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(KernelIsPoisoned(kept, 1));
-    if (c.read) EXPECT_DEATH(Read(kept), "use-after-poison");
+    if (c.read) {
+      EXPECT_DEATH(Read(kept), "use-after-poison");
+    }
   }
 }
 

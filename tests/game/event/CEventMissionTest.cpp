@@ -291,7 +291,9 @@ TEST_F(EventMissionTest, AStartingOrAppearingPlayersHeadingIsTakenModuloATurn) {
       ASSERT_EQ(event().GetVar(5), 1) << int{command} << ": " << c.degrees;
       EXPECT_EQ(room_.player->mYaw, command == 90 ? c.start : c.appear) << int{command} << ": " << c.degrees;
       EXPECT_EQ(room_.player->mPos.x, 10.0f) << int{command} << ": " << c.degrees;
-      if (command == 90) EXPECT_NEAR(room_.player->Rotation().y, c.radians, 1e-6f) << c.degrees;
+      if (command == 90) {
+        EXPECT_NEAR(room_.player->Rotation().y, c.radians, 1e-6f) << c.degrees;
+      }
     }
   }
 }

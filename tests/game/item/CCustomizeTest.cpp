@@ -132,7 +132,7 @@ class CustomizeShopTest : public ::testing::Test {
     gLoadCtrl.Init();
     gLoadCtrl.InitPlayerHeap();
     hudDesc_ = SFileDesc{0, kHudFile};
-    gLoadCtrl.LoadStay(3, &hudDesc_);
+    EXPECT_TRUE(gLoadCtrl.LoadStay(3, &hudDesc_));
     Frames(4);
     // The mission's stored equipment record: weapons 0, 1, 5, 6 and 7, style 1.
     SetDefaultEquip(gameW_.mEquip);

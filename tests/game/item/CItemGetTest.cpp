@@ -126,7 +126,7 @@ class CItemGetTest : public ::testing::Test {
     gLoadCtrl.Init();
     gLoadCtrl.InitPlayerHeap();
     backgroundDesc_ = SFileDesc{0, kBackgroundFile};
-    gLoadCtrl.LoadStay(4, &backgroundDesc_);
+    EXPECT_TRUE(gLoadCtrl.LoadStay(4, &backgroundDesc_));
     for (int i = 0; i < 4; ++i) LoadFrame();
 
     ASSERT_TRUE(gMessageMgr.Init());

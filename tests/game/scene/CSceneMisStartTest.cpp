@@ -61,7 +61,7 @@ class SceneMisStartTest : public test::MenuFixture {
     files.push_back({-1, kHudData, formats::PackageOfItems(formats::HudChunks())});
     Install(files);
     hudDesc_ = SFileDesc{0, kHudData};
-    gLoadCtrl.LoadStay(3, &hudDesc_);
+    EXPECT_TRUE(gLoadCtrl.LoadStay(3, &hudDesc_));
     // The mission start blocks: secret mission 13 goes to its mission start screen again, the
     // plain start to the result.
     event_.SetGameLoader(&loader_);

@@ -109,7 +109,7 @@ class ResultRig {
     gLoadCtrl.Init();
     gMessageMgr.Init();
     hudDesc_ = SFileDesc{0, kHudFile};
-    gLoadCtrl.LoadStay(3, &hudDesc_);
+    EXPECT_TRUE(gLoadCtrl.LoadStay(3, &hudDesc_));
     Frames(4);
     fake::MisSelectMenus() = fake::MisSelectScreens{};
     gameW_.mpEventMission = &event_;

@@ -150,7 +150,7 @@ class StatusFixture : public MenuFixture {
     files.push_back({-1, kHudData, formats::PackageOfItems(formats::HudChunks())});
     Install(files, tables + extraTables);
     hudDesc_ = SFileDesc{0, kHudData};
-    gLoadCtrl.LoadStay(3, &hudDesc_);
+    EXPECT_TRUE(gLoadCtrl.LoadStay(3, &hudDesc_));
     gAppli.mpGameW = &room_.world;
     // The tutorials' texts: 18, 19 and 20 of the main character.
     tutorialText_ = formats::WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});

@@ -127,7 +127,7 @@ TEST(CStageSetTest, DamagedTextsAndPackagesAreReadInsideThemselves) {
     bytes.resize(bytes.size() - next() % 64);
     std::vector<uint8_t> exact(bytes);
     CStageSetSetup fuzzed;
-    fuzzed.Read(exact.data(), static_cast<uint32_t>(exact.size()), static_cast<int>(next() % 2));
+    (void)fuzzed.Read(exact.data(), static_cast<uint32_t>(exact.size()), static_cast<int>(next() % 2));  // a cut file may be refused
     for (int list : {STAGE_SET_WORK_LIST, 9}) {
       gWorkMove.KillList(list);
       gWorkMove.MoveList(list);
