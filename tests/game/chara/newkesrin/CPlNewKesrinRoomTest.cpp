@@ -428,7 +428,7 @@ TEST_F(NewKesrinRoomTest, ABrokenRingSwordEmptiesItsRingPosition) {
 // through the enemy books the ring key, a single sword sent at it the single key.
 TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsBookTheirKeys) {
   for (int id : {11, 12, 13}) InstallWeaponModel(id);  // the weapons' works need their models
-  MakeKesrin();
+  MakeKesrin(2);  // the blade's mode stored
   ASSERT_NE(kesrin_->mpWeapon[2], nullptr);
   UseRealShells();
   const FVECTOR ahead{kesrin_->mPos.x, kFloor, kesrin_->mPos.z + 300.0f, 1.0f};
@@ -436,7 +436,7 @@ TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsB
   ASSERT_NE(enemy, nullptr);
   Frame();
   ASSERT_EQ(kesrin_->mWeaponId[2], 13);
-  kesrin_->mWeaponFormPending = kesrin_->mWeaponForm = 2;
+  ASSERT_EQ(kesrin_->mWeaponForm, 2) << "the blade in effect";
   UseTable({Row(ATTACK_KIND_MELEE, 40, 1, ATTACK_FLAG_FREE)});
   Press(BTN_TRIANGLE);
   EXPECT_EQ(static_cast<uint8_t>(kesrin_->mAttackId), 40);
