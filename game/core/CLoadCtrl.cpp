@@ -1,5 +1,4 @@
 #include "game/core/CLoadCtrl.h"
-#include "game/core/InstalledFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -318,12 +317,6 @@ SLoadOne* CLoadCtrl::LoadGeneral(const SFileDesc* desc, int queue, LoadCallback 
 
 SLoadOne* CLoadCtrl::LoadFileById(int number, int queue, int language) {
   return LoadGeneral(GetFileIdDesc(number, language), queue, nullptr);
-}
-
-bool HasFileById(int number, int language) {
-  const SFileDesc* desc = GetFileIdDesc(number, language);
-  // An empty entry of the pack holds no file (the pack numbers every file up to its last).
-  return desc != nullptr && gLoad.GetFileBytes(0, desc->fileNo) > 0;
 }
 
 bool CLoadCtrl::RequestFixed(SLoadOne* record, const SFileDesc* desc, bool playerHeap) {

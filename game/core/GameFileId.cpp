@@ -5,6 +5,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
+#include "high/work/CLoad.h"
 #include "low/KernelCConfigData.h"
 
 namespace {
@@ -174,6 +175,12 @@ const SFileDesc* GetFileIdDesc(int number, int language) {
     case KIND_LANG_SELECT: return orbMode < 2 ? Named(d[language * 2 + orbMode]) : nullptr;
     default: return nullptr;
   }
+}
+
+bool HasFileById(int number, int language) {
+  const SFileDesc* desc = GetFileIdDesc(number, language);
+  // An empty entry of the pack holds no file (the pack numbers every file up to its last).
+  return desc != nullptr && gLoad.GetFileBytes(0, desc->fileNo) > 0;
 }
 
 bool FileIdParseLine(const GameTablesLine& line) {

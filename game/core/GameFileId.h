@@ -18,6 +18,9 @@ constexpr int LANGUAGE_CURRENT = 11;
 // for a number outside the map, a language outside 0..11, a choice the system data does not
 // make (character type, orb mode), or an entry without a file.
 const SFileDesc* GetFileIdDesc(int number, int language);
+// Whether the installation holds the file of a logical number (in a language, or
+// LANGUAGE_CURRENT): a menu offers no page whose file it lacks.
+bool HasFileById(int number, int language);
 
 // ---- Rooms ----
 enum : int {

@@ -4,7 +4,7 @@
 
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/core/InstalledFiles.h"
+#include "game/core/GameFileId.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
@@ -13,7 +13,6 @@
 #include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/status/CUIDKesrinWeapon.h"
 #include "game/ui/popup/CUIDSmorkBg.h"
-#include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
 #include "win32/WinDebugLog.h"
 #include "high/screen/CFadeControl.h"

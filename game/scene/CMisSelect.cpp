@@ -1,7 +1,7 @@
 #include "game/scene/CMisSelect.h"
 
 #include "game/core/CLoadCtrl.h"
-#include "game/core/InstalledFiles.h"
+#include "game/core/GameFileId.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/front/CUIDDemoDigest.h"
 #include "game/ui/front/CUIDGallery.h"
@@ -9,7 +9,6 @@
 #include "game/ui/front/CUIDMisSelect.h"
 #include "game/ui/front/CUIDTotalRanking.h"
 #include "game/core/GameDifficulty.h"
-#include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CMcAppli.h"

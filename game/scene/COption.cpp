@@ -2,11 +2,10 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/core/InstalledFiles.h"
+#include "game/core/GameFileId.h"
 #include "game/ui/front/CUIDControl.h"
 #include "game/ui/front/CUIDGameOptions.h"
 #include "game/ui/front/CUIDOption.h"
-#include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"
 #include "high/text/CFont.h"
 #include "high/text/CMessage.h"
