@@ -8,6 +8,7 @@
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
 #include "game/core/UtilityFunc.h"
+#include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneOpening.h"
 #include "high/text/CFont.h"
 #include "low/EngineDma.h"
@@ -27,6 +28,10 @@ void GameInitStatics() {
   GameTablesReset();
   // The opening starts from its first list of movies at every start of the program.
   gOpeningListIndex = 0;
+  // Nor is a restart or a retry pending: a run may end between the continue dialog's answer and
+  // the mission scene that reads it, and the next start must load its stay files afresh.
+  gSceneGameRestart = 0;
+  gSceneGameRetry = 0;
 }
 
 void GameInit() {

@@ -19,6 +19,7 @@
 #include "rigs/FakePlayer.h"
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/GameMain.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
@@ -271,6 +272,21 @@ TEST(CSceneGame, ARestartKeepsTheStayFilesAndLoadsThePlayerAgain) {
   EXPECT_EQ(FileOf(LD_KIND_COMMON, 0), -1);
   EXPECT_NE(FileOf(LD_KIND_PLAYER, 0), -1) << "the character's main file";
   EXPECT_TRUE(rig.RunToChain());
+}
+
+// A run may end between the continue dialog's "retry" (which asks for a restart and a retry) and the
+// mission scene that reads them: the next start of the program loads its stay files and starts
+// the mission from its script.
+TEST(CSceneGame, ANewStartOfTheProgramHasNoRestartOrRetryPending) {
+  gSceneGameRestart = 1;
+  gSceneGameRetry = 1;
+  GameInitStatics();
+  MissionRig rig;
+  rig.Frame();
+  rig.Frame();
+  EXPECT_NE(FileOf(LD_KIND_STAY, 3), -1) << "the head-up display's stay file";
+  ASSERT_TRUE(rig.RunToChain());
+  EXPECT_EQ(rig.scene->GetSceneMgr().GetRequest(), SCENE_GAMEMAIN) << "the script's first room, not the retry's mission start";
 }
 
 TEST(CSceneGame, TheEventScriptChoosesTheFirstInMissionScene) {
