@@ -1,7 +1,6 @@
 // The continue dialog after a death, read on screen and answered through the pad.
 #include "tests/e2e/SampleGameTest.h"
 
-#include "game/ui/shop/CUIDCustom.h"
 #include "sample/SampleContinue.h"
 
 namespace sample_e2e {
@@ -76,27 +75,10 @@ TEST_F(SampleGameTest, TheContinueDialogShowsItsRowsAndItsYesAndNoAndRetriesTheM
 
 // ---- A yellow orb held ----
 
-// Circle: the interact button, which opens the shop on its mark; the shop's index entry ITEMS and
-// its steps that take input; the items page's last row sells a yellow orb (item 6).
-constexpr int kInteractButton = 3;
-constexpr int kCancelButton = 1;
-constexpr int kShopItemsEntry = 3;
-constexpr int kShopIndexChoice = 2;
-constexpr int kShopItemsList = 2;
+// The shop's items page's last row sells a yellow orb (item 6).
 constexpr int kYellowOrbItem = 6;
 constexpr int kYellowOrbRow = 6;
 constexpr int kResultNextMission = 2;
-constexpr uint32_t kHatUp = 0;
-
-CUIDCustomIndex* ShopIndex() {
-  CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
-  return index != nullptr && index->mStep[0] == kShopIndexChoice && gFadeControl.IsEnd() != 0 ? index : nullptr;
-}
-
-CUIDCustomItem* ShopItems() {
-  CUIDCustomItem* items = FindScreen<CUIDCustomItem>();
-  return items != nullptr && items->mStep[0] == kShopItemsList && gFadeControl.IsEnd() != 0 ? items : nullptr;
-}
 
 CUIDResult* ResultMenu() {
   CUIDResult* screen = FindScreen<CUIDResult>();
@@ -116,32 +98,20 @@ TEST_F(SampleGameTest, TheContinueDialogCountsTheYellowOrbBoughtInTheShop) {
   ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0) << WinDebugLogText();
   game.pad().Release();
   const int32_t orbs = gAppli.mpGameW->mRedOrb;
-  for (int i = 0; i < 20; ++i) game.Frame();
-  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); }), 0)
-      << WinDebugLogText();
-  // ITEMS; up from the first row to the last, the yellow orb's; decide, over to YES, decide.
-  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kShopItemsEntry; }, 60,
-                  [&game] { game.pad().Hat(kHatDown); }),
-            0);
-  Press(game, kDecideButton);
-  ASSERT_GE(game.RunUntil([] { return ShopItems() != nullptr; }, 300), 0) << WinDebugLogText();
+  ASSERT_GE(OpenShopOnItsMark(game), 0) << WinDebugLogText();
+  // ITEMS; up from the first row to the last, the yellow orb's; bought; the page and the shop left.
+  const CUIDCustomItem* items = OpenShopItems(game);
+  ASSERT_NE(items, nullptr) << WinDebugLogText();
   for (int i = 0; i < 30; ++i) game.Frame();
   Press(game, 0, kHatUp);
-  ASSERT_EQ(ShopItems()->GetCursor(), kYellowOrbRow);
-  const CUIDCustomItem* items = ShopItems();
+  ASSERT_EQ(items->GetCursor(), kYellowOrbRow);
   ASSERT_EQ(items->ItemId(items->RowEntry(kYellowOrbRow)), kYellowOrbItem);
   const int32_t price = items->Price(items->RowEntry(kYellowOrbRow));
   ASSERT_LE(price, orbs) << "the first room's orbs buy it";
-  Press(game, kDecideButton);
-  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
-  Press(game, 0, kHatLeft);
-  ASSERT_EQ(gAppli.mYesNoCursor, 0) << "yes";
-  Press(game, kDecideButton);
-  for (int i = 0; i < 10; ++i) game.Frame();
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << WinDebugLogText();
+  BuyChosenShopRow(game);
+  if (HasFatalFailure()) return;
+  LeaveShopItems(game, sample::SAMPLE_SECOND_ROOM);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(gAppli.mpGameW->GetItemCount(kYellowOrbItem), 1);
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - price);
 

@@ -3,14 +3,12 @@
 #include "tests/e2e/SampleGameTest.h"
 
 #include "game/scene/CSceneGame.h"
-#include "game/ui/shop/CUIDCustom.h"
 
 namespace sample_e2e {
 namespace {
 
 // Where the system data keeps the stored equipment record.
 constexpr int kRecordEquip = 168;
-constexpr uint32_t kHatUp = 0;
 
 std::array<uint8_t, GAME_EQUIP_BYTES> StoredEquipment() {
   std::array<uint8_t, GAME_EQUIP_BYTES> record{};
@@ -43,16 +41,7 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
                   }),
             0);
   game.pad().Release();
-  constexpr int kIndexChoice = 2;
-  ASSERT_GE(game.RunUntil(
-                [] {
-                  const CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
-                  return index != nullptr && index->mStep[0] == kIndexChoice && gFadeControl.IsEnd() != 0;
-                },
-                600),
-            0)
-      << "the shop's index opens\n" << WinDebugLogText();
-  constexpr int kCancelButton = 1;
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 600), 0) << "the shop's index opens\n" << WinDebugLogText();
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return rigs::GameRun::MissionStartCard() != nullptr; }, 600), 0)
       << "the card comes back after the shop\n" << WinDebugLogText();

@@ -43,6 +43,7 @@
 #include "game/ui/popup/CUIDComnBg.h"
 #include "game/ui/popup/CUIDItemGet.h"
 #include "game/ui/result/CUIDResult.h"
+#include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/front/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessageMgr.h"
@@ -88,8 +89,10 @@
 
 namespace sample_e2e {
 
-// Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
+// Pad buttons of the default language: decide cross, cancel triangle (also the melee attack,
+// below); the hat's four directions further down.
 constexpr int kDecideButton = 2;
+constexpr int kCancelButton = 1;
 // What a red orb is worth by its size (item kinds 0 to 4), and the first room's orbs together.
 constexpr int32_t kRedOrbWorth[5] = {1, 5, 20, 100, 1000};
 constexpr int32_t FirstRoomOrbs() {
@@ -101,7 +104,9 @@ constexpr int32_t FirstRoomOrbs() {
 constexpr int kAttackButton = 1;
 // The sample's attack motion: 24 frames, not looped.
 constexpr float kAttackFrames = 24.0f;
+constexpr uint32_t kHatUp = 0;
 constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatDown = 18000;
 constexpr uint32_t kHatLeft = 27000;
 // The boot, the logo and the opening without movies end well within this.
 constexpr int kBootFrames = 1200;
@@ -234,6 +239,8 @@ class SampleGameTest : public ::testing::Test {
   // Every road, wherever it stops, ends with the game's heaps given back whole.
   void TearDown() override { EXPECT_EQ(rigs::GameRun::TakeHeldAtEnd(), ""); }
 
+ public:
+  // The steps the tests share, also for the free helpers further down.
   static CSceneStartMenu* StartMenu() {
     return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;
   }
@@ -278,6 +285,7 @@ class SampleGameTest : public ::testing::Test {
         << "scene " << GameRunScene() << "/" << rigs::GameRun::MissionScene() << "\n" << WinDebugLogText();
   }
 
+ protected:
   rigs::TempDir install_;
 };
 
@@ -519,7 +527,6 @@ constexpr int kSaveRow = 10;
 constexpr int kResultMissionSelect = 1;
 constexpr int kResultMenuPhase = 7;
 constexpr int kMenuReady = 4;  // the mission-select screen takes input
-constexpr uint32_t kHatDown = 18000;
 // The card's questions, answered "yes".
 constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
 
@@ -529,6 +536,13 @@ inline Screen* FindScreen() {
     if (auto* screen = dynamic_cast<Screen*>(work); screen != nullptr && !work->IsGone()) return screen;
   }
   return nullptr;
+}
+
+// A menu screen once it takes input (its first step is `step`) and has faded in, else null.
+template <class Page>
+inline Page* PageReady(int step) {
+  Page* page = FindScreen<Page>();
+  return page != nullptr && page->mStep[0] == step && gFadeControl.IsEnd() != 0 ? page : nullptr;
 }
 
 // Frames with the input `press(frame)` sets (released on the frames between), until the condition
@@ -645,5 +659,53 @@ inline int InkOnBox(const Shot& shot, const PopupBox& box, Ink ink) {
 
 // The chosen word of a question (white).
 inline bool ChosenInk(uint32_t p) { return Brightness(p) > 240; }
+
+// ---- The customize shop ----
+
+// Circle: the interact button, which opens the shop on its mark. The shop's index entry ITEMS, and
+// the steps of the index and of the items page that take input.
+constexpr int kInteractButton = 3;
+constexpr int kShopItemsEntry = 3;
+constexpr int kShopIndexChoice = 2;
+constexpr int kShopItemsList = 2;
+
+// The shop's index once it takes input, else null.
+inline CUIDCustomIndex* ShopIndex() { return PageReady<CUIDCustomIndex>(kShopIndexChoice); }
+
+// The player standing on the shop's mark: the interact button until the shop's index takes input.
+// The frames run, or -1.
+inline int OpenShopOnItsMark(rigs::GameRun& game) {
+  for (int i = 0; i < 20; ++i) game.Frame();
+  return Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); });
+}
+
+// From the index: down to ITEMS and decide; the items page once it lists its rows, else null.
+inline CUIDCustomItem* OpenShopItems(rigs::GameRun& game) {
+  if (Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kShopItemsEntry; }, 60,
+            [&game] { game.pad().Hat(kHatDown); }) < 0) {
+    return nullptr;
+  }
+  SampleGameTest::Press(game, kDecideButton);
+  if (game.RunUntil([] { return PageReady<CUIDCustomItem>(kShopItemsList) != nullptr; }, 300) < 0) return nullptr;
+  return FindScreen<CUIDCustomItem>();
+}
+
+// The items page's chosen row bought: decide, over to "yes" on the question, decide.
+inline void BuyChosenShopRow(rigs::GameRun& game) {
+  SampleGameTest::Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
+  SampleGameTest::Press(game, 0, kHatLeft);
+  ASSERT_EQ(gAppli.mYesNoCursor, 0) << "yes";
+  SampleGameTest::Press(game, kDecideButton);
+  for (int i = 0; i < 10; ++i) game.Frame();
+}
+
+// The items page and the shop left: cancel to the index, cancel again back into room `room`.
+inline void LeaveShopItems(rigs::GameRun& game, int room) {
+  SampleGameTest::Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
+  SampleGameTest::Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil(SampleGameTest::InRoom(room), 900), 0) << "room state " << rigs::GameRun::Room()->GetState();
+}
 
 }  // namespace sample_e2e

@@ -82,16 +82,12 @@ bool CursorMagenta(uint32_t p) { return Red8(p) > 150 && Blue8(p) > 150 && Green
 // The pause menu while it runs, else null.
 CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
 
-
-// The pad hat's up.
-constexpr uint32_t kHatUp = 0;
-
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   rigs::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   ASSERT_NE(gAppli.mpGameW, nullptr);
-  ASSERT_NE(rigs::GameRun::Room()->GetHud(), nullptr);
+  ASSERT_NE(rigs::GameRun::Room()->GetHud(), nullptr) << WinDebugLogText();
   // Counted from here (a new game starts without orbs).
   const int32_t before = gAppli.mpGameW->mRedOrb;
 

@@ -1,7 +1,6 @@
 // The menus a player opens from a room: the status menu with its pages, and the customize shop.
 #include "tests/e2e/SampleGameTest.h"
 
-#include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/status/CUIDStatusFile.h"
 #include "game/ui/status/CUIDStatusIndex.h"
 #include "game/ui/status/CUIDStatusItem.h"
@@ -14,9 +13,6 @@
 namespace sample_e2e {
 namespace {
 
-// Triangle cancels in the default language.
-constexpr int kCancelButton = 1;
-
 // START (Escape) pauses the room; the menu opens with its cursor on STATUS.
 void Pause(rigs::GameRun& game) {
   game.pad().Keys({host::KEY_ESCAPE});
@@ -24,13 +20,6 @@ void Pause(rigs::GameRun& game) {
   game.pad().Keys({});
   ASSERT_GE(game.RunUntil([] { return rigs::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 60),
             0);
-}
-
-// A screen of the status menu once it takes input and the screen has faded in, else null.
-template <class Page>
-Page* PageReady(int step) {
-  Page* page = FindScreen<Page>();
-  return page != nullptr && page->mStep[0] == step && gFadeControl.IsEnd() != 0 ? page : nullptr;
 }
 
 // A list page's names in their bars: each name's inked rows, looked for half a bar either side of
@@ -518,34 +507,13 @@ void ItemsPage::ExpectDescriptionAndAnswerOnTheBox(rigs::GameRun& game, bool que
 
 // ---- The customize shop ----
 
-// Circle: the interact button, which opens the shop on its mark.
-constexpr int kInteractButton = 3;
 // The items page's first row sells the minor tonic (item 17) for 500 orbs at first.
 constexpr int kMinorTonic = 17;
 constexpr int32_t kMinorTonicPrice = 500;
-constexpr int kItemsEntry = 3;
-constexpr int kShopIndexChoice = 2;
-constexpr int kShopItemsList = 2;
 constexpr int kStatusTooFewOrbs = 3;
-
-// The shop's index once it takes input, else null.
-CUIDCustomIndex* ShopIndex() {
-  CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
-  return index != nullptr && index->mStep[0] == kShopIndexChoice && gFadeControl.IsEnd() != 0 ? index : nullptr;
-}
 
 TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbsBuyATonicForTheStatusMenu) {
   rigs::GameRun game(Folder());
-  // From the index: down to ITEMS and decide; the items page once it lists its rows.
-  const auto openItems = [&game]() -> CUIDCustomItem* {
-    if (Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kItemsEntry; }, 60,
-              [&game] { game.pad().Hat(kHatDown); }) < 0) {
-      return nullptr;
-    }
-    Press(game, kDecideButton);
-    if (game.RunUntil([] { return PageReady<CUIDCustomItem>(kShopItemsList) != nullptr; }, 300) < 0) return nullptr;
-    return FindScreen<CUIDCustomItem>();
-  };
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ChooseNewGame(game);
   // The card opens on SHOP: decide opens the shop's index, its six entries in the sample's
@@ -555,21 +523,21 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   ASSERT_EQ(rigs::GameRun::MissionStartCard()->mChoice, 2);
   Press(game, kDecideButton);
   ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 600), 0) << WinDebugLogText();
-  EXPECT_EQ(ShopIndex()->GetCursor(), kItemsEntry);
+  EXPECT_EQ(ShopIndex()->GetCursor(), kShopItemsEntry);
   const auto entryBox = [](int entry) {
     const float y = sample::SampleShopEntryY(entry);
     return std::array<float, 4>{sample::SAMPLE_SHOP_ENTRY_LEFT, y - sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f,
                                 sample::SAMPLE_SHOP_ENTRY_RIGHT, y + sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f};
   };
-  ASSERT_TRUE(RunToDrawnFrame(game, entryBox(kItemsEntry).data(), kMenuInk));
+  ASSERT_TRUE(RunToDrawnFrame(game, entryBox(kShopItemsEntry).data(), kMenuInk));
   WriteDocsPicture(game, "sample-shop-index");
   {
     const Shot shot(game);
     const int leave = shot.Read(entryBox(6).data(), kMenuInk).brightest;
     for (int entry = 1; entry <= 6; ++entry) {
       const char* words = sample::SAMPLE_SHOP_ENTRIES[entry - 1];
-      if (entry == kItemsEntry || entry == 6) {
-        ExpectMenuWord(shot, entryBox(entry).data(), words, entry == kItemsEntry, kMenuSelected);
+      if (entry == kShopItemsEntry || entry == 6) {
+        ExpectMenuWord(shot, entryBox(entry).data(), words, entry == kShopItemsEntry, kMenuSelected);
         continue;
       }
       // Greyed: drawn, darker than the dim LEAVE.
@@ -582,10 +550,10 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   Press(game, 0, kHatDown);
   EXPECT_EQ(ShopIndex()->GetCursor(), 6);
   Press(game, 0, kHatDown);
-  EXPECT_EQ(ShopIndex()->GetCursor(), kItemsEntry);
+  EXPECT_EQ(ShopIndex()->GetCursor(), kShopItemsEntry);
 
   // ITEMS: a new game holds no orbs, so the tonic's row is too dear; decide answers so.
-  CUIDCustomItem* items = openItems();
+  CUIDCustomItem* items = OpenShopItems(game);
   ASSERT_NE(items, nullptr) << WinDebugLogText();
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_SHOP_ITEMS_HEADING));
@@ -618,29 +586,21 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   const int32_t tonics = gAppli.mpGameW->GetItemCount(kMinorTonic);
 
   // The interact button on the mark opens the shop; ITEMS, the tonic's row, decide, "yes".
-  for (int i = 0; i < 20; ++i) game.Frame();
-  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); }), 0)
-      << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  ASSERT_GE(OpenShopOnItsMark(game), 0) << "room state " << rigs::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
   EXPECT_EQ(rigs::GameRun::Room()->GetState(), GAME_MAIN_CUSTOMIZE);
-  items = openItems();
+  items = OpenShopItems(game);
   ASSERT_NE(items, nullptr) << WinDebugLogText();
   EXPECT_EQ(items->GetStatus(0), 0) << "the orbs of the first room buy it";
   for (int i = 0; i < 30; ++i) game.Frame();
   WriteDocsPicture(game, "sample-shop-items");
   ItemsPage::ExpectDescriptionAndAnswerOnTheBox(game, true);
   if (HasFatalFailure()) return;
-  Press(game, kDecideButton);
-  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
-  Press(game, 0, kHatLeft);
-  ASSERT_EQ(gAppli.mYesNoCursor, 0) << "yes";
-  Press(game, kDecideButton);
-  for (int i = 0; i < 10; ++i) game.Frame();
+  BuyChosenShopRow(game);
+  if (HasFatalFailure()) return;
 
   // Leave the page and the shop: the room comes back with the tonic bought and its price paid.
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << "room state " << rigs::GameRun::Room()->GetState();
+  LeaveShopItems(game, sample::SAMPLE_SECOND_ROOM);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - kMinorTonicPrice);
   EXPECT_EQ(gAppli.mpGameW->GetItemCount(kMinorTonic), tonics + 1);
 

@@ -11,7 +11,6 @@ namespace {
 
 using namespace sample;
 
-constexpr int kCancelButton = 1;
 constexpr int kKeyboardItem = 7;
 constexpr int kExitItem = 10;
 constexpr int kControllerItem = 8;

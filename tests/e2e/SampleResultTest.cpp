@@ -86,7 +86,6 @@ TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheM
   // Leaving it asks first ("Return to the title screen?"): its YES and NO stand on their box, and
   // nothing of the question is drawn over the mission's row; J answers no and the mission select
   // stays.
-  constexpr int kCancelButton = 1;
   ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0);
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the mission select asks first";

@@ -273,7 +273,6 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 // give the player back to the title, whichever of decide and cancel takes the message away;
 // nothing is loaded.
 TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
-  constexpr int kCancelButton = 1;
   rigs::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   for (const int button : {kDecideButton, kCancelButton}) {
