@@ -9,7 +9,10 @@
 #include "game/core/GameTables.h"
 #include "game/core/UtilityFunc.h"
 #include "game/scene/CSceneGame.h"
+#include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneOpening.h"
+#include "game/scene/CSceneResult.h"
+#include "game/scene/CSceneStartMenu.h"
 #include "high/text/CFont.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
@@ -28,10 +31,17 @@ void GameInitStatics() {
   GameTablesReset();
   // The opening starts from its first list of movies at every start of the program.
   gOpeningListIndex = 0;
-  // Nor is a restart or a retry pending: a run may end between the continue dialog's answer and
-  // the mission scene that reads it, and the next start must load its stay files afresh.
+  // Nor is anything one scene hands the next pending: a run may end between the continue dialog's
+  // answer and the mission scene that reads it (the next start must load its stay files afresh),
+  // or between a room's end and the result or the mission select that read its flags.
   gSceneGameRestart = 0;
   gSceneGameRetry = 0;
+  gMisSelectReturnCode = 0;
+  gSpecialResultFlag = 0;
+  gGameOverFlag = 0;
+  gGameMainWhiteFade = 0;
+  gQuitPromptCursor = 0;
+  gQuitPromptStep = QUIT_PROMPT_OPEN;
 }
 
 void GameInit() {
