@@ -172,8 +172,9 @@ class RunBuilder {
   uint32_t count_ = 0;
 };
 
-// The weight w / 31 of each 5-bit weight.
-constexpr auto kWeights = [] {
+// The weight w / 31 of each 5-bit weight: the constant division is rounded as the processor's
+// division is, so a look-up gives the quotient to the bit.
+alignas(32) constexpr auto kWeights = [] {
   std::array<float, 32> weights{};
   for (int w = 0; w < 32; ++w) weights[w] = static_cast<float>(w) / 31.0f;
   return weights;
@@ -451,6 +452,21 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
   }
 }
 
+// The weights w / 31 of eight 5-bit weights, looked up rather than divided (the divider is the
+// busiest unit of the skinning): each lane picks from the table's eight entries that share the
+// weight's low three bits, then bits 3 and 4 choose among the four picks.
+GRM_WIDE __m256 WideWeights(__m256i w) {
+  static_assert(kWeights.size() == 32);
+  const float* table = kWeights.data();
+  const __m256 below16 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(table), w),
+                                          _mm256_permutevar8x32_ps(_mm256_load_ps(table + 8), w),
+                                          _mm256_castsi256_ps(_mm256_slli_epi32(w, 28)));
+  const __m256 from16 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(table + 16), w),
+                                         _mm256_permutevar8x32_ps(_mm256_load_ps(table + 24), w),
+                                         _mm256_castsi256_ps(_mm256_slli_epi32(w, 28)));
+  return _mm256_blendv_ps(below16, from16, _mm256_castsi256_ps(_mm256_slli_epi32(w, 27)));
+}
+
 // Eight vertices a register, one a lane, when for each of the three joints the eight vertices
 // that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
 // then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
@@ -477,7 +493,7 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
     const __m256i same = _mm256_cmpeq_epi32(joint, _mm256_set1_epi32(static_cast<int>(one)));
     if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active) & 0xFF) != 0xFF) return false;
     matrix[k] = reinterpret_cast<const float*>(in.skin) + 4 * one;  // joint byte / 4 matrices of 16 floats
-    f[k] = _mm256_div_ps(_mm256_cvtepi32_ps(w), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
+    f[k] = WideWeights(w);
     keep[k] = _mm256_castsi256_ps(_mm256_andnot_si256(off, _mm256_set1_epi32(-1)));
   }
   __m256 px, py, pz;
@@ -772,8 +788,8 @@ class PartLights {
  private:
   bool mMade = false;
   uint32_t mModelLights = 0;
-  FMATRIX mColours{};
-  FMATRIX mDirections{};
+  FMATRIX mColours;  // set with mMade
+  FMATRIX mDirections;
   GsLightBlock* mBlock = nullptr;
 };
 
@@ -854,7 +870,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
 
-  StxProjection projection{};
+  StxProjection projection;  // read in the screen-texture layer alone
   if (stx) {
     const CView* view = CView::GetCurrent();
     if (view == nullptr) return;

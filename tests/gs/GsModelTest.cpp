@@ -169,6 +169,54 @@ TEST_F(GsModelTest, FlaggedVerticesCutTheRunsAnywhereInAMaterial) {
   }
 }
 
+// A skinned vertex against the plain float arithmetic: the sum, in joint order, of w / 31 of
+// material vertex i through each weighed joint's skinning matrix, and its normal brought to unit
+// length by four Newton steps from a fixed first guess.
+void ExpectSkinnedToTheBit(const GsVertexLit& v, const FMATRIX* skin, const MdlMaterialSpec& mat, int i) {
+  const auto at = static_cast<size_t>(i);
+  const auto& p = mat.positionList[at];
+  const auto& n = mat.normalList[at];
+  const uint16_t word = mat.flagList[at];
+  float position[3] = {0.0f, 0.0f, 0.0f};
+  float normal[3] = {0.0f, 0.0f, 0.0f};
+  const uint32_t weights = (word & 0x7FFF) != 0 ? word & 0x7FFFu : 31u;
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t w = (weights >> (5 * k)) & 31;
+    if (w == 0) continue;
+    const float f = static_cast<float>(w) / 31.0f;
+    const FMATRIX& s = skin[mat.skinList[at][static_cast<size_t>(k + 1)] / 4];
+    for (int e = 0; e < 3; ++e) {
+      position[e] += f * (p[0] * s.m[0][e] + p[1] * s.m[1][e] + p[2] * s.m[2][e] + s.m[3][e]);
+      normal[e] += f * (n[0] * s.m[0][e] + n[1] * s.m[1][e] + n[2] * s.m[2][e]);
+    }
+  }
+  const float h = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+  float l = (h / 3.0f + 3.0f) / 2.0f;
+  for (int step = 0; step < 4; ++step) l = (l + h / l) / 2.0f;
+  const float unit = 1.0f / l;
+  EXPECT_EQ(v.x, position[0]);
+  EXPECT_EQ(v.y, position[1]);
+  EXPECT_EQ(v.z, position[2]);
+  EXPECT_EQ(v.nx, normal[0] * unit);
+  EXPECT_EQ(v.ny, normal[1] * unit);
+  EXPECT_EQ(v.nz, normal[2] * unit);
+}
+
+// Three joints, each turned and moved its own way from its bind pose, under a turned and moved
+// model.
+void PoseThreeJoints(CModel& m) {
+  FMATRIX place;
+  Vu0UnitMatrix(&place);
+  Vu0RotMatrixY(&place, &place, 0.7f);
+  place.m[3][0] = 12.5f;
+  m.SetWorldMatrix(&place);
+  for (int j = 0; j < 3; ++j) {
+    FMATRIX& world = m.GetWorldMatrices()[j];
+    Vu0RotMatrixX(&world, &world, 0.3f * static_cast<float>(j + 1));
+    world.m[3][2] += 3.0f * static_cast<float>(j);
+  }
+}
+
 // Skinning is the sum the weights make, in joint order, of the vertex through each joint's
 // skinning matrix, and the normal's unit length comes from four Newton steps: every vertex is that
 // arithmetic in floats, to the bit, whatever the matrices. So on the four-lane path every processor
@@ -216,17 +264,7 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
   }
   BuiltModel model(spec);
   CModel& m = model.model;
-  FMATRIX place;
-  Vu0UnitMatrix(&place);
-  Vu0RotMatrixY(&place, &place, 0.7f);
-  place.m[3][0] = 12.5f;
-  m.SetWorldMatrix(&place);
-  // Each joint turned and moved its own way from its bind pose.
-  for (int j = 0; j < 3; ++j) {
-    FMATRIX& world = m.GetWorldMatrices()[j];
-    Vu0RotMatrixX(&world, &world, 0.3f * static_cast<float>(j + 1));
-    world.m[3][2] += 3.0f * static_cast<float>(j);
-  }
+  PoseThreeJoints(m);
   gGraphEnv.bufferIndex = 0;
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "widest path" : "four-lane path");
@@ -240,32 +278,9 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
     const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first)) - 2;
     for (int i = 0; i < count; ++i) {
       const Case& c = cases[i];
-      const auto& p = mat.positionList[static_cast<size_t>(i)];
-      const auto& n = mat.normalList[static_cast<size_t>(i)];
-      float position[3] = {0.0f, 0.0f, 0.0f};
-      float normal[3] = {0.0f, 0.0f, 0.0f};
-      const uint32_t weights = (c.word & 0x7FFF) != 0 ? c.word & 0x7FFFu : 31u;
-      for (int k = 0; k < 3; ++k) {
-        const uint32_t w = (weights >> (5 * k)) & 31;
-        if (w == 0) continue;
-        const float f = static_cast<float>(w) / 31.0f;
-        const FMATRIX& s = skin[c.joints[static_cast<size_t>(k)]];
-        for (int e = 0; e < 3; ++e) {
-          position[e] += f * (p[0] * s.m[0][e] + p[1] * s.m[1][e] + p[2] * s.m[2][e] + s.m[3][e]);
-          normal[e] += f * (n[0] * s.m[0][e] + n[1] * s.m[1][e] + n[2] * s.m[2][e]);
-        }
-      }
-      const float h = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
-      float l = (h / 3.0f + 3.0f) / 2.0f;
-      for (int step = 0; step < 4; ++step) l = (l + h / l) / 2.0f;
-      const float unit = 1.0f / l;
+      SCOPED_TRACE(c.name);
       const GsVertexLit& v = first[i];
-      EXPECT_EQ(v.x, position[0]) << c.name;
-      EXPECT_EQ(v.y, position[1]) << c.name;
-      EXPECT_EQ(v.z, position[2]) << c.name;
-      EXPECT_EQ(v.nx, normal[0] * unit) << c.name;
-      EXPECT_EQ(v.ny, normal[1] * unit) << c.name;
-      EXPECT_EQ(v.nz, normal[2] * unit) << c.name;
+      ExpectSkinnedToTheBit(v, skin, mat, i);
       // The stream's coordinates in texture widths; no second ones.
       const auto& uv = mat.uvList[static_cast<size_t>(i)];
       EXPECT_EQ(v.u0, static_cast<float>(uv[0]) / 4096.0f) << c.name;
@@ -274,6 +289,43 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
       EXPECT_EQ(v.v1, 0.0f) << c.name;
       EXPECT_EQ(v.u2, 0.0f) << c.name;
       EXPECT_EQ(v.v2, 0.0f) << c.name;
+    }
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
+// Every 5-bit weight counts w / 31 as the division rounds it, on each of the three joints: 32
+// vertices that share their joints (so skinned eight at a time where the processor can), vertex i
+// weighing them by i, i + 11 and i + 22 (modulo 32), so that each joint meets every weight.
+TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
+  constexpr int kVertices = 32;
+  MdlSpec spec = formats::ChainSpec(3);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = kVertices;
+  for (int i = 0; i < kVertices; ++i) {
+    const float f = static_cast<float>(i);
+    mat.positionList.push_back({0.5f - f, 1.25f * f, -3.0f + 0.1f * f});
+    mat.normalList.push_back({0.2f * f, -0.6f, 0.9f});
+    mat.skinList.push_back({0, 4 * 2, 4 * 0, 4 * 1});
+    mat.flagList.push_back(static_cast<uint16_t>(i | (i + 11) % 32 << 5 | (i + 22) % 32 << 10));
+  }
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  PoseThreeJoints(m);
+  gGraphEnv.bufferIndex = 0;
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "widest path" : "four-lane path");
+    Gs_SetWideSkinningForTest(wide);
+    m.DrawNoUpdate();
+    Gs_SetWideSkinningForTest(true);
+    const GsDrawCommand* command = Gs_GetLayerCommands(10);
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(command->runs, nullptr);
+    // The material's first two vertices open its one run.
+    const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first)) - 2;
+    for (int i = 0; i < kVertices; ++i) {
+      SCOPED_TRACE(i);
+      ExpectSkinnedToTheBit(first[i], m.GetSkinMatrices(0), mat, i);
     }
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   }
