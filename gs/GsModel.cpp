@@ -172,9 +172,8 @@ class RunBuilder {
   uint32_t count_ = 0;
 };
 
-// The weight w / 31 of each 5-bit weight: the constant division is rounded as the processor's
-// division is, so a look-up gives the quotient to the bit.
-alignas(32) constexpr auto kWeights = [] {
+// The weight w / 31 of each 5-bit weight.
+constexpr auto kWeights = [] {
   std::array<float, 32> weights{};
   for (int w = 0; w < 32; ++w) weights[w] = static_cast<float>(w) / 31.0f;
   return weights;
@@ -271,8 +270,25 @@ constexpr uint32_t BATCH = 32;
 // Newton steps from a fixed first guess, then its reciprocal. The lanes go by reference: the wide
 // functions hand eight lanes in, and an eight-lane value passed by value into a function built
 // without AVX would change the calling convention, which clang refuses.
+//
+// Where every lane's squared length is below 2^126 (so a number, and twice it too) the steps go
+// on twice the length, s = 2 l: each step's s / 2 + 2 h / s is (l + h / l) doubled to the bit,
+// as halving and doubling are exact here (l never falls below 3 / 32) and h / (s / 2) and 2 h / s
+// are the same quotient, rounded once; 1 / l is 2 / s likewise. The halving then runs beside the
+// division instead of after it, which shortens the chain of dependent steps.
 template <class V>
 [[gnu::always_inline]] inline void ToUnitScale(V& hh) {
+  const auto inRange = hh < 0x1p126f;
+  bool all = true;
+  for (size_t lane = 0; lane < sizeof(V) / sizeof(float); ++lane) all = all && inRange[lane] != 0;
+  if (all) {
+    const V twice = hh + hh;
+    V s = hh / 3.0f + 3.0f;
+#pragma GCC unroll 4
+    for (int step = 0; step < 4; ++step) s = s * 0.5f + twice / s;
+    hh = 2.0f / s;
+    return;
+  }
   V l = (hh / 3.0f + 3.0f) / 2.0f;
 #pragma GCC unroll 4
   for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
@@ -452,21 +468,6 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
   }
 }
 
-// The weights w / 31 of eight 5-bit weights, looked up rather than divided (the divider is the
-// busiest unit of the skinning): each lane picks from the table's eight entries that share the
-// weight's low three bits, then bits 3 and 4 choose among the four picks.
-GRM_WIDE __m256 WideWeights(__m256i w) {
-  static_assert(kWeights.size() == 32);
-  const float* table = kWeights.data();
-  const __m256 below16 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(table), w),
-                                          _mm256_permutevar8x32_ps(_mm256_load_ps(table + 8), w),
-                                          _mm256_castsi256_ps(_mm256_slli_epi32(w, 28)));
-  const __m256 from16 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(table + 16), w),
-                                         _mm256_permutevar8x32_ps(_mm256_load_ps(table + 24), w),
-                                         _mm256_castsi256_ps(_mm256_slli_epi32(w, 28)));
-  return _mm256_blendv_ps(below16, from16, _mm256_castsi256_ps(_mm256_slli_epi32(w, 27)));
-}
-
 // Eight vertices a register, one a lane, when for each of the three joints the eight vertices
 // that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
 // then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
@@ -493,7 +494,7 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
     const __m256i same = _mm256_cmpeq_epi32(joint, _mm256_set1_epi32(static_cast<int>(one)));
     if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active) & 0xFF) != 0xFF) return false;
     matrix[k] = reinterpret_cast<const float*>(in.skin) + 4 * one;  // joint byte / 4 matrices of 16 floats
-    f[k] = WideWeights(w);
+    f[k] = _mm256_div_ps(_mm256_cvtepi32_ps(w), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
     keep[k] = _mm256_castsi256_ps(_mm256_andnot_si256(off, _mm256_set1_epi32(-1)));
   }
   __m256 px, py, pz;
@@ -788,8 +789,8 @@ class PartLights {
  private:
   bool mMade = false;
   uint32_t mModelLights = 0;
-  FMATRIX mColours;  // set with mMade
-  FMATRIX mDirections;
+  FMATRIX mColours{};
+  FMATRIX mDirections{};
   GsLightBlock* mBlock = nullptr;
 };
 
@@ -870,7 +871,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
 
-  StxProjection projection;  // read in the screen-texture layer alone
+  StxProjection projection{};
   if (stx) {
     const CView* view = CView::GetCurrent();
     if (view == nullptr) return;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -94,47 +96,63 @@ struct Built {
   CModel model;
 };
 
-// Each frame: the light search, the draw step, the ordering buckets and the rendering layer's
-// submission of 40 skinned models, and of 200 stage parts drawn at the scene begin.
-void ModelFrame(benchmark::State& state) {
-  gGraphEnv.depthFormat = 1;
-  gGraphEnv.bufferIndex = 0;
-  CCamera camera;
-  camera.Init();
-  camera.mEye = FVECTOR{20.0f, 30.0f, -80.0f, 1.0f};
-  camera.mTarget = FVECTOR{20.0f, 5.0f, 0.0f, 1.0f};
-  camera.CalcMatrix();
-  CView view;
-  view.Init(0);
-  view.SetCamera(&camera);
-  CView::SetCurrent(&view);
+// The camera, the view and eight lights the benchmarks' models are drawn with.
+struct Scene {
+  Scene() {
+    gGraphEnv.depthFormat = 1;
+    gGraphEnv.bufferIndex = 0;
+    camera.Init();
+    camera.mEye = FVECTOR{20.0f, 30.0f, -80.0f, 1.0f};
+    camera.mTarget = FVECTOR{20.0f, 5.0f, 0.0f, 1.0f};
+    camera.CalcMatrix();
+    view.Init(0);
+    view.SetCamera(&camera);
+    CView::SetCurrent(&view);
+    for (int i = 0; i < 8; ++i) {
+      blocks[i].type = static_cast<uint8_t>(1 + i % 3);
+      blocks[i].position[0] = static_cast<float>(i) * 10.0f;
+      blocks[i].position[1] = 20.0f;
+      blocks[i].selection = 0.0001f;
+      blocks[i].attenuation = 0.0001f;
+      blocks[i].color[0] = blocks[i].color[1] = blocks[i].color[2] = 200;
+      nodes[i].mpData = &blocks[i];
+      (i < 4 ? lights.mLights : lights.mDynamicLights).AddTail(&nodes[i]);
+    }
+    lights.mAmbient[1] = FVECTOR{32.0f, 32.0f, 32.0f, 0.0f};
+  }
+  ~Scene() { CView::SetCurrent(nullptr); }
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
 
+  CCamera camera;
+  CView view;
   CLightMgr lights;
   SLightBlock blocks[8] = {};
   CLight nodes[8];
-  for (int i = 0; i < 8; ++i) {
-    blocks[i].type = static_cast<uint8_t>(1 + i % 3);
-    blocks[i].position[0] = static_cast<float>(i) * 10.0f;
-    blocks[i].position[1] = 20.0f;
-    blocks[i].selection = 0.0001f;
-    blocks[i].attenuation = 0.0001f;
-    blocks[i].color[0] = blocks[i].color[1] = blocks[i].color[2] = 200;
-    nodes[i].mpData = &blocks[i];
-    (i < 4 ? lights.mLights : lights.mDynamicLights).AddTail(&nodes[i]);
-  }
-  lights.mAmbient[1] = FVECTOR{32.0f, 32.0f, 32.0f, 0.0f};
+};
 
-  std::vector<std::unique_ptr<Built>> skinned;
-  std::vector<std::unique_ptr<Built>> stages;
-  for (int i = 0; i < kSkinnedModels; ++i) skinned.push_back(std::make_unique<Built>(SkinnedSpec()));
-  for (int i = 0; i < kStageModels; ++i) stages.push_back(std::make_unique<Built>(StageSpec()));
-  std::vector<FMATRIX> places(kSkinnedModels + kStageModels);
+// Places for n models side by side in rows of eight, each turned its own way.
+std::vector<FMATRIX> Places(int n) {
+  std::vector<FMATRIX> places(static_cast<size_t>(n));
   for (size_t i = 0; i < places.size(); ++i) {
     Vu0UnitMatrix(&places[i]);
     Vu0RotMatrixY(&places[i], &places[i], 0.1f * static_cast<float>(i));
     places[i].m[3][0] = static_cast<float>(i % 8) * 6.0f;
     places[i].m[3][2] = static_cast<float>(i / 8) * 6.0f;
   }
+  return places;
+}
+
+// Each frame: the light search, the draw step, the ordering buckets and the rendering layer's
+// submission of 40 skinned models, and of 200 stage parts drawn at the scene begin.
+void ModelFrame(benchmark::State& state) {
+  Scene scene;
+  CLightMgr& lights = scene.lights;
+  std::vector<std::unique_ptr<Built>> skinned;
+  std::vector<std::unique_ptr<Built>> stages;
+  for (int i = 0; i < kSkinnedModels; ++i) skinned.push_back(std::make_unique<Built>(SkinnedSpec()));
+  for (int i = 0; i < kStageModels; ++i) stages.push_back(std::make_unique<Built>(StageSpec()));
+  const std::vector<FMATRIX> places = Places(kSkinnedModels + kStageModels);
 
   for (auto _ : state) {
     MdlOtClearAll();
@@ -157,8 +175,55 @@ void ModelFrame(benchmark::State& state) {
   state.counters["vertices"] = vertices;
   state.counters["ns_per_vertex"] = benchmark::Counter(vertices * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  CView::SetCurrent(nullptr);
 }
 BENCHMARK(ModelFrame)->Unit(benchmark::kMillisecond);
+
+// A body as the game's figures are made: parts of a few materials each, of a few up to some
+// dozens of vertices, every vertex of a part weighing the same three joints.
+constexpr int kBodyParts = 16;
+constexpr int kBodyMaterialVertices[] = {5, 14, 27, 33, 46, 61};
+
+formats::MdlSpec BodySpec() {
+  formats::MdlSpec spec;
+  spec.joints.assign(kBodyParts + 2, formats::MdlJointSpec{});
+  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 0.5f;
+  spec.parts.resize(kBodyParts);
+  for (int p = 0; p < kBodyParts; ++p) {
+    formats::MdlPartSpec& part = spec.parts[static_cast<size_t>(p)];
+    part.materials.clear();
+    for (int m = 0; m < 2; ++m) {
+      const int vertices = kBodyMaterialVertices[(2 * p + m) % std::size(kBodyMaterialVertices)];
+      formats::MdlMaterialSpec mat = StripMaterial(vertices, true);
+      const auto j = static_cast<uint8_t>(4 * p);
+      mat.skinList.assign(static_cast<size_t>(vertices), {0, j, static_cast<uint8_t>(j + 4), static_cast<uint8_t>(j + 8)});
+      part.materials.push_back(mat);
+    }
+  }
+  return spec;
+}
+
+// Each frame: the draw step, the ordering buckets and the rendering layer's submission of such
+// bodies: 60 (the busy room's figures, whose vertices outgrow the processor's nearer caches) or 8.
+void BodyFrame(benchmark::State& state) {
+  const auto kBodies = static_cast<int>(state.range(0));
+  Scene scene;
+  std::vector<std::unique_ptr<Built>> bodies;
+  for (int i = 0; i < kBodies; ++i) bodies.push_back(std::make_unique<Built>(BodySpec()));
+  const std::vector<FMATRIX> places = Places(kBodies);
+  for (int i = 0; i < kBodies; ++i) {
+    bodies[static_cast<size_t>(i)]->model.SetWorldMatrix(&places[static_cast<size_t>(i)]);
+    bodies[static_cast<size_t>(i)]->model.SearchLights(&scene.lights, 2);
+  }
+  const uint64_t skinnedBefore = Gs_GetSkinnedVertexCount();
+  for (auto _ : state) {
+    MdlOtClearAll();
+    for (auto& body : bodies) body->model.DrawNoUpdate();
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+  const double skinned = static_cast<double>(Gs_GetSkinnedVertexCount() - skinnedBefore);
+  state.counters["skinned"] = skinned / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["ns_per_vertex"] = benchmark::Counter(skinned, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BodyFrame)->ArgName("bodies")->Arg(8)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

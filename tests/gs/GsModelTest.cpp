@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -294,11 +295,12 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
   }
 }
 
-// Every 5-bit weight counts w / 31 as the division rounds it, on each of the three joints: 32
-// vertices that share their joints (so skinned eight at a time where the processor can), vertex i
-// weighing them by i, i + 11 and i + 22 (modulo 32), so that each joint meets every weight.
+// Every 5-bit weight counts w / 31 as the division rounds it, on each of the three joints: 36
+// vertices that share their joints (so skinned eight at a time where the processor can, and four
+// more after them), vertex i weighing them by i, i + 11 and i + 22 (modulo 32), so that each joint
+// meets every weight.
 TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
-  constexpr int kVertices = 32;
+  constexpr int kVertices = 36;
   MdlSpec spec = formats::ChainSpec(3);
   MdlMaterialSpec& mat = spec.parts[0].materials[0];
   mat.vertices = kVertices;
@@ -307,7 +309,7 @@ TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
     mat.positionList.push_back({0.5f - f, 1.25f * f, -3.0f + 0.1f * f});
     mat.normalList.push_back({0.2f * f, -0.6f, 0.9f});
     mat.skinList.push_back({0, 4 * 2, 4 * 0, 4 * 1});
-    mat.flagList.push_back(static_cast<uint16_t>(i | (i + 11) % 32 << 5 | (i + 22) % 32 << 10));
+    mat.flagList.push_back(static_cast<uint16_t>(i % 32 | (i + 11) % 32 << 5 | (i + 22) % 32 << 10));
   }
   BuiltModel model(spec);
   CModel& m = model.model;
@@ -328,6 +330,121 @@ TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
       ExpectSkinnedToTheBit(first[i], m.GetSkinMatrices(0), mat, i);
     }
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
+// A normal of any length comes out at the unit length the plain steps make, to the bit: none (a
+// zero length), far below one, and so long that twice its squared length would be no number;
+// eight vertices skinned together, in one case one of them alone that long.
+TEST_F(GsModelTest, NormalsOfAnyLengthComeOutAsThePlainStepsMakeThem) {
+  struct Case {
+    const char* name;
+    float length;      // of the first vertex's normal
+    float restLength;  // of the seven others'
+  };
+  const Case cases[] = {
+      {"zero", 0.0f, 0.0f},
+      {"far below one", 1e-21f, 1e-21f},
+      {"about one", 1.0f, 1.0f},
+      {"its square just below 2^126", 9.2e18f, 9.2e18f},
+      {"its square above 2^126", 1e19f, 1e19f},
+      {"twice its square above the largest float", 1.5e19f, 1.5e19f},
+      {"one of eight that long", 1.5e19f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MdlSpec spec = formats::ChainSpec(3);
+    MdlMaterialSpec& mat = spec.parts[0].materials[0];
+    mat.vertices = 8;
+    for (int i = 0; i < 8; ++i) {
+      const float f = static_cast<float>(i);
+      const float length = i == 0 ? c.length : c.restLength;
+      mat.positionList.push_back({1.0f + f, -0.5f * f, 2.0f});
+      mat.normalList.push_back({0.36f * length, (0.48f + 0.01f * f) * length, -0.8f * length});
+      mat.skinList.push_back({0, 4 * 0, 4 * 1, 4 * 2});
+      mat.flagList.push_back(static_cast<uint16_t>(9 | 12 << 5 | 10 << 10));
+    }
+    BuiltModel model(spec);
+    CModel& m = model.model;
+    PoseThreeJoints(m);
+    gGraphEnv.bufferIndex = 0;
+    for (const bool wide : {false, true}) {
+      SCOPED_TRACE(wide ? "widest path" : "four-lane path");
+      Gs_SetWideSkinningForTest(wide);
+      const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+      m.DrawNoUpdate();
+      Gs_SetWideSkinningForTest(true);
+      for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const auto* vertex = static_cast<const GsVertexLit*>(Gs_GetVertex(first + 4 * static_cast<uint32_t>(i)));
+        ASSERT_NE(vertex, nullptr);
+        ExpectSkinnedToTheBit(*vertex, m.GetSkinMatrices(0), mat, i);
+      }
+      Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+    }
+  }
+}
+
+// The last few vertices of a material (fewer than eight after its eights), however many and
+// whichever streams it has, come out of the widest path as out of the four-lane one, byte for
+// byte, in the same runs.
+TEST_F(GsModelTest, TheLastFewVerticesComeOutTheSameOnEitherPath) {
+  struct Case {
+    const char* name;
+    uint16_t vertices;
+    bool normals;
+    bool uvs;
+  };
+  const Case cases[] = {
+      {"one", 1, true, true},
+      {"three", 3, true, true},
+      {"seven", 7, true, true},
+      {"an eight and five", 13, true, true},
+      {"a batch and two", 34, true, true},
+      {"no normals", 5, false, true},
+      {"no coordinates", 6, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MdlSpec spec = formats::ChainSpec(3);
+    MdlMaterialSpec& mat = spec.parts[0].materials[0];
+    mat.vertices = c.vertices;
+    mat.normals = c.normals;
+    mat.uvs = c.uvs;
+    for (int i = 0; i < c.vertices; ++i) {
+      const float f = static_cast<float>(i);
+      mat.positionList.push_back({2.0f - 0.75f * f, 0.5f * f, 1.0f + f});
+      mat.normalList.push_back({0.4f, -0.3f * f, 1.0f});
+      mat.uvList.push_back({static_cast<int16_t>(123 * i - 900), static_cast<int16_t>(55 * i)});
+      mat.skinList.push_back({0, 4 * 1, 4 * 2, 4 * 0});
+      // Weights of every kind, vertex 4 starting a strip.
+      mat.flagList.push_back(static_cast<uint16_t>((i == 4 ? 0x8000 : 0) | (3 * i + 5) % 32 | (7 * i + 1) % 32 << 5 | (11 * i) % 32 << 10));
+    }
+    BuiltModel model(spec);
+    CModel& m = model.model;
+    PoseThreeJoints(m);
+    gGraphEnv.bufferIndex = 0;
+    std::vector<std::array<uint8_t, sizeof(GsVertexLit)>> vertices[2];
+    std::vector<std::array<uint32_t, 2>> runs[2];
+    for (const bool wide : {false, true}) {
+      Gs_SetWideSkinningForTest(wide);
+      const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+      m.DrawNoUpdate();
+      Gs_SetWideSkinningForTest(true);
+      const GsDrawCommand* command = Gs_GetLayerCommands(10);
+      ASSERT_NE(command, nullptr);
+      for (uint32_t k = 0; k < c.vertices; ++k) {
+        const void* vertex = Gs_GetVertex(first + 4 * k);
+        ASSERT_NE(vertex, nullptr);
+        std::array<uint8_t, sizeof(GsVertexLit)> bytes;
+        std::memcpy(bytes.data(), vertex, bytes.size());
+        vertices[wide].push_back(bytes);
+      }
+      for (const GsVertexRun* r = command->runs; r != nullptr; r = r->next) runs[wide].push_back({(r->first - first) / 4, r->count});
+      Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+    }
+    EXPECT_EQ(vertices[1], vertices[0]);
+    EXPECT_EQ(runs[1], runs[0]);
   }
 }
 
