@@ -128,8 +128,10 @@ void CEfc::TakeParent() {
 }
 
 void CEfc::ForgetEffects(bool ended) {
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && (effect->IsGone() || (ended && effect->IsEnd()))) effect = nullptr;
+  for (CEffectRef& ref : mEffect) {
+    if (ref.IsEmpty()) continue;
+    const CEffectBase* effect = ref.Get();
+    if (effect == nullptr || (ended && effect->IsEnd())) ref.Clear();
   }
 }
 
@@ -141,8 +143,16 @@ void CEfc::EndEffect(CEffectBase** effect, bool endFlag) {
   e->RequestKill();
 }
 
+void CEfc::EndEffect(CEffectRef* effect, bool endFlag) {
+  CEffectBase* e = effect->Get();
+  effect->Clear();
+  if (e == nullptr) return;
+  e->mEndFlag = endFlag ? 1 : 0;
+  e->RequestKill();
+}
+
 void CEfc::EndEffects(bool endFlag) {
-  for (CEffectBase*& effect : mpEffect) EndEffect(&effect, endFlag);
+  for (CEffectRef& effect : mEffect) EndEffect(&effect, endFlag);
 }
 
 // ---- entry points ----

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/effect/Efc.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWork.h"
 #include "low/KernelAssert.h"
 #include "low/Vu0.h"
@@ -36,7 +37,7 @@ class CEfc : public CWork {
 
   FMATRIX mMatrix;                         // own matrix
   const FMATRIX* mpParentMatrix = nullptr;  // not owned
-  CEffectBase* mpEffect[3] = {};
+  CEffectRef mEffect[3];  // checked: an effect may end on its own
   uint8_t mVariant = 0;
 
  protected:
@@ -47,6 +48,7 @@ class CEfc : public CWork {
   void ForgetEffects(bool ended);
   // Asks the effect to end (with the end-mode flag when `endFlag`) and forgets it.
   static void EndEffect(CEffectBase** effect, bool endFlag);
+  static void EndEffect(CEffectRef* effect, bool endFlag);
   void EndEffects(bool endFlag);
 };
 

@@ -69,7 +69,7 @@ void CEfcCartridge::Setup() {
   effect->mpParentMatrix = &mWorld;
   effect->mLinkMode = EFFECT_LINK_POSITION;
   effect->mEndFlag = 1;
-  mpEffect[0] = effect;
+  mEffect[0] = effect;
 
   const FVECTOR offset{row.offset[0], row.offset[1], row.offset[2], 1.0f};
   Vu0TransformPoint(&mPosition, &mMatrix, &offset);
@@ -99,7 +99,7 @@ void CEfcCartridge::Setup() {
 void CEfcCartridge::Update() {
   UpdateSpeed();
   ForgetEffects(false);
-  if (mpEffect[0] == nullptr) {
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }
@@ -113,7 +113,7 @@ void CEfcCartridge::Update() {
   mPrevious = mPosition;
   mLife -= mSpeed;
   if (mBounces > 0 && mLife >= 0.0f) {
-    CEffectBase* effect = mpEffect[0];
+    CEffectBase* effect = mEffect[0].GetLinked();
     if (effect->mKind == EFFECT_KIND_EFFECT) {
       auto* spun = static_cast<CEffect*>(effect);
       spun->mRotation[2] = EffectWrapDegrees(spun->mRotation[2] + mSpeed * mSpin);

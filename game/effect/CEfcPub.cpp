@@ -200,7 +200,7 @@ void CEfcPub::Setup() {
     }
     if (effect == nullptr || fx.notKept != 0 || slot >= 3) continue;
     if (fx.aura != 0) mAuraSlot = static_cast<int8_t>(slot);
-    mpEffect[slot++] = effect;
+    mEffect[slot++] = effect;
   }
   mStep[0] = 1;
 }
@@ -223,7 +223,7 @@ bool CEfcPub::Kept() const {
 }
 
 void CEfcPub::SoftEnd() {
-  EndEffect(&mpEffect[0], false);
+  EndEffect(&mEffect[0], false);
   RequestKill();
 }
 
@@ -270,7 +270,7 @@ void CEfcPub::Stop() {
         RequestKill();
         return;
       }
-      mpEffect[0] = effect;
+      mEffect[0] = effect;
     }
   }
   mScriptStep = 1;
@@ -296,15 +296,15 @@ void CEfcPub::RunRow() {
       KernelAssert(false, "false", kSource, __LINE__);
       SetAuraColour(14);
     }
-    CEffectBase* aura = mAuraSlot >= 0 && mScriptStep == 0 ? mpEffect[mAuraSlot] : nullptr;
+    CEffectBase* aura = mAuraSlot >= 0 && mScriptStep == 0 ? mEffect[mAuraSlot].GetLinked() : nullptr;
     if (aura != nullptr) {
       aura->mOverrideMode = 2;
       for (int i = 0; i < 3; ++i) aura->mOverrideColour[i] = mAuraRgb[i];
     }
   }
   if (row.hideWithDraw != 0 && mpPlayer != nullptr && mpPlayer->mDrawMode == 0) {
-    for (CEffectBase* effect : mpEffect) {
-      if (effect != nullptr) effect->mHide = 1;
+    for (const CEffectRef& ref : mEffect) {
+      if (CEffectBase* effect = ref.GetLinked()) effect->mHide = 1;
     }
   }
 
@@ -318,7 +318,7 @@ void CEfcPub::RunRow() {
       NormalEnd();
       return;
     }
-    if (row.endWithEffect != 0 && mpEffect[0] == nullptr) RequestKill();
+    if (row.endWithEffect != 0 && mEffect[0].IsEmpty()) RequestKill();
     return;
   }
 
@@ -345,7 +345,7 @@ void CEfcPub::RunRow() {
       }
       return;
     case EFC_STOP_FLASH:
-      if (mpEffect[0] == nullptr) RequestKill();
+      if (mEffect[0].IsEmpty()) RequestKill();
       return;
     default:
       RequestKill();
@@ -374,8 +374,8 @@ void CEfcPub::Update() {
       case 0:
       case 1: {
         const uint8_t hide = mpPlayer->mEventHidden == 1 ? 1 : 0;
-        for (CEffectBase* effect : mpEffect) {
-          if (effect != nullptr) effect->mHide = hide;
+        for (const CEffectRef& ref : mEffect) {
+          if (CEffectBase* effect = ref.GetLinked()) effect->mHide = hide;
         }
         break;
       }

@@ -95,7 +95,7 @@ IActor* CEfcShadow::LiveOwner() {
 CEfcShadow::~CEfcShadow() { mMemory.Release(); }
 
 CEffectBase* CEfcShadow::GetBlobEffect(int i) const {
-  if (i == 0) return mpEffect[0];
+  if (i == 0) return mEffect[0].GetLinked();
   return i > 0 && i <= mBlobCount && mpBlobs != nullptr ? mpBlobs[i - 1].effect : nullptr;
 }
 
@@ -174,7 +174,7 @@ void CEfcShadow::Setup() {
         return;
       }
       blob->mpParentMatrix = &mMatrix;
-      mpEffect[0] = blob;
+      mEffect[0] = blob;
       return;
     }
     case 1:
@@ -212,7 +212,11 @@ void CEfcShadow::Setup() {
           return;
         }
         blob->mpParentMatrix = matrix;
-        (i == 0 ? mpEffect[0] : mpBlobs[i - 1].effect) = blob;
+        if (i == 0) {
+          mEffect[0] = blob;
+        } else {
+          mpBlobs[i - 1].effect = blob;
+        }
       }
       return;
     }
@@ -253,7 +257,7 @@ void CEfcShadow::Update() {
   }
 
   const bool fadedOut = mType == 0 && mFade != 0 && mFadeAlpha <= kFadeHidden;
-  if (CEffectBase* main = mpEffect[0]) {
+  if (CEffectBase* main = mEffect[0].GetLinked()) {
     main->mHide = mVisible == 0 || fadedOut || !(mMatrix.m[3][1] < eye) ? 1 : 0;
   }
   for (int i = 0; i < mBlobCount && mpBlobs != nullptr; ++i) {
@@ -266,7 +270,7 @@ void CEfcShadow::Update() {
 }
 
 void CEfcShadow::UpdateOne() {
-  CEffectBase* blob = mpEffect[0];
+  CEffectBase* blob = mEffect[0].GetLinked();
   if (mType == 0) {
     if (mFade != 0) {
       mFadeAlpha = static_cast<uint8_t>(UtilSubLimitInt(mFadeAlpha, 0, static_cast<int32_t>(8.0f * mSpeed)));

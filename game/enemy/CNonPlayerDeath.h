@@ -232,8 +232,9 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   uint8_t mMotionBank = 0;
   uint8_t mMotionNo = 0;
   // A work that belongs to the enemy (a weapon it carries) and the byte through which it learns
-  // that its owner died; the enemy class sets both.
-  CWork* mpFollower = nullptr;
+  // that its owner died; the enemy class sets both. The byte lives in the follower, so it is
+  // written only while the follower does.
+  TWorkRef<CWork> mFollower;
   uint8_t* mpFollowerOwnerDead = nullptr;
 
  protected:

@@ -343,8 +343,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       break;
     }
     case 906:
-      if (mpFollower != nullptr && !mpFollower->IsGone()) mpFollower->RequestKill();
-      mpFollower = nullptr;
+      mFollower.Kill();
       mpFollowerOwnerDead = nullptr;
       break;
     case 992: SetAttacker(FirstPlayer(), &mDamageParam); break;
@@ -361,7 +360,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
     case 6009:
       StartDeath();
       Arm(type == 995 ? NPD_SEQ_BURN : type == 999 ? NPD_SEQ_BURST : NPD_SEQ_SHATTER);
-      if (mpFollowerOwnerDead != nullptr) *mpFollowerOwnerDead = 1;
+      if (mFollower.GetLinked() != nullptr && mpFollowerOwnerDead != nullptr) *mpFollowerOwnerDead = 1;
       if (type == 1000 || type == 1001) {
         mFlyParam = kFly[type - 1000];
         SetFlyTarget(type - 1000, 100.0f);

@@ -265,7 +265,7 @@ void CPlayer::ReleaseDrawData() {
 // ---- Work slots ----
 
 void CPlayer::PreMove() {
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
   PreMoveHook();
 }
 

@@ -36,6 +36,7 @@
 #include "high/motion/CCnsIK.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CKeyBuffer.h"
+#include "high/work/CWorkRef.h"
 #include "high/model/CLightMgr.h"
 #include "high/motion/CMotion.h"
 #include "low/KernelCHeapFrame.h"
@@ -650,7 +651,7 @@ class CPlayer : public CActor, public IPlayer {
 
   int32_t mShadowMode = 0;
   int32_t mPendingShadowMode = 0;
-  CWork* mpShadow = nullptr;     // the shadow effect work (the actor's follower)
+  TWorkRef<CWork> mShadow;      // the shadow effect work (the actor's follower); it may end on its own
   int32_t mDrawEffect = 7;
   float mDrawEffectTimer = 0.0f;
   uint32_t mDrawEffectColor = 0;

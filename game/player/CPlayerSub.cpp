@@ -461,8 +461,7 @@ void CPlayer::StopPadVibe() {
 }
 
 void CPlayer::KillShadow() {
-  if (mpShadow != nullptr) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  mShadow.Kill();
 }
 
 void CPlayer::SetShadowMode(int mode) {
@@ -484,7 +483,7 @@ void CPlayer::SetShadowMode(int mode) {
     default:
       if (mShadowMode == 3) return;
       mShadowMode = 2;
-      if (mpShadow == nullptr) mpShadow = EfcShadowCreate(1, this, 2.5f);
+      if (mShadow.IsEmpty()) mShadow = EfcShadowCreate(1, this, 2.5f);
       break;
   }
 }

@@ -225,7 +225,7 @@ void CPlKesrin::Init() {
   }
 
   // His blob shadow follows him as his follower work, which ends with him.
-  if (mpShadow == nullptr) mpShadow = EfcShadowCreate(0, this, 2.5f);
+  if (mShadow.IsEmpty()) mShadow = EfcShadowCreate(0, this, 2.5f);
 
   SetRivalLook();
   mPartnerFlag = 0;
@@ -392,7 +392,7 @@ void CPlKesrin::DrawSubModels() {
 void CPlKesrin::PostUpdate() {
   UpdateClothSetting();
   // The shadow is hidden while he is (on his way to the main player).
-  if (auto* shadow = dynamic_cast<CEfcShadow*>(mpShadow)) shadow->mVisible = mDrawMode != 0 ? 1 : 0;
+  if (auto* shadow = dynamic_cast<CEfcShadow*>(mShadow.Get())) shadow->mVisible = mDrawMode != 0 ? 1 : 0;
   if (mLight.UpdateStep(TimeRate()) && gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
   if (mCurForm == 0) UpdateLookAt();
 }

@@ -158,7 +158,7 @@ void CEm005::ShowBody() {
 void CEm005::ForgetGoneWorks() {
   mCarried.DropGone();
   for (TWorkRef<CEm005Shl01>& shell : mShells) shell.DropGone();
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
 }
 
 void CEm005::PreMove() {
@@ -169,8 +169,7 @@ void CEm005::PreMove() {
 void CEm005::OnKillRequest() {
   CGameMediator* context = GetGameMediator();
   if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
-  if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  mShadow.Kill();
   mCarried.Kill();
   // The death works and the effects; the launched spawn shells live on.
   CNonPlayerDeath::OnKillRequest();

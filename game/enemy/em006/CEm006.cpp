@@ -4,6 +4,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
@@ -189,7 +190,7 @@ void CEm006Body::SetUpDamageToShadow(IHitState* actionState, int calcMode) {
   AimAtPoints(&mLook[2], mpJointWork[14], mAim, 0.0f);
 
   CGameMediator* context = GetGameMediator();
-  mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
+  mShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
 }
 
 void CEm006Body::Draw() {

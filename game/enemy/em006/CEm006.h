@@ -13,6 +13,7 @@
 #include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CTransform.h"
+#include "high/work/CWorkRef.h"
 
 class CEfcShadow;
 class CEffectBase;
@@ -74,7 +75,7 @@ class CEm006Body : public CNonPlayerDeath {
   CModel* mTableModels[1] = {};
   CCnsDirPos mLook[3];  // bones 5, 3, 14
   FVECTOR mAim[2] = {};
-  CEfcShadow* mpShadow = nullptr;
+  TWorkRef<CEfcShadow> mShadow;  // checked: a shadow may end on its own
   SEmColour mColour[4] = {};  // the body's colour records as last written
 
  protected:

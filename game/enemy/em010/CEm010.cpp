@@ -32,15 +32,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm010";
 
-bool Dead(const CWork* work) {
-  return work->IsGone();
-}
-
-template <class T>
-void DropDeadEnemy(T** link) {
-  if (*link != nullptr && Dead(*link)) *link = nullptr;
-}
-
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
 
 // A model's joint count from its file; -1 when the item is missing or too short to say.
@@ -123,7 +114,6 @@ CNonPlayer* CEm010::CreateSized(SEnemyCreateData* record, void* package, uint32_
   if (record != nullptr) enemy->mEnemyCreateData = *record;
   enemy->mpPackage = package;
   enemy->mPackageSize = packageSize;
-  std::fill(std::begin(enemy->mpChild), std::end(enemy->mpChild), nullptr);
   enemy->mStrandShell.Clear();
   enemy->mVariant = static_cast<uint8_t>(enemy->mEnemyCreateData.Param[1] & 0xFF);
   return enemy;
@@ -158,23 +148,19 @@ void CEm010::OnExit() {
 
 void CEm010::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
-  for (CWork*& child : mpChild) {
-    Em010DropDead(&child);
-    if (child != nullptr) child->RequestKill();
-  }
+  for (TWorkRef<CWork>& child : mChild) child.Kill();
   if (mEnemyCreateData.Param[0] != 1) {
-    Em010DropDead(&mpShadowFx);
-    if (mpShadowFx != nullptr) mpShadowFx->RequestKill();
+    mShadowFx.Kill();
   }
 }
 
 void CEm010::PreMove() {
-  for (CWork*& child : mpChild) Em010DropDead(&child);
-  Em010DropDead(&mpShadowFx);
+  for (TWorkRef<CWork>& child : mChild) child.DropGone();
+  mShadowFx.DropGone();
 }
 
 void CEm010::DropDeadLinks() {
-  for (CWork*& child : mpChild) Em010DropDead(&child);
+  for (TWorkRef<CWork>& child : mChild) child.DropGone();
   if (mStrandShell.Get() == nullptr) mStrandShell.Clear();
 }
 
@@ -260,7 +246,7 @@ bool CEm010::SetupParts() {
   } else {
     CEfcShadow* shadow = EfcShadowCreate(0, this, 3.0f);
     if (shadow != nullptr && 1 < mBoneNumA && mpBoneA[1] != nullptr) shadow->mpTarget = mpBoneA[1]->mpWorld;
-    mpShadowFx = shadow;
+    mShadowFx = shadow;
   }
 
   if (mpItem[EM010_ITEM_MODEL_C] == nullptr || !mDrawC.SetModel(mpItem[EM010_ITEM_MODEL_C], textures, texturesSize)) {
@@ -349,8 +335,9 @@ bool CEm010::SetupParts() {
   mShakeTime = 0.0f;
   mIsLeader = 0;
   mFollowerNo = 2;
-  mpLeader = nullptr;
-  mpFollower[0] = mpFollower[1] = nullptr;
+  mLeader.Clear();
+  mFollower[0].Clear();
+  mFollower[1].Clear();
   mAirTimer = 0.0f;
   mAirborne = 0;
   JoinGroup();
@@ -374,8 +361,9 @@ void CEm010::BindDamage() {
 void CEm010::JoinGroup() {
   mIsLeader = 0;
   mFollowerNo = 2;
-  mpLeader = nullptr;
-  mpFollower[0] = mpFollower[1] = nullptr;
+  mLeader.Clear();
+  mFollower[0].Clear();
+  mFollower[1].Clear();
   CEnemySetCtrl* sets = EmEnemySets();
   CEm010* leader = nullptr;
   if (sets != nullptr) {
@@ -391,14 +379,14 @@ void CEm010::JoinGroup() {
     mIsLeader = 1;
     return;
   }
-  if (leader->mpFollower[0] == nullptr) {
-    leader->mpFollower[0] = this;
+  if (leader->mFollower[0].IsEmpty()) {
+    leader->mFollower[0] = this;
     mFollowerNo = 0;
-  } else if (leader->mpFollower[1] == nullptr) {
-    leader->mpFollower[1] = this;
+  } else if (leader->mFollower[1].IsEmpty()) {
+    leader->mFollower[1] = this;
     mFollowerNo = 1;
   }
-  mpLeader = leader;
+  mLeader = leader;
 }
 
 // ---- The frame ----
@@ -419,25 +407,24 @@ void CEm010::Move() {
 
 void CEm010::RunStep() {
   UpdateSpeed();
-  Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+  mChild[EM010_CHILD_STRAND_FX].DropGone();
   mMatrixOld = mMatrix;
   mShotHold = 0;
-  if (mEnemyCreateData.Param[0] != 1) Em010DropDead(&mpShadowFx);
+  if (mEnemyCreateData.Param[0] != 1) mShadowFx.DropGone();
   if (mMotionNo != 6 && mMotionNo != 7 && mMotionNo != 10 && mMotionNo != 11) {
-    if (mpChild[EM010_CHILD_STRAND_FX] != nullptr) mpChild[EM010_CHILD_STRAND_FX]->RequestKill();
-    Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+    mChild[EM010_CHILD_STRAND_FX].Kill();
   }
 
   // The group.
   if (mIsLeader != 0) {
-    DropDeadEnemy(&mpFollower[0]);
-    DropDeadEnemy(&mpFollower[1]);
+    mFollower[0].DropGone();
+    mFollower[1].DropGone();
   } else {
-    DropDeadEnemy(&mpLeader);
-    if (mpLeader == nullptr) JoinGroup();
+    mLeader.DropGone();
+    if (mLeader.IsEmpty()) JoinGroup();
   }
-  if (mFollowerNo < 2 && mpLeader != nullptr && mpLeader->mVariant == 1 && mpLeader->mGrabState == 3 &&
-      mpLeader->mTimer < 60.0f) {
+  if (const CEm010* leader = mLeader.Get();
+      mFollowerNo < 2 && leader != nullptr && leader->mVariant == 1 && leader->mGrabState == 3 && leader->mTimer < 60.0f) {
     mAttackDesire += 300.0f;
   }
 

@@ -28,6 +28,7 @@
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
 
+class CEfcShadow;
 class CPlayer;
 
 constexpr int EM010_ENEMY_ID = 28;
@@ -294,11 +295,12 @@ class CEm010 : public CNonPlayerCom, public IComAction {
   uint8_t mVariant = 0;
   uint8_t mIsLeader = 0;
   uint8_t mFollowerNo = 2;
-  CEm010* mpLeader = nullptr;
-  CEm010* mpFollower[2] = {};
-  CWork* mpChild[EM010_CHILDREN] = {};
+  // Checked: a group member may be killed, and the effects may end, while this one still runs.
+  TWorkRef<CEm010> mLeader;
+  TWorkRef<CEm010> mFollower[2];
+  TWorkRef<CWork> mChild[EM010_CHILDREN];
   CWorkRef mStrandShell;  // the strand's tip (a shell)
-  CWork* mpShadowFx = nullptr;
+  TWorkRef<CEfcShadow> mShadowFx;
   float mShakeTime = 0.0f;
   float mSizeRand = 1.0f;
   FVECTOR mHome{0.0f, 0.0f, 0.0f, 1.0f};

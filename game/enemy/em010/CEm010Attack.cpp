@@ -310,7 +310,7 @@ bool CEm010::RunAttack(bool ended) {
         ChangeAction(76);
         SetMotion(40);
         mMotionSpeed = 1.0f;
-        if (mpChild[EM010_CHILD_REACTIVE] == nullptr) mpChild[EM010_CHILD_REACTIVE] = Em010Follow(568, &mMatrix);
+        if (mChild[EM010_CHILD_REACTIVE].IsEmpty()) mChild[EM010_CHILD_REACTIVE] = Em010Follow(568, &mMatrix);
       }
       Turn(0.01f);
       MoveFall();
@@ -372,7 +372,7 @@ bool CEm010::RunAttack(bool ended) {
       if (ended) {
         ChangeAction(83);
         SetMotion(48);
-        if (mpChild[7] == nullptr) mpChild[7] = Em010Follow(935, &mMatrix);
+        if (mChild[7].IsEmpty()) mChild[7] = Em010Follow(935, &mMatrix);
         CEffectBase::Create(3, 123, &mMatrix, 0);
       }
       return true;
@@ -511,7 +511,7 @@ void CEm010::GrabStep() {
         if (const FMATRIX* bone = player->GetBoneMatrix(1)) {
           CEffectBase* hold = CEffectBase::CreateStd(3, 776, bone);
           if (hold != nullptr) hold->SetParent(nullptr, bone, 1);
-          mpChild[1] = hold;
+          mChild[1] = hold;
         }
       } else if (mStrandShell.Get() == nullptr && mStrandHit == 0) {
         Miss();

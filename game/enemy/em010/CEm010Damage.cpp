@@ -14,10 +14,6 @@ namespace {
 // The block chance in percent by level column.
 constexpr float kBlockChance[5] = {40.0f, 40.0f, 40.0f, 40.0f, 80.0f};
 
-bool Live(const CWork* work) {
-  return !work->IsGone();
-}
-
 // The aura's colour override.
 void Tint(CEffectBase* effect) {
   effect->mOverrideColour[0] = 64;
@@ -30,11 +26,10 @@ void Tint(CEffectBase* effect) {
 
 void CEm010::RemoveReactive() {
   for (int i = EM010_CHILD_REACTIVE; i < EM010_CHILDREN; ++i) {
-    if (mpChild[i] == nullptr) continue;
-    if (!Live(mpChild[i])) {
-      mpChild[i] = nullptr;
+    if (CWork* child = mChild[i].Get()) {
+      child->RequestKill();
     } else {
-      mpChild[i]->RequestKill();
+      mChild[i].Clear();
     }
   }
 }
@@ -177,18 +172,18 @@ void CEm010::OnReaction(const SAttackStatus* status, IActor*) {
 void CEm010::BeginPowerUp() {
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
-  if (mpChild[EM010_CHILD_AURA_A] == nullptr || !Live(mpChild[EM010_CHILD_AURA_A])) {
+  if (mChild[EM010_CHILD_AURA_A].Get() == nullptr) {
     CEffectBase* aura = CEffectBase::Create(3, 716, &identity, 16);
     if (aura != nullptr && 10 < mBoneNumA && mpBoneA[10] != nullptr) aura->SetParent(nullptr, mpBoneA[10]->mpWorld, 1);
-    mpChild[EM010_CHILD_AURA_A] = aura;
+    mChild[EM010_CHILD_AURA_A] = aura;
   }
-  if (mpChild[EM010_CHILD_AURA_B] == nullptr || !Live(mpChild[EM010_CHILD_AURA_B])) {
+  if (mChild[EM010_CHILD_AURA_B].Get() == nullptr) {
     CEffectBase* glow = CEffectBase::Create(3, 220, &identity, 0);
     if (glow != nullptr) {
       glow->SetParent(nullptr, &mMatrix, 1);
       Tint(glow);
     }
-    mpChild[EM010_CHILD_AURA_B] = glow;
+    mChild[EM010_CHILD_AURA_B] = glow;
   }
   gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
 }
@@ -196,13 +191,13 @@ void CEm010::BeginPowerUp() {
 void CEm010::EndPowerUp() {
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
-  if (mpChild[EM010_CHILD_AURA_END] == nullptr || !Live(mpChild[EM010_CHILD_AURA_END])) {
+  if (mChild[EM010_CHILD_AURA_END].Get() == nullptr) {
     CEffectBase* end = CEffectBase::Create(3, 233, &identity, 0);
     if (end != nullptr) {
       end->SetParent(nullptr, &mMatrix, 1);
       Tint(end);
     }
-    mpChild[EM010_CHILD_AURA_END] = end;
+    mChild[EM010_CHILD_AURA_END] = end;
   }
   gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
 }

@@ -50,10 +50,10 @@ void CEm010::FacePlayer() {
 }
 
 void CEm010::BlockEffect() {
-  if (mpChild[EM010_CHILD_STRAND_FX] != nullptr) return;
+  if (!mChild[EM010_CHILD_STRAND_FX].IsEmpty()) return;
   CEffectBase* effect = CEffectBase::CreateLink(3, 673, &mMatrix, 0, 0);
   if (effect != nullptr) effect->SetParent(nullptr, &mMatrix, 0);  // the spark stays on the body
-  mpChild[EM010_CHILD_STRAND_FX] = effect;
+  mChild[EM010_CHILD_STRAND_FX] = effect;
 }
 
 void CEm010::FadeIn() {
@@ -201,10 +201,10 @@ bool CEm010::StartReaction(int32_t request) {
       ChangeAction(second ? 62 : 61);
       SetMotion(second ? 30 : 29);
       Em010Follow(second ? 677 : 676, &mMatrix);
-      Em010KillLink(&mpChild[EM010_CHILD_AURA_A]);
+      mChild[EM010_CHILD_AURA_A].Kill();
       if (second) {
-        if (mEnemyCreateData.Param[0] == 0 && mpShadowFx != nullptr && !mpShadowFx->IsGone()) {
-          static_cast<CEfcShadow*>(mpShadowFx)->mFade = 1;
+        if (CEfcShadow* shadow = mShadowFx.Get(); mEnemyCreateData.Param[0] == 0 && shadow != nullptr) {
+          shadow->mFade = 1;
         }
       } else {
         mBodyScale = 1.0f;
@@ -458,7 +458,7 @@ bool CEm010::RunReaction(bool ended) {
       MoveFall();
       MoveRoot();
       if (trigger1 == 1) {
-        if (mEnemyCreateData.Param[0] == 0) Em010KillLink(&mpShadowFx);
+        if (mEnemyCreateData.Param[0] == 0) mShadowFx.Kill();
         mDrawA.GetModel()->SetAlpha(mFade, 1);
         mDrawB.GetModel()->SetAlpha(mFade, 1);
         if (mFade > 1) --mFade;

@@ -153,9 +153,8 @@ void CEm010::ChangeAction(int32_t action) {
 
 void CEm010::EndGrab() {
   mGrabState = 0;
-  if (mpChild[1] != nullptr) {
-    mpChild[1]->RequestKill();
-    mpChild[1] = nullptr;
+  if (!mChild[1].IsEmpty()) {
+    mChild[1].Kill();
   }
 }
 
@@ -668,8 +667,8 @@ void CEm010::RunAction() {
 
 void CEm010::ChooseSide() {
   bool along = gMtRandom.GetFloat() > 0.5f;
-  if (mFollowerNo < 2 && mpLeader != nullptr) {
-    const FMATRIX& l = mpLeader->mMatrix;
+  if (const CEm010* leader = mLeader.Get(); mFollowerNo < 2 && leader != nullptr) {
+    const FMATRIX& l = leader->mMatrix;
     const float px = mFollowerNo == 0 ? 600.0f : -600.0f;
     const float pz = 600.0f;
     const FVECTOR place{l.m[3][0] + l.m[0][0] * px + l.m[2][0] * pz, l.m[3][1] + l.m[0][1] * px + l.m[2][1] * pz,

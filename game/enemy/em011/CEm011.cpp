@@ -285,7 +285,7 @@ bool CEm011::Init() {
   EffectOnBone(0, 250, 2, 0, 1);
   EffectOnBone(1, 253, 9, 0, 1);
   EffectOnBone(2, 717, 20, 0, 1);
-  mpShadow = EfcShadowCreate(0, this, 2.5f);
+  mShadow = EfcShadowCreate(0, this, 2.5f);
   mpAfterImage = CAfterImage::CreateEx(17, BoneMatrix(9), 0);
 
   mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
@@ -303,15 +303,16 @@ CEffectBase* CEm011::EffectOnBone(int slot, int no, int bone, int linkMode, uint
     if (const FMATRIX* matrix = BoneMatrix(bone)) effect->SetParent(nullptr, matrix, linkMode);
     effect->mEndFlag = handOn;
   }
-  mpEffect[slot] = effect;
+  mEffect[slot] = effect;
   return effect;
 }
 
 void CEm011::KillEffect(int slot) {
-  if (mpEffect[slot] == nullptr) return;
-  mpEffect[slot]->mEndFlag = 1;
-  mpEffect[slot]->RequestKill();
-  mpEffect[slot] = nullptr;
+  if (CEffectBase* effect = mEffect[slot].Get()) {
+    effect->mEndFlag = 1;
+    effect->RequestKill();
+  }
+  mEffect[slot].Clear();
 }
 
 void CEm011::Move() {
@@ -378,9 +379,9 @@ void CEm011::MoveMain() {
     if (CModel* model = mDraw.GetModel(); model != nullptr && mDraw.IsModelSet() != 0 && model->GetPartNum() > 24) {
       model->HidePart(24);
     }
-    if (mpEffect[1] != nullptr) mpEffect[1]->mHide = 1;
-  } else if (mpEffect[1] != nullptr) {
-    mpEffect[1]->mHide = 0;
+    if (CEffectBase* core = mEffect[1].Get()) core->mHide = 1;
+  } else if (CEffectBase* core = mEffect[1].Get()) {
+    core->mHide = 0;
   }
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
   for (CCnsChain& chain : mCloth) chain.mRate = mSpeed;
@@ -396,7 +397,7 @@ void CEm011::MoveMain() {
   mHitMark.Update();
   if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);
   UpdateEffects();
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
   if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
   mDrawUV.Update(-1.0f);
   CWorkTrans::RequestDraw(this);
@@ -404,10 +405,10 @@ void CEm011::MoveMain() {
 
 void CEm011::UpdateEffects() {
   for (int s = 0; s < EM011_EFFECTS; ++s) {
-    CEffectBase*& effect = mpEffect[s];
-    if (effect == nullptr) continue;
-    if (effect->IsGone() || effect->IsEnd()) {
-      effect = nullptr;
+    if (mEffect[s].IsEmpty()) continue;
+    CEffectBase* effect = mEffect[s].Get();
+    if (effect == nullptr || effect->IsEnd()) {
+      mEffect[s].Clear();
       continue;
     }
     if (s == 0) effect->mHide = mGuardOn == 1 ? 0 : 1;
@@ -418,10 +419,10 @@ void CEm011::UpdateEffects() {
 }
 
 void CEm011::PreMove() {
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && effect->IsGone()) effect = nullptr;
+  for (CEffectRef& effect : mEffect) {
+    if (effect.Get() == nullptr) effect.Clear();
   }
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
   if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
 }
 
@@ -471,5 +472,5 @@ void CEm011::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (int s = 0; s < EM011_EFFECTS; ++s) KillEffect(s);
   EmSubKillWork(&mpAfterImage);
-  EmSubKillWork(&mpShadow);
+  mShadow.Kill();
 }

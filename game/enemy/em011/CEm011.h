@@ -24,7 +24,9 @@
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 
@@ -231,7 +233,7 @@ class CEm011 : public CNonPlayerCom, public IComAction {
   uint8_t ThinkStep() const { return mThinkStep[0]; }
   FMATRIX* BoneMatrix(int index) const;
   // Each effect slot's work, null when empty.
-  CEffectBase* Effect(int slot) const { return mpEffect[slot]; }
+  CEffectBase* Effect(int slot) const { return mEffect[slot].Get(); }
 
   // What the package and its loader hold; 0 unknown (then every item is refused).
   uint32_t mPackageSize = 0;
@@ -266,8 +268,9 @@ class CEm011 : public CNonPlayerCom, public IComAction {
   float mGuardWait = 0.0f;
   float mGuardDamage = 0.0f;
   CWork* mpAfterImage = nullptr;
-  CWork* mpShadow = nullptr;
-  CEffectBase* mpEffect[EM011_EFFECTS] = {};
+  // Checked: the shadow and the effects may end on their own.
+  TWorkRef<CWork> mShadow;
+  CEffectRef mEffect[EM011_EFFECTS];
   FVECTOR mTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
   uint16_t mCircleAngle = 0;
   uint16_t mBobPhase = 0;

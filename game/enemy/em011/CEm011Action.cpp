@@ -470,7 +470,7 @@ void CEm011::ComActionGuardBreak() {
         SetGuard(0);
         KillEffect(7);
         if (const FMATRIX* bone11 = BoneMatrix(11)) {
-          mpEffect[7] = CEffectBase::Create(3, 831, bone11, 0x10);
+          mEffect[7] = CEffectBase::Create(3, 831, bone11, 0x10);
         }
         mCloseTimer = kCloseTime[mLevel];
       },
@@ -495,7 +495,7 @@ void CEm011::ComActionAppearance() {
     KillEffect(9);
     CEffectBase* effect = CEffectBase::Create(3, 386, nullptr, 0x10);
     if (effect != nullptr) effect->mpStartParentMatrix = BoneMatrix(2);
-    mpEffect[9] = effect;
+    mEffect[9] = effect;
     *timer = 60.0f;
     SetYaw16(mEnemyCreateData.RotY);
   };
@@ -612,7 +612,7 @@ void CEm011::ComActionDeath() {
       if (mTimer < 0.0f) {
         mFade = 0.0f;
         Rno(1) = 4;
-        EmSubKillWork(&mpShadow);
+        mShadow.Kill();
       }
       break;
     case 4:

@@ -279,15 +279,16 @@ CEffectBase* CEm012::EffectOnBone(int slot, int no, int bone, int linkMode) {
     if (const FMATRIX* matrix = BoneMatrix(bone)) effect->SetParent(nullptr, matrix, linkMode);
     effect->mEndFlag = 1;
   }
-  mpEffect[slot] = effect;
+  mEffect[slot] = effect;
   return effect;
 }
 
 void CEm012::KillEffect(int slot) {
-  if (mpEffect[slot] == nullptr) return;
-  mpEffect[slot]->mEndFlag = 1;
-  mpEffect[slot]->RequestKill();
-  mpEffect[slot] = nullptr;
+  if (CEffectBase* effect = mEffect[slot].Get()) {
+    effect->mEndFlag = 1;
+    effect->RequestKill();
+  }
+  mEffect[slot].Clear();
 }
 
 void CEm012::Move() {
@@ -319,7 +320,7 @@ void CEm012::MoveInit() {
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = BoneMatrix(2);
   mLockOn.mDistance = 100000.0f;
-  mpShadow = EfcShadowCreate(0, this, 2.5f);
+  mShadow = EfcShadowCreate(0, this, 2.5f);
   for (int32_t& w : mWork) w = 0;
   mpCom = this;
   InitCom(&mEnemyCreateData, &kEm012ComParam, this, this);
@@ -378,24 +379,24 @@ void CEm012::MoveMain() {
 
 void CEm012::UpdateEffects() {
   for (int s = 0; s < EM012_EFFECTS; ++s) {
-    CEffectBase*& effect = mpEffect[s];
-    if (effect == nullptr) continue;
-    if (effect->IsGone() || effect->IsEnd()) {
-      effect = nullptr;
+    if (mEffect[s].IsEmpty()) continue;
+    CEffectBase* effect = mEffect[s].Get();
+    if (effect == nullptr || effect->IsEnd()) {
+      mEffect[s].Clear();
       continue;
     }
     if (s == 1) effect->mHide = mPowerUp == 1 ? 0 : 1;
     if (s == 5 && mComAction != EM012_ACT_DEATH) KillEffect(5);
     if (s == 0 && mComAction != EM012_ACT_SPIN_DASH) KillEffect(0);
   }
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
 }
 
 void CEm012::PreMove() {
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && effect->IsGone()) effect = nullptr;
+  for (CEffectRef& effect : mEffect) {
+    if (effect.Get() == nullptr) effect.Clear();
   }
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
 }
 
 void CEm012::PostMove() {
@@ -454,7 +455,7 @@ void CEm012::OnExit() {
 void CEm012::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (int s = 0; s < EM012_EFFECTS; ++s) KillEffect(s);
-  EmSubKillWork(&mpShadow);
+  mShadow.Kill();
 }
 
 void CEm012::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
@@ -534,7 +535,7 @@ void CEm012::ComActionDeath() {
           at.m[3][1] = bone2->m[3][1];
           at.m[3][2] = bone2->m[3][2];
         }
-        mpEffect[5] = CEffectBase::Create(3, 518, &at, 0x10);
+        mEffect[5] = CEffectBase::Create(3, 518, &at, 0x10);
         UtilPlayEnemySe(34, &mPos, static_cast<int8_t>(mId), 0, 0);
       }
       break;

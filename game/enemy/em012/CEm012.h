@@ -25,7 +25,9 @@
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/motion/CSpreadBone.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 
@@ -231,8 +233,9 @@ class CEm012 : public CNonPlayerCom, public IComAction {
   uint8_t mBrightness = 0;
   uint8_t mRouteStep = 0;
   CSpreadBone mSpread;
-  CEffectBase* mpEffect[EM012_EFFECTS] = {};
-  CWork* mpShadow = nullptr;
+  // Checked: the effects and the shadow may end on their own.
+  CEffectRef mEffect[EM012_EFFECTS];
+  TWorkRef<CWork> mShadow;
   int32_t mComAction = EM012_ACT_NONE;
   int32_t mWork[5] = {};
   int32_t mThink = 0;

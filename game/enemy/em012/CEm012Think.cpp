@@ -291,9 +291,9 @@ void CEm012::UpdateAction() {
         mCollision.SetCollision(entry, 3, bones, EM012_BODY_BONES);
       }
     }
-    if (mpEffect[4] != nullptr) mpEffect[4]->mHide = 0;
-  } else if (mpEffect[4] != nullptr) {
-    mpEffect[4]->mHide = 1;
+    if (CEffectBase* effect = mEffect[4].Get()) effect->mHide = 0;
+  } else if (CEffectBase* effect = mEffect[4].Get()) {
+    effect->mHide = 1;
   }
   if (RouteWord() == 0) EmSubSnapToGround(this, 0.0f);
 }

@@ -177,7 +177,7 @@ bool CEm013::SetupParts() {
   }
 
   EffectSystemLoadPack(mpItem[EM013_ITEM_EFFECTS], mItemSize[EM013_ITEM_EFFECTS], 2);
-  mpShadow = nullptr;
+  mShadow.Clear();
   std::fill(std::begin(mpArmDrawEffect), std::end(mpArmDrawEffect), nullptr);
   std::fill(std::begin(mpArmReleaseEffect), std::end(mpArmReleaseEffect), nullptr);
   std::fill(std::begin(mpTurnEffect), std::end(mpTurnEffect), nullptr);
@@ -208,7 +208,7 @@ bool CEm013::SetupParts() {
   }
 
   CGameMediator* context = GetGameMediator();
-  mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
+  mShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
 
   // Collision and the five character tables on one table; only layer 1 switches volumes.
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM013_ITEM_COLLISION]), mItemSize[EM013_ITEM_COLLISION],
@@ -328,7 +328,7 @@ bool CEm013::SetupParts() {
 void CEm013::LoadDamageBlock() { EmRoutineBindDamage(&mDamageParam, DamageBlock()); }
 
 void CEm013::DropDeadLinks() {
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
   auto drop = [](CWork*& work) {
     if (work != nullptr && work->IsGone()) work = nullptr;
   };
@@ -465,8 +465,7 @@ void CEm013::OnKillRequest() {
   for (CWork*& w : mpArmReleaseEffect) kill(w);
   for (CWork*& w : mpTurnEffect) kill(w);
   kill(mpDreadfireAura);
-  if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  mShadow.Kill();
 }
 
 void CEm013::OnExit() {

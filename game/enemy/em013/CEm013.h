@@ -25,6 +25,7 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/motion/CSpreadBone.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEfcShadow;
 class CModel;
@@ -302,7 +303,7 @@ class CEm013 : public CNonPlayerCom, public CComAction, public IEmArrowOwner {
   float mHpMax = 600.0f;
   float mLifeTimer = 0.0f;
   int32_t mMode = 0;
-  CEfcShadow* mpShadow = nullptr;
+  TWorkRef<CEfcShadow> mShadow;  // checked: a shadow may end on its own
   CWork* mpArmDrawEffect[EM013_ARMS] = {};
   CWork* mpArmReleaseEffect[EM013_ARMS] = {};
   CWork* mpTurnEffect[2] = {};

@@ -286,8 +286,7 @@ void CEm013::ThinkDeath() {
       SetDeadParts(1);
       gMseGrm.PlayEnemySe3d(30, mPos, 13, 0);
       CEffectBase::Create(3, 337, mpBone[2]->mpWorld, 0x10);
-      if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
-      mpShadow = nullptr;
+      mShadow.Kill();
       int set = 0;  // A
       float push = 0.0f;
       if (mLedgeDeath == 0) {

@@ -211,7 +211,7 @@ bool CEm016::SetupParts() {
   mShake.mTranslationRange[0] = mShake.mTranslationRange[1] = mShake.mTranslationRange[2] = 6.0f;
   if (mBoneCount > 1 && mpBones[1] != nullptr) mpBones[1]->mpConstraint = &mShake;
   EffectSystemLoadPack(mpItem[EM016_ITEM_EFFECTS], mItemSize[EM016_ITEM_EFFECTS], 2);
-  mpShadow = EfcShadowCreate(0, this, 2.5f);
+  mShadow = EfcShadowCreate(0, this, 2.5f);
 
   mHpMax = mHpPrev = mDamageResult.hp;
   mPos = mEnemyCreateData.Pos;
@@ -260,7 +260,7 @@ void CEm016::MoveRun() {
   for (CWork** work : {&mpGlow, &mpHoldFx, &mpAura}) {
     if (*work != nullptr && (*work)->IsGone()) *work = nullptr;
   }
-  if (mpShadow != nullptr && reinterpret_cast<CWork*>(mpShadow)->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
   const float seenBefore = mSeenTimer;
 
   UpdatePowerUp();
@@ -414,7 +414,7 @@ void CEm016::PreMove() {
   for (CWork** work : {&mpGlow, &mpHoldFx, &mpAura}) {
     if (*work != nullptr && (*work)->IsGone()) *work = nullptr;
   }
-  if (mpShadow != nullptr && reinterpret_cast<CWork*>(mpShadow)->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
 }
 
 void CEm016::KillEffects() {
@@ -440,7 +440,7 @@ void CEm016::OnKillRequest() {
 }
 
 void CEm016::SetShadowVisible(bool on) {
-  if (mpShadow != nullptr) mpShadow->mVisible = on ? 1 : 0;
+  if (CEfcShadow* shadow = mShadow.Get()) shadow->mVisible = on ? 1 : 0;
 }
 
 // ---- Think ----

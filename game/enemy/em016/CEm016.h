@@ -22,6 +22,7 @@
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 class CEfcShadow;
@@ -196,7 +197,7 @@ class CEm016 : public CNonPlayerCom, public CComAction {
   uint8_t mPowerUpPending = 0;
   CWork* mpGlow = nullptr;
   CWork* mpHoldFx = nullptr;
-  CEfcShadow* mpShadow = nullptr;
+  TWorkRef<CEfcShadow> mShadow;  // checked: a shadow may end on its own
   float mDifficulty = 0.0f;
   SEnemyCreateData mEnemyCreateData{};
   void* mpItem[EM016_ITEMS] = {};

@@ -248,7 +248,6 @@ CEm023* CEm023::CreateSized(SEnemyCreateData* record, void* package, uint32_t pa
     enemy->mShlNum[list] = 0;
     for (CWork*& slot : enemy->mShl[list]) slot = nullptr;
   }
-  for (CWork*& effect : enemy->mpEffect) effect = nullptr;
   return enemy;
 }
 
@@ -498,9 +497,7 @@ void CEm023::CountShells() {
     }
     mShlNum[list] = live;
   }
-  for (CWork*& effect : mpEffect) {
-    if (Gone(effect)) effect = nullptr;
-  }
+  for (TWorkRef<CWork>& effect : mEffect) effect.DropGone();
 }
 
 int CEm023::EntryShl(int list, CWork* shell) {
@@ -521,8 +518,7 @@ int CEm023::EntryShl(int list, CWork* shell) {
 
 void CEm023::KillEffects(int first, int last) {
   for (int i = std::max(first, 0); i <= std::min(last, EM023_EFFECTS - 1); ++i) {
-    if (!Gone(mpEffect[i])) mpEffect[i]->RequestKill();
-    mpEffect[i] = nullptr;
+    mEffect[i].Kill();
   }
 }
 
@@ -717,8 +713,8 @@ void CEm023::Fall() {
       if (body == nullptr) continue;
       CEffectBase* effect = CEffectBase::Create(3, 746, &body->mMatrix, kRateBit);
       if (effect != nullptr) effect->SetParent(nullptr, &body->mMatrix, 1);
-      CWork*& slot = mpEffect[mEffectCount % EM023_EFFECTS];
-      if (!Gone(slot)) slot->RequestKill();
+      TWorkRef<CWork>& slot = mEffect[mEffectCount % EM023_EFFECTS];
+      slot.Kill();
       slot = effect;
       ++mEffectCount;
     }

@@ -333,7 +333,7 @@ class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
   int32_t mPatternEvent = 0;
   uint8_t mPathChanged = 0;
 
-  CWork* mpEffect[EM023_EFFECTS] = {};
+  TWorkRef<CWork> mEffect[EM023_EFFECTS];  // checked: an effect may end on its own
   int32_t mEffectCount = 0;
   CWork* mShl[EM023_LISTS][EM023_LIST_SLOTS] = {};
   int32_t mShlNum[EM023_LISTS] = {};

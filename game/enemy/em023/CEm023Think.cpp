@@ -192,18 +192,17 @@ void CEm023::SetGauges(float value) {
 
 void CEm023::NodeEffects() {
   for (int i = 1; i < mNodeNum && i < EM023_EFFECTS; ++i) {
-    if (mpEffect[i] != nullptr) continue;
+    if (!mEffect[i].IsEmpty()) continue;
     CEffectBase* effect = CEffectBase::CreateStd(3, kEffectNodeMark, &mNodeMatrix[i]);
     if (effect == nullptr) continue;
     effect->SetParent(nullptr, &mNodeMatrix[i], 0);
-    mpEffect[i] = effect;
+    mEffect[i] = effect;
   }
 }
 
 void CEm023::KillNodeEffects() {
   for (int i = 1; i < mNodeNum && i < EM023_EFFECTS; ++i) {
-    if (mpEffect[i] != nullptr && !mpEffect[i]->IsGone()) mpEffect[i]->RequestKill();
-    mpEffect[i] = nullptr;
+    mEffect[i].Kill();
   }
 }
 

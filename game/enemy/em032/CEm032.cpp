@@ -256,7 +256,7 @@ bool CEm032::SetupParts() {
     }
   }
 
-  std::fill(std::begin(mpEffect), std::end(mpEffect), nullptr);
+  for (CEffectRef& effect : mEffect) effect.Clear();
   CGameMediator* mediator = GetGameMediator();
   CCollisionScr* scenery =
       mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
@@ -278,7 +278,9 @@ CPlayer* Em032Player() {
 
 void CEm032::DropDeadLinks() {
   mGauge.DropGone();
-  for (CEffectBase*& effect : mpEffect) Forget(&effect);
+  for (CEffectRef& effect : mEffect) {
+    if (effect.Get() == nullptr) effect.Clear();
+  }
   Forget(&mpAura);
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
     if (mpChild[s] != nullptr && mpChild[s]->IsGone()) {
@@ -294,8 +296,8 @@ void CEm032::Run() {
   UpdateSpeed();
   mFrameStep = mSpeed;
   DropDeadLinks();
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && effect->IsEnd()) effect = nullptr;
+  for (CEffectRef& effect : mEffect) {
+    if (effect.IsOver()) effect.Clear();
   }
   CPlayer* player = Em032Player();
   mDistance = player != nullptr ? Vu0Distance(&player->mPos, &mPos) : 0.0f;
@@ -540,10 +542,7 @@ void CEm032::Draw() {
 void CEm032::OnKillRequest() {
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && !effect->IsGone()) effect->RequestKill();
-    effect = nullptr;
-  }
+  for (CEffectRef& effect : mEffect) effect.Kill();
   mGauge.Kill();
   ReleaseChildren();
 }

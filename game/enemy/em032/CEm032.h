@@ -23,6 +23,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
 #include "game/world/IBossState.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CHide.h"
 #include "high/motion/CTransform.h"
@@ -289,7 +290,7 @@ class CEm032 : public CNonPlayerCom, public CComAction, public IBossState {
   CTransform mTransform;
   FMATRIX mRootMatrix{};
   CCnsMatrix mArmMount;
-  CEffectBase* mpEffect[EM032_EFFECTS] = {};
+  CEffectRef mEffect[EM032_EFFECTS];  // checked: an effect may end on its own
   CEffectBase* mpAura = nullptr;
   int32_t mActionStatus = 0;
   int32_t mPrevAction[4] = {-1, -1, -1, -1};

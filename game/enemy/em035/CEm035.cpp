@@ -175,8 +175,6 @@ CNonPlayer* CEm035::CreateSized(SEnemyCreateData* record, void* package, uint32_
   enemy->mPackageSize = size;
   enemy->mFightNo = std::clamp(enemy->mEnemyCreateData.Param[0], 0, EM035_FIGHTS - 1);
   enemy->mNoCoat = enemy->mEnemyCreateData.Param[1] == 1 ? 1 : 0;
-  std::fill(std::begin(enemy->mpEffect), std::end(enemy->mpEffect), nullptr);
-  enemy->mpThrownSword = enemy->mpShadow = nullptr;
   std::fill(std::begin(enemy->mpAfterImage), std::end(enemy->mpAfterImage), nullptr);
   return enemy;
 }
@@ -461,7 +459,7 @@ void CEm035::Setup() {
     mediator->mpGameW->mExtraFlag |= static_cast<uint8_t>(1u << mFightNo);
   }
   if (GetGameMediator() == nullptr || GetGameMediator()->mNoShadow == 0) {
-    mpShadow = EfcShadowCreate(0, this, 2.5f);
+    mShadow = EfcShadowCreate(0, this, 2.5f);
   }
 
   BindDamage(mFightNo);
@@ -531,9 +529,9 @@ void CEm035::Move() {
 }
 
 void CEm035::PreMove() {
-  for (CWork*& e : mpEffect) Forget(&e);
-  Forget(&mpThrownSword);
-  Forget(&mpShadow);
+  for (TWorkRef<CWork>& e : mEffect) e.DropGone();
+  mThrownSword.DropGone();
+  mShadow.DropGone();
   for (CWork*& e : mpAfterImage) Forget(&e);
 }
 
@@ -602,12 +600,11 @@ void CEm035::Draw() {
 }
 
 void CEm035::OnKillRequest() {
-  for (CWork*& e : mpEffect) KillLink(&e);
-  KillLink(&mpThrownSword);
+  for (TWorkRef<CWork>& e : mEffect) e.Kill();
+  mThrownSword.Kill();
   for (CWork*& e : mpAfterImage) KillLink(&e);
   mGauge.Kill();
-  if (mpShadow != nullptr && !WorkGone(mpShadow)) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  mShadow.Kill();
   // A boss removed in its transformed form leaves the flag set otherwise.
   if (CGameMediator* mediator = GetGameMediator()) mediator->mBossTransformed = 0;
   LeaveEnemyList();

@@ -33,6 +33,7 @@
 #include "high/work/CWorkRef.h"
 
 class CEffectBase;
+class CEfcShadow;
 class CUIDCockpit01;
 class CWork;
 struct SLoadOne;
@@ -529,9 +530,10 @@ class CEm035 : public CNonPlayerCom, public IComAction, public IBossState {
   CLightSource mLight;
 
   // Held works that must die with the boss.
-  CWork* mpEffect[EM035_EFFECTS] = {};
-  CWork* mpThrownSword = nullptr;
-  CWork* mpShadow = nullptr;
+  // Checked: the effects, the thrown sword and the shadow may end on their own.
+  TWorkRef<CWork> mEffect[EM035_EFFECTS];
+  TWorkRef<CWork> mThrownSword;
+  TWorkRef<CEfcShadow> mShadow;
   CWork* mpAfterImage[4] = {};
 
   // Action work.

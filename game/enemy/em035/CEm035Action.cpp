@@ -170,14 +170,14 @@ void CEm035::ChangeForm() {
   if (entering) {
     SpawnEffect(3, 220, bone14, 1);
     KillEffect(EM035_EFFECT_FORM_AURA);
-    mpEffect[EM035_EFFECT_FORM_AURA] = SpawnEffect(3, rival ? 247 : 60, bone14, 3);
+    mEffect[EM035_EFFECT_FORM_AURA] = SpawnEffect(3, rival ? 247 : 60, bone14, 3);
     if (!rival) {
       KillEffect(EM035_EFFECT_FORM_FLASH);
-      mpEffect[EM035_EFFECT_FORM_FLASH] = SpawnFlash(bone14);
+      mEffect[EM035_EFFECT_FORM_FLASH] = SpawnFlash(bone14);
     }
     if (mSpecialMode != 0) {
       KillEffect(EM035_EFFECT_SPECIAL_AURA);
-      mpEffect[EM035_EFFECT_SPECIAL_AURA] = SpawnEffect(3, 920, bone14, 1);
+      mEffect[EM035_EFFECT_SPECIAL_AURA] = SpawnEffect(3, 920, bone14, 1);
     }
     PlaySe(92);
   } else {
@@ -190,9 +190,7 @@ void CEm035::ChangeForm() {
 }
 
 void CEm035::KillEffect(int slot) {
-  CWork*& link = mpEffect[slot];
-  if (link != nullptr && link->GetLifeState() != 0 && link->GetLifeState() < 3) link->RequestKill();
-  link = nullptr;
+  mEffect[slot].Kill();
 }
 
 // ---- Actions ----
@@ -327,8 +325,8 @@ void CEm035::SetActionMotion(int32_t action, int which) {
 
 void CEm035::SpawnActionEffect(int kind, int number, const FMATRIX* at, float rate) {
   for (int slot : {EM035_EFFECT_ACTION_A, EM035_EFFECT_ACTION_B}) {
-    if (mpEffect[slot] == nullptr) {
-      mpEffect[slot] = SpawnEffect(kind, number, at, 1, rate);
+    if (mEffect[slot].IsEmpty()) {
+      mEffect[slot] = SpawnEffect(kind, number, at, 1, rate);
       return;
     }
   }
@@ -463,11 +461,11 @@ void CEm035::UpdateAction() {
 void CEm035::RunAttackTriggers() {
   const int a = mActionNo;
   if (a == 101) {
-    if (mActionFrame > 48.0f && mActionFrame < 52.0f && mpEffect[EM035_EFFECT_ACTION_B] == nullptr) {
-      mpEffect[EM035_EFFECT_ACTION_B] = SpawnEffect(3, 810, SwordBoneMatrix(), 1);
+    if (mActionFrame > 48.0f && mActionFrame < 52.0f && mEffect[EM035_EFFECT_ACTION_B].IsEmpty()) {
+      mEffect[EM035_EFFECT_ACTION_B] = SpawnEffect(3, 810, SwordBoneMatrix(), 1);
     }
   } else if (a == 105) {
-    if (mpThrownSword == nullptr && mpTblMain->GetTrigger(1, 4) == 3) {
+    if (mThrownSword.IsEmpty() && mpTblMain->GetTrigger(1, 4) == 3) {
       mpTblMain->ClearTrigger(1, 4);
       ThrowSword();
     }

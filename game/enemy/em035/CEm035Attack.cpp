@@ -154,7 +154,7 @@ CEffectBase* CEm035::AttachEffect(int number, int slot, int bone, bool turned) {
   effect->SetParent(&local, at, 3);
   if (slot >= 0 && slot < 6) {
     KillEffect(slot);
-    mpEffect[slot] = effect;
+    mEffect[slot] = effect;
   }
   return effect;
 }
@@ -354,7 +354,7 @@ void CEm035::ThinkTrickAway() {
 // Think 36 (a combo first), 59 (one dive) and 60 (the rank's dives, each lower).
 void CEm035::ThinkDives() {
   const int think = mThinkNo;
-  if (mThinkStep == 0 && (mpThrownSword != nullptr || (think != 36 && mFightNo != 2))) {
+  if (mThinkStep == 0 && (!mThrownSword.IsEmpty() || (think != 36 && mFightNo != 2))) {
     SetAction(EM035_THINK_WALK);
     return;
   }
@@ -468,7 +468,7 @@ void CEm035::ThinkAirDash() {
 // ---- Charge thrust ----
 
 void CEm035::ThinkThrust() {
-  if (mThinkStep == 0 && mpThrownSword != nullptr) {
+  if (mThinkStep == 0 && !mThrownSword.IsEmpty()) {
     SetAction(EM035_THINK_WALK);
     return;
   }
@@ -756,8 +756,8 @@ void CEm035::ThinkCharge() {
         SetAction(EM035_THINK_WALK);
         mDreadOnCount = Em035DreadOnCount(mLevelRank);
         SelectThinkTables();
-        if (IsDreadfire() && mpEffect[EM035_EFFECT_SPECIAL_AURA] == nullptr) {
-          mpEffect[EM035_EFFECT_SPECIAL_AURA] = SpawnEffect(3, 920, BodyBoneMatrix(14), 1);
+        if (IsDreadfire() && mEffect[EM035_EFFECT_SPECIAL_AURA].IsEmpty()) {
+          mEffect[EM035_EFFECT_SPECIAL_AURA] = SpawnEffect(3, 920, BodyBoneMatrix(14), 1);
         }
       } else {
         mDreadOffCount = Em035DreadOffCount(mLevelRank);
@@ -904,5 +904,5 @@ void CEm035::ThrowSword() {
   const FMATRIX* hand = BodyBoneMatrix(13);
   const FVECTOR from = hand != nullptr ? FVECTOR{hand->m[3][0], hand->m[3][1], hand->m[3][2], 1.0f} : mPos;
   const FVECTOR velocity = TurnY(FVECTOR{0.0f, 0.0f, 20.0f, 0.0f}, GetEnemyYaw(this));
-  mpThrownSword = CEm035Shl00::Create(from, FVECTOR{velocity.x, velocity.y, velocity.z, 1.0f}, this);
+  mThrownSword = CEm035Shl00::Create(from, FVECTOR{velocity.x, velocity.y, velocity.z, 1.0f}, this);
 }

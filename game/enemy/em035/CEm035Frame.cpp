@@ -35,7 +35,7 @@ void CEm035::UpdateBodyMatrix() {
 void CEm035::MoveRun() {
   UpdateSpeed();
   if (mFightNo == 1) RunTrails();
-  if (mFightNo == 2 && mpThrownSword == nullptr) ShowSunder(true);
+  if (mFightNo == 2 && mThrownSword.IsEmpty()) ShowSunder(true);
   // What a vanishing dash hid shows again unless it vanishes again this frame.
   mLockOnActive = 1;
   mShowBody = 1;
@@ -90,15 +90,11 @@ void CEm035::FinishFrame() {
 }
 
 void CEm035::ShowAttached(bool shown) {
-  for (CWork* effect : mpEffect) {
-    if (effect != nullptr && effect->GetLifeState() != 0 && effect->GetLifeState() < 3) {
-      static_cast<CEffectBase*>(effect)->mHide = shown ? 0 : 1;
-    }
+  for (const TWorkRef<CWork>& link : mEffect) {
+    if (CWork* effect = link.Get()) static_cast<CEffectBase*>(effect)->mHide = shown ? 0 : 1;
   }
   // The blob shadow is a shadow work, not an effect: it hides its blobs itself.
-  if (mpShadow != nullptr && mpShadow->GetLifeState() != 0 && mpShadow->GetLifeState() < 3) {
-    static_cast<CEfcShadow*>(mpShadow)->mVisible = shown ? 1 : 0;
-  }
+  if (CEfcShadow* shadow = mShadow.Get()) shadow->mVisible = shown ? 1 : 0;
 }
 
 const FMATRIX* CEm035::TrailBone(int trail) {

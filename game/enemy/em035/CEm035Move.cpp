@@ -60,7 +60,7 @@ void CEm035::RunOtherThink() {
     case 33: RunCombo(kCombo33); break;
     case 34: RunCombo(kCombo34); break;
     case 35:
-      if (mThinkStep == 0 && mpThrownSword != nullptr) {
+      if (mThinkStep == 0 && !mThrownSword.IsEmpty()) {
         SetAction(EM035_THINK_WALK);
       } else if (mFightNo == 2) {
         RunCombo(kCombo35);
@@ -87,7 +87,7 @@ void CEm035::RunOtherThink() {
     case EM035_THINK_PLAYER_DOWN: ThinkPlayerDown(); break;
     case EM035_THINK_CHARGE: ThinkCharge(); break;
     case 58:
-      if (mThinkStep == 0 && (mFightNo != 2 || mpThrownSword != nullptr)) {
+      if (mThinkStep == 0 && (mFightNo != 2 || !mThrownSword.IsEmpty())) {
         SetAction(EM035_THINK_WALK);
       } else {
         RunCombo(kThrow58);

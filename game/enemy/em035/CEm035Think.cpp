@@ -304,10 +304,7 @@ int CEm035::LevelRankFor(float difficulty) const {
 void CEm035::KillThinkEffects() {
   mpSwordEffect = nullptr;
   for (int k = 0; k < 6; ++k) {
-    if (mpEffect[k] != nullptr && mpEffect[k]->GetLifeState() != 0 && mpEffect[k]->GetLifeState() < 3) {
-      mpEffect[k]->RequestKill();
-    }
-    mpEffect[k] = nullptr;
+    mEffect[k].Kill();
   }
 }
 

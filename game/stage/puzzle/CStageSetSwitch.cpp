@@ -85,14 +85,11 @@ FMATRIX Offset(float x, float y, float z) {
   return m;
 }
 
-void Forget(CEffectBase*& e) {
-  if (e != nullptr && (e->IsGone() || e->IsEnd())) e = nullptr;
+void Forget(CEffectRef& e) {
+  if (e.IsOver()) e.Clear();
 }
 
-void KillEffect(CEffectBase*& e) {
-  if (e != nullptr) e->RequestKill();
-  e = nullptr;
-}
+void KillEffect(CEffectRef& e) { e.Kill(); }
 
 // Lamp i's turn about Z, wrapped into [-180, 180).
 float LampAngle(int i) {
@@ -197,10 +194,10 @@ CStageSetSwitch* CStageSetSwitch::Create(const SStageSetPackages& packages, cons
 // ---- The frame ----
 void CStageSetSwitch::Setup() {
   if (FlagSet()) FullyOn();
-  for (CEffectBase*& e : mpEffect) e = nullptr;
+  for (CEffectRef& e : mEffect) e.Clear();
   mPulseStep = 0;
-  mpEffect[0] = Follow(1, 231, Offset(0.0f, 0.0f, -8.0f), &mWorldMatrix);
-  mpEffect[1] = Follow(1, 279, Offset(0.0f, 0.0f, 6.0f), &mWorldMatrix);
+  mEffect[0] = Follow(1, 231, Offset(0.0f, 0.0f, -8.0f), &mWorldMatrix);
+  mEffect[1] = Follow(1, 279, Offset(0.0f, 0.0f, 6.0f), &mWorldMatrix);
   mKind = ACTOR_KIND_STAGE;
   mLockOnTarget.Init();
   mLockOnTarget.mOwnerFlags = LOCKON_BAND_300;
@@ -236,16 +233,16 @@ void CStageSetSwitch::StartPreset(int preset) {
 void CStageSetSwitch::PlaySe(int number) { gMseGrm.PlaySe3d(kRoomBank, number, mPos, kSoundSet, 0, 0); }
 
 void CStageSetSwitch::ForgetEffects() {
-  for (CEffectBase*& e : mpEffect) Forget(e);
-  for (auto& lamp : mpLamp) {
+  for (CEffectRef& e : mEffect) Forget(e);
+  for (auto& lamp : mLamp) {
     Forget(lamp[0]);
     Forget(lamp[1]);
   }
 }
 
 void CStageSetSwitch::KillEffects() {
-  for (CEffectBase*& e : mpEffect) KillEffect(e);
-  for (auto& lamp : mpLamp) {
+  for (CEffectRef& e : mEffect) KillEffect(e);
+  for (auto& lamp : mLamp) {
     KillEffect(lamp[0]);
     KillEffect(lamp[1]);
   }
@@ -284,10 +281,10 @@ void CStageSetSwitch::Move() {
 }
 
 void CStageSetSwitch::SwitchOnEffects() {
-  mpEffect[2] = Follow(1, 244, Offset(0.0f, 0.0f, -6.0f), &mWorldMatrix);
-  KillEffect(mpEffect[0]);
-  KillEffect(mpEffect[1]);
-  mpEffect[0] = Follow(1, 267, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
+  mEffect[2] = Follow(1, 244, Offset(0.0f, 0.0f, -6.0f), &mWorldMatrix);
+  KillEffect(mEffect[0]);
+  KillEffect(mEffect[1]);
+  mEffect[0] = Follow(1, 267, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
   StartPreset(PRESET_ON);
   mLightBusy = 1;
   mOnCountdown = mTimer;
@@ -404,13 +401,13 @@ void CStageSetSwitch::UpdateLampsAndRotors() {
         glow->mOverrideColour[1] = static_cast<uint8_t>(colour >> 8);
         glow->mOverrideColour[2] = static_cast<uint8_t>(colour >> 16);
       }
-      mpLamp[i][0] = glow;
+      mLamp[i][0] = glow;
       if (mOn == 0) PlaySe(SE_LAMP_ON);
-      if (i % 2 == 0) mpLamp[i][1] = Follow(1, 268, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
+      if (i % 2 == 0) mLamp[i][1] = Follow(1, 268, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
     } else if (!lit && mLampGlowing[i] != 0) {
       mLampGlowing[i] = 0;
-      KillEffect(mpLamp[i][0]);
-      KillEffect(mpLamp[i][1]);
+      KillEffect(mLamp[i][0]);
+      KillEffect(mLamp[i][1]);
       PlaySe(SE_LAMP_OFF);
     }
   }

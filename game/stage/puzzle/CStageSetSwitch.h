@@ -9,6 +9,7 @@
 #include "game/world/CActor.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CLightMgr.h"
 
 class CEffectBase;
@@ -101,8 +102,9 @@ class CStageSetSwitch : public CActor, public CStageSet {
   float mRotor[2] = {};   // degrees
   float mLampHeight[SSSW_LAMPS] = {};
   uint8_t mLampGlowing[SSSW_LAMPS] = {};
-  CEffectBase* mpEffect[3] = {};
-  CEffectBase* mpLamp[SSSW_LAMPS][2] = {};
+  // Checked: the effects may end on their own.
+  CEffectRef mEffect[3];
+  CEffectRef mLamp[SSSW_LAMPS][2];
   CLightSource mLight;
   CLockOnTarget mLockOnTarget;
 };

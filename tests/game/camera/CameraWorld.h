@@ -41,7 +41,7 @@ class CameraWorld : public ::testing::Test {
     ctrl.mpBossCamera = &boss;
   }
   void TearDown() override {
-    Player()->mpShadow = nullptr;
+    Player()->mShadow.Clear();
     test::EndEffectWorks();
     CView::SetCurrent(nullptr);
     room.reset();

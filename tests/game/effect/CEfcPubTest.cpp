@@ -34,7 +34,7 @@ TEST_F(CEfcPubTest, ARemovalBitBeforeTheFirstFrameIsClearedAfterItRemovesAtOnce)
   EXPECT_FALSE(gEfcPubStop.IsRaised(17));
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
-  CEffectBase* effect = pub->mpEffect[0];
+  CEffectBase* effect = pub->mEffect[0].GetLinked();
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->mpParentMatrix, &parent);
   EXPECT_NE(effect->mRateMask & EFC_RATE_PLAYER, 0u);
@@ -55,7 +55,7 @@ TEST_F(CEfcPubTest, AnAttackIdLeavingTheListEndsTheNumberNormally) {
   Attack(145);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
-  CEffectBase* effect = pub->mpEffect[0];
+  CEffectBase* effect = pub->mEffect[0].GetLinked();
   Attack(3);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -67,7 +67,7 @@ TEST_F(CEfcPubTest, TheStopBitEndsSoftly) {
   Attack(144);
   CEfcPub* pub = Make(27);
   env->Frames(2);
-  CEffectBase* effect = pub->mpEffect[0];
+  CEffectBase* effect = pub->mEffect[0].GetLinked();
   gEfcPubStop.Raise(27);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -81,10 +81,10 @@ TEST_F(CEfcPubTest, TheEventHiddenWordHidesThenRemoves) {
   env->Frames(2);
   Player()->mEventHidden = 1;
   env->Frame();
-  EXPECT_EQ(pub->mpEffect[0]->mHide, 1);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mHide, 1);
   Player()->mEventHidden = 0;
   env->Frame();
-  EXPECT_EQ(pub->mpEffect[0]->mHide, 0);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mHide, 0);
   Player()->mEventHidden = 2;
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -94,8 +94,8 @@ TEST_F(CEfcPubTest, TheTrailOf31PlacesItsEndingAndGoesTenFramesLater) {
   Register(EFFECT_KIND_VALUE, {614, 616});
   CEfcPub* pub = Make(31);
   env->Frames(2);
-  EXPECT_EQ(pub->mpEffect[0]->mOverrideMode, 2);
-  EXPECT_EQ(pub->mpEffect[0]->mOverrideColour[0], 143);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mOverrideMode, 2);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mOverrideColour[0], 143);
   gEfcPubStop.Raise(31);
   env->Frame();
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 616), 1);
@@ -113,7 +113,7 @@ TEST_F(CEfcPubTest, AnAuraTakesItsStyleColourAndEndsWithAFlash) {
   env->Frames(2);
   // The burst was made but is not held; the aura and value 60 are.
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 220), 1);
-  CEffectBase* aura = pub->mpEffect[0];
+  CEffectBase* aura = pub->mEffect[0].GetLinked();
   ASSERT_NE(aura, nullptr);
   EXPECT_EQ(aura->mDataNo, 320);
   EXPECT_EQ(aura->mOverrideColour[0], 96);  // colour type 1
@@ -132,7 +132,7 @@ TEST_F(CEfcPubTest, AnAuraTakesItsStyleColourAndEndsWithAFlash) {
   env->Frame();
   EXPECT_EQ(aura->mEndState, EFFECT_KILLED_ENDING);
   ASSERT_EQ(CountData(EFFECT_LIST_VALUE, 233), 1);
-  CEffectBase* flash = pub->mpEffect[0];
+  CEffectBase* flash = pub->mEffect[0].GetLinked();
   EXPECT_EQ(flash->mDataNo, 233);
   EXPECT_EQ(flash->mOverrideColour[0], 160);
   // The work waits for the flash, a value of one five-frame effect.
@@ -161,7 +161,7 @@ TEST_F(CEfcPubTest, SplitPlayerNumbersRepeatTheirRowsAndLeaveWithTheHiddenPlayer
   CEfcPub* pub = Make(113);
   ASSERT_NE(pub, nullptr);
   env->Frames(2);
-  EXPECT_EQ(pub->mpEffect[0]->mDataNo, 614);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mDataNo, 614);
   Player()->mDrawMode = 0;
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
@@ -182,7 +182,7 @@ TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
   ASSERT_NE(pub, nullptr);
   env->Frames(2);
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
-  EXPECT_EQ(pub->mpEffect[0]->mOverrideColour[2], 30);
+  EXPECT_EQ(pub->mEffect[0].GetLinked()->mOverrideColour[2], 30);
   EXPECT_NE(Make(13), nullptr);
   EXPECT_EQ(Make(14), nullptr);
   EXPECT_EQ(Make(15), nullptr);

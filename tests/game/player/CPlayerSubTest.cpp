@@ -154,7 +154,7 @@ TEST_F(CPlayerSubTest, ShadowModeThreeStaysUntilSetOutright) {
   ASSERT_TRUE(rigs::EnsureGameHeaps());
   player_.SetShadowMode(1);
   EXPECT_EQ(player_.mShadowMode, 2);
-  EXPECT_NE(player_.mpShadow, nullptr) << "the blob shadow";
+  EXPECT_NE(player_.mShadow.Get(), nullptr) << "the blob shadow";
   player_.SetShadowMode(3);
   EXPECT_EQ(player_.mShadowMode, 3);
   for (const int mode : {0, 1, 2}) {

@@ -287,18 +287,18 @@ TEST_F(CPlayerTest, PreMoveForgetsWorksThatEndedAndPostMoveCarriesThePlayer) {
   fake::TestWeapon gone;  // never linked: free
   fake::TestWeapon alive;
   ASSERT_TRUE(CWork::LinkCreated(&alive, 14));
-  CWork* const shadow = player.mpShadow;
-  player.mpShadow = &gone;
+  const TWorkRef<CWork> shadow = player.mShadow;
+  player.mShadow = &gone;
   StepRecorder steps;
   player.PreMove();
-  EXPECT_EQ(player.mpShadow, nullptr);
-  player.mpShadow = &alive;
+  EXPECT_TRUE(player.mShadow.IsEmpty());
+  player.mShadow = &alive;
   player.PreMove();
-  EXPECT_EQ(player.mpShadow, &alive);
+  EXPECT_EQ(player.mShadow.Get(), &alive);
   alive.RequestKill();
   player.PreMove();
-  EXPECT_EQ(player.mpShadow, nullptr);
-  player.mpShadow = shadow;
+  EXPECT_TRUE(player.mShadow.IsEmpty());
+  player.mShadow = shadow;
   gWorkMove.Unlink(&alive);
 
   // The collision manager's total correction: a push of (5, 0, -2) and a quarter turn.

@@ -56,7 +56,7 @@ void BM_SwordsmanBossFrame(benchmark::State& state) {
     }
   }
   CEm035Shl00* thrown = CEm035Shl00::Create(FVECTOR{0.0f, 150.0f, 100.0f, 1.0f}, FVECTOR{0.0f, 0.0f, 20.0f, 1.0f}, boss);
-  boss->mpThrownSword = thrown;
+  boss->mThrownSword = thrown;
   bench::MoveAndDrawWorks(&look.view);  // the swords' set-up
   bench::EndGsFrame();
   // Every ring sword in its flight.

@@ -199,7 +199,7 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
   partner->SetStartPosition(&beside, 0.0f, 0);
   for (int i = 0; i < 60; ++i) Frame();
   ASSERT_EQ(partner->mAction, eActNeutral) << "within reach: no move";
-  auto* shadow = dynamic_cast<CEfcShadow*>(partner->mpShadow);
+  auto* shadow = dynamic_cast<CEfcShadow*>(partner->mShadow.Get());
   ASSERT_NE(shadow, nullptr) << "its follower is its shadow";
   EXPECT_EQ(shadow->mType, 0);
   EXPECT_EQ(shadow->mScale, 2.5f);
@@ -304,7 +304,7 @@ TEST_F(KesrinRoomTest, AsMainPlayerWithAStoredEmptyMeleeSlotHeSwingsHisSword) {
   EXPECT_EQ(kesrin->mAction, eActAttack);
   EXPECT_EQ(kesrin->mAttackId, 1);
 
-  CWork* shadow = kesrin->mpShadow;
+  CWork* shadow = kesrin->mShadow.Get();
   ASSERT_NE(dynamic_cast<CEfcShadow*>(shadow), nullptr);
   room_->mediator.mpPlayer[PL_MAIN] = nullptr;
   kesrin->Destroy();

@@ -119,7 +119,7 @@ TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoos
   ASSERT_NE(leader, nullptr);
   for (CEm010* e : live) {
     if (e != leader) {
-      EXPECT_EQ(e->mpLeader, leader) << "two follow it";
+      EXPECT_EQ(e->mLeader.Get(), leader) << "two follow it";
     }
   }
 

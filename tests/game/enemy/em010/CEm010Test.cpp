@@ -245,15 +245,15 @@ TEST_F(Em010Group, ALeaderTwoFollowersAndAFourthThatHoldsNoSlot) {
   std::vector<CEm010*> g = Gang(4);
   EXPECT_EQ(g[0]->mIsLeader, 1);
   EXPECT_EQ(g[0]->mFollowerNo, 2);
-  EXPECT_EQ(g[1]->mpLeader, g[0]);
+  EXPECT_EQ(g[1]->mLeader.Get(), g[0]);
   EXPECT_EQ(g[1]->mFollowerNo, 0);
-  EXPECT_EQ(g[2]->mpLeader, g[0]);
+  EXPECT_EQ(g[2]->mLeader.Get(), g[0]);
   EXPECT_EQ(g[2]->mFollowerNo, 1);
-  EXPECT_EQ(g[3]->mpLeader, g[0]);
+  EXPECT_EQ(g[3]->mLeader.Get(), g[0]);
   EXPECT_EQ(g[3]->mFollowerNo, 2);
   EXPECT_EQ(g[3]->mIsLeader, 0);
-  EXPECT_EQ(g[0]->mpFollower[0], g[1]);
-  EXPECT_EQ(g[0]->mpFollower[1], g[2]);
+  EXPECT_EQ(g[0]->mFollower[0].Get(), g[1]);
+  EXPECT_EQ(g[0]->mFollower[1].Get(), g[2]);
 }
 
 TEST_F(Em010Group, AFollowerWhoseLeaderDiedJoinsAgainNextFrame) {
@@ -263,9 +263,9 @@ TEST_F(Em010Group, AFollowerWhoseLeaderDiedJoinsAgainNextFrame) {
   g[0]->RequestKill();
   world.Frames(1);
   EXPECT_EQ(g[1]->mIsLeader, 1) << "the first to look finds no leader and leads";
-  EXPECT_EQ(g[1]->mpLeader, nullptr);
+  EXPECT_EQ(g[1]->mLeader.Get(), nullptr);
   world.Frames(1);
-  EXPECT_EQ(g[2]->mpLeader, g[1]);
+  EXPECT_EQ(g[2]->mLeader.Get(), g[1]);
   EXPECT_EQ(g[2]->mFollowerNo, 0);
 }
 

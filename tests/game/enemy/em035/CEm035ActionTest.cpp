@@ -96,17 +96,17 @@ TEST_F(Em035, AnActionsEffectsEndWithItAndThoseOnTheBodysBonesRunAtTheEffectRate
   CEm035* e = MakeStill(2, 0, FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f});
   ASSERT_NE(e, nullptr);
   e->ChangeAction(26);
-  CWork* first = e->mpEffect[EM035_EFFECT_ACTION_A];
+  CWork* first = e->mEffect[EM035_EFFECT_ACTION_A].Get();
   ASSERT_NE(first, nullptr);
   e->ChangeAction(0);
   EXPECT_TRUE(first->IsGone());
-  EXPECT_EQ(e->mpEffect[EM035_EFFECT_ACTION_A], nullptr);
+  EXPECT_TRUE(e->mEffect[EM035_EFFECT_ACTION_A].IsEmpty());
 
   // The rate: 1.0 until a frame in the form sets it to 1.2, which leaving does not undo.
   // Action 26 makes effect 764 on body bone 0.
   auto rate = [&] {
     e->ChangeAction(26);
-    const CWork* effect = e->mpEffect[EM035_EFFECT_ACTION_A];
+    const CWork* effect = e->mEffect[EM035_EFFECT_ACTION_A].Get();
     return effect != nullptr ? effect->mOwnRate : -1.0f;
   };
   EXPECT_FLOAT_EQ(rate(), 1.0f);

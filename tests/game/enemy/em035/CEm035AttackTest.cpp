@@ -279,7 +279,7 @@ TEST_F(Em035Attack, AVanishHidesTheBlobShadowForItsFrameAndWritesNothingElseOfIt
   room.mediator.mNoShadow = 0;
   CEm035* e = MakeAt(0);
   ASSERT_NE(e, nullptr);
-  auto* shadow = dynamic_cast<CEfcShadow*>(e->mpShadow);
+  auto* shadow = e->mShadow.Get();
   ASSERT_NE(shadow, nullptr);
   e->mHitStop = 1e9f;  // the AI does not vanish again
   const FMATRIX matrix = shadow->mMatrix;

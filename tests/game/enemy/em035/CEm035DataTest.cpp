@@ -229,7 +229,7 @@ TEST_F(Em035Params, TheFlashIsMadeFromItsOwnRecordWhenGivenElseFromTheEffectData
     e->mDreadToggle = 1;
     e->ChangeAction(0);
     ASSERT_EQ(e->mFormState, EM035_FORM_DREAD0);
-    auto* flash = static_cast<CEffect*>(e->mpEffect[EM035_EFFECT_FORM_FLASH]);
+    auto* flash = static_cast<CEffect*>(e->mEffect[EM035_EFFECT_FORM_FLASH].Get());
     ASSERT_NE(flash, nullptr) << given;
     EXPECT_EQ(flash->mKind, EFFECT_KIND_EFFECT);
     EXPECT_EQ(flash->mDataNo, 320);
@@ -243,7 +243,7 @@ TEST_F(Em035Params, TheFlashIsMadeFromItsOwnRecordWhenGivenElseFromTheEffectData
     // Leaving the form kills it.
     e->mDreadToggle = 1;
     e->ChangeAction(0);
-    EXPECT_EQ(e->mpEffect[EM035_EFFECT_FORM_FLASH], nullptr);
+    EXPECT_TRUE(e->mEffect[EM035_EFFECT_FORM_FLASH].IsEmpty());
     EXPECT_GE(flash->GetLifeState(), 3);
     Forget(e);
     e->RequestKill();

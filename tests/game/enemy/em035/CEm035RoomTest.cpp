@@ -109,17 +109,17 @@ TEST_F(SwordsmanRoomTest, TheBossEntersAndLeavesItsFormThrowsAndCatchesItsSwordA
   CWork* thrown = nullptr;
   for (int f = 0; f < 10 && thrown == nullptr; ++f) {
     Frame();
-    thrown = boss->mpThrownSword;
+    thrown = boss->mThrownSword.Get();
   }
   ASSERT_NE(thrown, nullptr) << "action 105 threw the sword";
   bool returned = false;
-  for (int f = 0; f < 900 && boss->mpThrownSword != nullptr; ++f) {
-    auto* sword = static_cast<CEm035Shl00*>(boss->mpThrownSword);
-    returned = returned || sword->mStep[0] == EM035_THROWN_RETURNING;
+  for (int f = 0; f < 900 && !boss->mThrownSword.IsEmpty(); ++f) {
+    auto* sword = static_cast<CEm035Shl00*>(boss->mThrownSword.GetLinked());
+    returned = returned || (sword != nullptr && sword->mStep[0] == EM035_THROWN_RETURNING);
     Frame();
   }
   EXPECT_TRUE(returned);
-  EXPECT_EQ(boss->mpThrownSword, nullptr) << "caught at the hand";
+  EXPECT_TRUE(boss->mThrownSword.IsEmpty()) << "caught at the hand";
 
   // It dies in the form (death mode 0): removed, the flag clear.
   boss->mDreadToggle = 1;

@@ -153,7 +153,7 @@ TEST_F(Em035Thrown, TheHomingSwordsYawIsTheNearest16BitAngleOfItsVelocity) {
 TEST_F(Em035Thrown, WithoutItsBossTheSwordEnds) {
   CEm035Shl00* sword = Throw();
   ASSERT_NE(sword, nullptr);
-  boss->mpThrownSword = nullptr;  // the boss's end would kill a sword it still holds
+  boss->mThrownSword.Clear();  // the boss's end would kill a sword it still holds
   boss->RequestKill();
   Forget(boss);
   world.Frames(2);
