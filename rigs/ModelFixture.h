@@ -12,6 +12,7 @@
 #include "high/model/CModel.h"
 #include "high/model/CShadowModel.h"
 #include "high/model/MdlFile.h"
+#include "high/model/MdlJointBound.h"
 #include "formats/ModelWriter.h"
 #include "formats/TexturePackageWriter.h"
 #include "formats/Tim2Writer.h"
@@ -54,7 +55,12 @@ class BuiltModel {
     }
     EXPECT_TRUE(built);
   }
-  ~BuiltModel() { model.Clear(); }
+  // The file's memory goes with the fixture: the bounds kept for its address go too, so that a
+  // process building many models (a test program run over and over) never fills the table.
+  ~BuiltModel() {
+    model.Clear();
+    MdlForgetJointBound(file.bytes.data());
+  }
   BuiltModel(const BuiltModel&) = delete;
   BuiltModel& operator=(const BuiltModel&) = delete;
 
