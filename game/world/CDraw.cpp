@@ -299,8 +299,10 @@ int CDraw::Draw(const FMATRIX* world) {
   if (!mLightLock) mModel.SearchLights(LightManager(), mLightSearchType);
   if (!mTintLock) {
     mModel.SetColor(static_cast<uint32_t>(gFog.mColor));
-    mEnvLevel = gFog.CalcMatrixFog(world != nullptr ? world : &mModel.mWorldMatrix);
-    for (int i = 0; i < mModel.GetPartNum(); ++i) mModel.GetPart(i)->fog = mEnvLevel << 4;
+    const int32_t level = gFog.CalcMatrixFog(world != nullptr ? world : &mModel.mWorldMatrix);
+    mEnvLevel = level;
+    const int parts = mModel.GetPartNum();
+    for (int i = 0; i < parts; ++i) mModel.GetPart(i)->fog = level << 4;
   }
   DrawModel(world);
   return 1;

@@ -636,6 +636,7 @@ int CModel::LinkPartChains(int buffer) {
   // afresh) or for a stage model (the ordering lists relink its parts' tails).
   uint64_t linked = 0;
   uint64_t semiParts = 0;
+  int packets = 0;
   bool kept = mPartNum <= 64 && GetKind() != MDL_KIND_SCM;
   for (int i = 0; i < mPartNum; ++i) {
     const SMdlPart& part = *GetPart(i);
@@ -644,11 +645,12 @@ int CModel::LinkPartChains(int buffer) {
       kept = false;
       continue;
     }
-    mPacketCount += part.packetCount;
+    packets += part.packetCount;
     const uint64_t bit = uint64_t{1} << (i & 63);
     linked |= bit;
     if (!stx && (part.flags & MDL_PART_SEMI)) semiParts |= bit;
   }
+  mPacketCount = packets;
   const uint8_t bufferBit = static_cast<uint8_t>(1u << b);
   if (kept && (mLinkedValid & bufferBit) && linked == mLinkedParts[b] && semiParts == mLinkedSemi[b]) return mPacketCount;
   mLinkedParts[b] = linked;

@@ -11,16 +11,16 @@ constexpr uint32_t ENTRY_HEADER_BYTES = 8;
 // 1 / 65535 as the data's tools rounded it.
 const float QUANT_STEP = std::bit_cast<float>(0x37800080u);
 
-bool IsQuantised(int type) { return type == KEY_TYPE_QUANT || type == KEY_TYPE_QUANT_HERMITE || type == KEY_TYPE_SWITCH_QUANT; }
+constexpr bool IsQuantised(int type) { return type == KEY_TYPE_QUANT || type == KEY_TYPE_QUANT_HERMITE || type == KEY_TYPE_SWITCH_QUANT; }
 
-uint32_t HeaderBytes(int type) {
+constexpr uint32_t HeaderBytes(int type) {
   if (type == KEY_TYPE_QUANT || type == KEY_TYPE_SWITCH_QUANT) return 16;
   if (type == KEY_TYPE_QUANT_HERMITE) return 32;
   return ENTRY_HEADER_BYTES;
 }
 
 // 0 for a type this evaluator does not know.
-uint32_t KeyBytes(int type) {
+constexpr uint32_t KeyBytes(int type) {
   switch (type) {
     case KEY_TYPE_FLOAT:
     case KEY_TYPE_SWITCH:
@@ -158,27 +158,23 @@ uint8_t CKeyCurve::GetSwitch() const {
   return static_cast<uint8_t>(std::bit_cast<uint32_t>(mValue));
 }
 
-float CKeyCurve::Calc(float frame) {
-  const uint8_t* channel = mpChannel;
-  if (channel == nullptr) {
-    mValue = mBase;
-    return mValue;
-  }
-  const int type = EntryType(channel);
-  const uint32_t keyBytes = KeyBytes(type);
-  if (keyBytes == 0) {
-    mValue = 0.0f;
-    return 0.0f;
-  }
+namespace {
+
+// The evaluation of one key type: the type's key size, quantising, switching and tangents are
+// constants here, so the key search and the value reads carry no test of the type. Every value
+// is the same expression as for any other type, so the results are the same to the bit.
+template <int kType>
+[[gnu::always_inline]] inline float CalcKeys(const uint8_t* channel, int32_t& index, float value, float frame) {
+  constexpr uint32_t keyBytes = KeyBytes(kType);
+  constexpr bool quantised = IsQuantised(kType);
   const int count = EntryCount(channel);
-  const bool quantised = IsQuantised(type);
-  const uint8_t* keys = Keys(type);
+  const uint8_t* keys = channel + HeaderBytes(kType);
   const float t = frame - static_cast<float>(EntryStart(channel));
   auto key = [&](int k) { return keys + static_cast<uint32_t>(k) * keyBytes; };
   auto frameOf = [&](int k) { return static_cast<float>(ReadU16LE(key(k)) & 0x7FFF); };
 
   // left: the key at or before t (or the held key); segment: whether t lies between it and the next.
-  int left = mIndex;
+  int left = index;
   bool segment = false;
   if (frameOf(left) > t) {
     int n = left - 1;
@@ -201,42 +197,54 @@ float CKeyCurve::Calc(float frame) {
       ++left;
     }
   }
-  mIndex = left;
+  index = left;
   const uint8_t* leftKey = key(left);
 
-  if (type == KEY_TYPE_SWITCH || type == KEY_TYPE_SWITCH_QUANT) {
+  if constexpr (kType == KEY_TYPE_SWITCH || kType == KEY_TYPE_SWITCH_QUANT) {
     // -1 means on, 0 off; only the first byte changes.
     const uint32_t on = ValueOf(channel, leftKey, quantised) < -0.5f ? 1u : 0u;
-    mValue = std::bit_cast<float>((std::bit_cast<uint32_t>(mValue) & 0xFFFFFF00u) | on);
-    return mValue;
-  }
-
-  const float v0 = ValueOf(channel, leftKey, quantised);
-  if (!segment) {
-    mValue = v0;
-    return mValue;
-  }
-  const uint8_t* rightKey = leftKey + keyBytes;
-  const float v1 = ValueOf(channel, rightKey, quantised);
-  const float t0 = frameOf(left);
-  const float t1 = frameOf(left + 1);
-  const bool hermite = (ReadU16LE(leftKey) & 0x8000) != 0 &&
-                       (type == KEY_TYPE_FLOAT_HERMITE || type == KEY_TYPE_QUANT_HERMITE);
-  if (!hermite) {
-    mValue = KeyLerp(t, v0, t0, v1, t1);
-    return mValue;
-  }
-  float m0 = 0.0f;
-  float m1 = 0.0f;
-  if (type == KEY_TYPE_FLOAT_HERMITE) {
-    m0 = ReadF32LE(leftKey + 12);
-    m1 = ReadF32LE(rightKey + 8);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(value) & 0xFFFFFF00u) | on);
   } else {
-    m0 = Dequantise(channel, 24, ReadU16LE(leftKey + 6));
-    m1 = Dequantise(channel, 16, ReadU16LE(rightKey + 4));
+    const float v0 = ValueOf(channel, leftKey, quantised);
+    if (!segment) return v0;
+    const uint8_t* rightKey = leftKey + keyBytes;
+    const float v1 = ValueOf(channel, rightKey, quantised);
+    const float t0 = frameOf(left);
+    const float t1 = frameOf(left + 1);
+    if constexpr (kType == KEY_TYPE_FLOAT_HERMITE || kType == KEY_TYPE_QUANT_HERMITE) {
+      if ((ReadU16LE(leftKey) & 0x8000) != 0) {
+        float m0 = 0.0f;
+        float m1 = 0.0f;
+        if constexpr (kType == KEY_TYPE_FLOAT_HERMITE) {
+          m0 = ReadF32LE(leftKey + 12);
+          m1 = ReadF32LE(rightKey + 8);
+        } else {
+          m0 = Dequantise(channel, 24, ReadU16LE(leftKey + 6));
+          m1 = Dequantise(channel, 16, ReadU16LE(rightKey + 4));
+        }
+        return KeyHermite(t, v0, t0, m0, v1, t1, m1);
+      }
+    }
+    return KeyLerp(t, v0, t0, v1, t1);
   }
-  mValue = KeyHermite(t, v0, t0, m0, v1, t1, m1);
-  return mValue;
+}
+
+}  // namespace
+
+float CKeyCurve::CalcBound(float frame) {
+  const uint8_t* channel = mpChannel;
+  float value = 0.0f;
+  switch (EntryType(channel)) {
+    case KEY_TYPE_FLOAT: value = CalcKeys<KEY_TYPE_FLOAT>(channel, mIndex, mValue, frame); break;
+    case KEY_TYPE_FLOAT_HERMITE: value = CalcKeys<KEY_TYPE_FLOAT_HERMITE>(channel, mIndex, mValue, frame); break;
+    case KEY_TYPE_QUANT: value = CalcKeys<KEY_TYPE_QUANT>(channel, mIndex, mValue, frame); break;
+    case KEY_TYPE_QUANT_HERMITE: value = CalcKeys<KEY_TYPE_QUANT_HERMITE>(channel, mIndex, mValue, frame); break;
+    case KEY_TYPE_SWITCH: value = CalcKeys<KEY_TYPE_SWITCH>(channel, mIndex, mValue, frame); break;
+    case KEY_TYPE_SWITCH_QUANT: value = CalcKeys<KEY_TYPE_SWITCH_QUANT>(channel, mIndex, mValue, frame); break;
+    default: break;  // a type this evaluator does not know: 0
+  }
+  mValue = value;
+  return value;
 }
 
 bool CKeyCurve::GetKey(SKeyInfo* out, int index) const {

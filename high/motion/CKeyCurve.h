@@ -54,7 +54,10 @@ class CKeyCurve {
   bool SetChannelSeq(int channel, const void* block, uint32_t size, int previous, uint32_t* cursor);
   // Evaluates at the frame, stores the value and returns it. Unbound: the base value. The switch
   // types set only the value's first byte (1 on, 0 off); an unknown type gives 0.
-  float Calc(float frame);
+  float Calc(float frame) {
+    if (mpChannel == nullptr) return mValue = mBase;
+    return CalcBound(frame);
+  }
   // Key `index` of the bound channel; false when unbound or out of range. The switch and unknown
   // types return true and write nothing.
   bool GetKey(SKeyInfo* out, int index) const;
@@ -71,6 +74,7 @@ class CKeyCurve {
   int32_t mIndex = 0;                 // the key used last: always below the key count
 
  private:
+  float CalcBound(float frame);
   bool Bind(const uint8_t* block, uint32_t size, uint32_t entry);
   float KeyValue(int index) const;
   const uint8_t* Keys(int type) const;

@@ -40,8 +40,14 @@ constexpr float BAKED_FRAMES_MAX = 1.0e7f;
 // Channel flag of each curve, in curve (and channel) order.
 constexpr uint16_t CHANNEL_FLAGS[BONE_CURVE_COUNT] = {0x40, 0x80, 0x100, 0x08, 0x10, 0x20, 0x01, 0x02, 0x04};
 
-float QuantiseAngle(float r) {
-  const int16_t a = static_cast<int16_t>(Vu0FloatToInt(r * ANGLE16_PER_RADIAN) & 0xFFFF);
+// Vu0FloatToInt, inline for the three angles of every bone of every frame.
+[[gnu::always_inline]] inline int32_t FloatToInt(float f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+[[gnu::always_inline]] inline float QuantiseAngle(float r) {
+  const int16_t a = static_cast<int16_t>(FloatToInt(r * ANGLE16_PER_RADIAN) & 0xFFFF);
   return static_cast<float>(a) * RADIAN_PER_ANGLE16;
 }
 
@@ -52,10 +58,11 @@ void SetTranslation(FMATRIX* m, float x, float y, float z) {
   m->m[3][3] = 1.0f;
 }
 
-// The local matrix from the bone's curve values, rotations on the angle grid.
+// The local matrix from the bone's curve values, rotations on the angle grid (always finite).
 void ComposeLocal(CBone* bone) {
-  Vu0UnitRotMatrixXYZ(&bone->mLocal, QuantiseAngle(bone->CurveValue(BONE_CURVE_RX)),
-                      QuantiseAngle(bone->CurveValue(BONE_CURVE_RY)), QuantiseAngle(bone->CurveValue(BONE_CURVE_RZ)));
+  vu0rows::UnitRotMatrixXYZFinite(&bone->mLocal, QuantiseAngle(bone->CurveValue(BONE_CURVE_RX)),
+                                  QuantiseAngle(bone->CurveValue(BONE_CURVE_RY)),
+                                  QuantiseAngle(bone->CurveValue(BONE_CURVE_RZ)));
   SetTranslation(&bone->mLocal, bone->CurveValue(BONE_CURVE_TX), bone->CurveValue(BONE_CURVE_TY),
                  bone->CurveValue(BONE_CURVE_TZ));
 }
@@ -77,6 +84,26 @@ int32_t BakedIndex(float f, float start, float end) {
 // whatever its offset in a line. Fetching changes nothing but the timing.
 [[gnu::always_inline]] inline void FetchBoneForMatrix(const CBone* bone) {
   PrefetchBytes(reinterpret_cast<const char*>(bone) + BONE_WALK_FIRST, BONE_WALK_END - BONE_WALK_FIRST);
+}
+
+// The lines an evaluation reads and writes of a bone, from the scale copy to the last curve: asked
+// for while the bone before it is evaluated (timing only).
+[[gnu::always_inline]] inline void FetchBoneForCurves(const CBone* bone) {
+  const auto* first = reinterpret_cast<const char*>(bone) + BONE_WALK_FIRST;
+  PrefetchBytes<1>(first, reinterpret_cast<const char*>(bone->mCurve + BONE_CURVE_COUNT) - first);
+}
+
+// The world matrix of a bone whose scale and its parents' is 1 to within the tolerance: the parent's
+// matrix times the local one. False, with nothing written, for a scaled bone.
+[[gnu::always_inline]] inline bool UnscaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
+  const float sx = px * bone->mScaleValue[0];
+  const float sy = py * bone->mScaleValue[1];
+  const float sz = pz * bone->mScaleValue[2];
+  auto unscaled = [](float s) { return s > UNSCALED_LOW && s < UNSCALED_HIGH; };
+  if (!(unscaled(sx) && unscaled(sy) && unscaled(sz))) return false;
+  vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
+  bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
+  return true;
 }
 
 }  // namespace
@@ -340,6 +367,7 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     for (int i = 0; i < mBoneNum; ++i) {
       if (!Concerns(i, layer, layerForm)) continue;
       CBone* bone = mppBones[i];
+      if (i + 1 < mBoneNum) FetchBoneForCurves(mppBones[i + 1]);
       for (CKeyCurve& curve : bone->mCurve) curve.Calc(frame);
       bone->TakeScaleValues();
       ComposeLocal(bone);
@@ -425,15 +453,10 @@ void CMotion::DisableBlendLayer(int layer) {
 // ---- world matrices ----
 
 void CMotion::CalcBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
+  if (UnscaledBoneMatrix(bone, parent, px, py, pz)) return;
   const float sx = px * bone->mScaleValue[0];
   const float sy = py * bone->mScaleValue[1];
   const float sz = pz * bone->mScaleValue[2];
-  auto unscaled = [](float s) { return s > UNSCALED_LOW && s < UNSCALED_HIGH; };
-  if (unscaled(sx) && unscaled(sy) && unscaled(sz)) {
-    vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
-    bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
-    return;
-  }
   bone->mScale[0] = sx;
   bone->mScale[1] = sy;
   bone->mScale[2] = sz;
@@ -489,7 +512,7 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     CConstraint* constraint = bone->mpConstraint;
     if (constraint != nullptr && constraint->mEnable) {
       constraint->Apply(bone, matrix, px, py, pz);
-    } else {
+    } else if (!UnscaledBoneMatrix(bone, matrix, px, py, pz)) {
       CalcBoneMatrix(bone, matrix, px, py, pz);
     }
   }

@@ -1,4 +1,5 @@
 #include "low/Vu0.h"
+#include "low/Vu0Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST(Vu0Test, EulerRotationOrders) {
 }
 
 // The rotation built on the identity gives the bits of the identity taken through the three full
-// products, zeros' signs included, also where an angle is a zero of either sign or a quarter turn.
+// products, zeros' signs included, also where an angle is a zero of either sign or a quarter turn;
+// and so does the inline form the motion player takes for its (always finite) angles.
 TEST(Vu0Test, UnitRotationXYZIsTheIdentityRotatedToTheBit) {
   struct Case {
     const char* name;
@@ -166,6 +168,9 @@ TEST(Vu0Test, UnitRotationXYZIsTheIdentityRotatedToTheBit) {
     std::memset(&built, 0x7F, sizeof built);  // every entry must be written
     Vu0UnitRotMatrixXYZ(&built, c.x, c.y, c.z);
     EXPECT_TRUE(SameBits(&built, &expected, sizeof built)) << c.name;
+    std::memset(&built, 0x7F, sizeof built);
+    vu0rows::UnitRotMatrixXYZFinite(&built, c.x, c.y, c.z);
+    EXPECT_TRUE(SameBits(&built, &expected, sizeof built)) << c.name << ", the inline form for finite angles";
   }
 }
 

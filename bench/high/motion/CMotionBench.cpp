@@ -97,4 +97,67 @@ void MotionTwoLayersWorldAndSkin(benchmark::State& state) {
 }
 BENCHMARK(MotionTwoLayersWorldAndSkin)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+
+// A busy room's enemies: sixty 24-joint figures each playing a looping swing (every joint turns
+// about x and y on float keys, the root moves along x; the other curves stay unbound), then their
+// world matrices.
+constexpr int kRoomFigures = 60;
+constexpr int kFigureJoints = 24;
+
+std::vector<uint8_t> RoomSwing() {
+  formats::MotionSpec spec;
+  spec.end = spec.loopEnd = 30.0f;
+  spec.loop = true;
+  spec.boneFlags.assign(kFigureJoints, 0x08 | 0x10);
+  spec.boneFlags[0] |= formats::MOTION_TX;
+  spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {30, 20.0f}}));
+  for (int j = 0; j < kFigureJoints; ++j) {
+    spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {15, 0.15f}, {30, 0.0f}}));
+    spec.channels.push_back(formats::FloatChannel({{0, 0.0f}, {15, -0.1f}, {30, 0.0f}}));
+  }
+  return formats::WriteMotion(spec);
+}
+
+struct RoomFigure {
+  RoomFigure() : file(formats::WriteModel(formats::ChainSkeleton(kFigureJoints, 1))) {
+    MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+    model.SetData(file.bytes.data(), nullptr, 0, 0);
+    work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
+    model.BuildWork(work.data(), 0);
+    for (int i = 0; i < kFigureJoints; ++i) pointers[i] = &bones[i];
+    motion.SetModel(&model, pointers);
+  }
+
+  formats::MdlBytes file;
+  std::vector<FVECTOR> work;
+  CModel model;
+  CBone bones[kFigureJoints];
+  CBone* pointers[kFigureJoints];
+  CMotion motion;
+};
+
+void BM_MotionSwingingRoom(benchmark::State& state) {
+  const std::vector<uint8_t> swing = RoomSwing();
+  std::vector<std::unique_ptr<RoomFigure>> room;
+  std::vector<FMATRIX> places(kRoomFigures);
+  for (int i = 0; i < kRoomFigures; ++i) {
+    room.push_back(std::make_unique<RoomFigure>());
+    room.back()->motion.SetMotion(swing.data(), static_cast<uint32_t>(swing.size()), 0, 0);
+    // Each figure at its own point of the loop.
+    room.back()->motion.SetFrame(static_cast<float>(i % 30));
+    Vu0UnitMatrix(&places[i]);
+    Vu0RotMatrixY(&places[i], &places[i], 0.1f * static_cast<float>(i));
+    places[i].m[3][0] = static_cast<float>(i) * 40.0f;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < kRoomFigures; ++i) {
+      room[i]->motion.AdvanceMotion(1.0f);
+      room[i]->motion.CalcMatrix(&places[i]);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRoomFigures);
+}
+BENCHMARK(BM_MotionSwingingRoom)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

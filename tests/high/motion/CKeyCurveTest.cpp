@@ -101,6 +101,89 @@ TEST(CKeyCurveTest, ValueTypes) {
   EXPECT_EQ(Bound(block, 2).Calc(0.0f), 1.0f);
 }
 
+// Every key type evaluates, frame after frame in any order, to the bits of the segment formulas on
+// the keys' values: held before the first key and after the last, the key's own value on a key,
+// KeyHermite where the left key's bit asks for it on a type with tangents, KeyLerp elsewhere.
+TEST(CKeyCurveTest, EveryKeyTypeGivesTheSegmentFormulasToTheBit) {
+  // 1/65535 as the data's tools rounded it; a quantised number q stands for q * scale * step + base.
+  const float step = std::bit_cast<float>(0x37800080u);
+  const auto dequantise = [step](uint16_t q, float base, float scale) { return static_cast<float>(q) * scale * step + base; };
+  struct Case {
+    const char* name;
+    ChannelSpec channel;
+  };
+  std::vector<Case> cases;
+  {
+    ChannelSpec c = FloatChannel({{0, 0.3f}, {5, -1.25f}, {6, 7.0f}, {17, 0.1f}}, 3);
+    c.keys[1].hermite = true;  // no tangents: still linear
+    cases.push_back({"float", c});
+  }
+  {
+    ChannelSpec c;
+    c.type = KEY_TYPE_FLOAT_HERMITE;
+    c.start = -2;
+    c.keys = {{1, true, 0.5f, 0.3f, -0.7f}, {4, false, -2.0f, 1.5f, 0.25f}, {9, true, 3.0f, -0.1f, 2.0f},
+              {13, true, -0.0f, 0.6f, -1.0f}};
+    cases.push_back({"float hermite", c});
+  }
+  {
+    ChannelSpec c;
+    c.type = KEY_TYPE_QUANT;
+    c.start = 1;
+    c.base[0] = -1.5f;
+    c.scale[0] = 3.25f;
+    c.keys = {{0, false, 0, 0, 0, 0}, {3, true, 0, 0, 0, 65535}, {10, false, 0, 0, 0, 12345}, {11, false, 0, 0, 0, 40000}};
+    cases.push_back({"quantised", c});
+  }
+  {
+    ChannelSpec c;
+    c.type = KEY_TYPE_QUANT_HERMITE;
+    c.base[0] = 0.5f;
+    c.scale[0] = -2.0f;
+    c.base[1] = -0.25f;
+    c.scale[1] = 0.75f;
+    c.base[2] = 0.125f;
+    c.scale[2] = -1.5f;
+    c.keys = {{2, true, 0, 0, 0, 100, 30000, 60000}, {6, false, 0, 0, 0, 65535, 1, 2}, {8, true, 0, 0, 0, 32768, 50000, 7},
+              {15, false, 0, 0, 0, 9, 65535, 0}};
+    cases.push_back({"quantised hermite", c});
+  }
+  std::vector<float> frames;
+  for (float f = -3.0f; f <= 20.0f; f += 0.25f) frames.push_back(f);
+  const std::vector<float> backward(frames.rbegin(), frames.rend());
+  const std::vector<float> jumps = {12.0f, -1.0f, 19.5f, 5.0f, 5.25f, 0.0f, 16.0f, 3.75f};
+  const std::vector<float>* const orders[] = {&frames, &backward, &jumps};
+
+  for (const Case& c : cases) {
+    const ChannelSpec& spec = c.channel;
+    const bool quantised = spec.type == KEY_TYPE_QUANT || spec.type == KEY_TYPE_QUANT_HERMITE;
+    const bool tangents = spec.type == KEY_TYPE_FLOAT_HERMITE || spec.type == KEY_TYPE_QUANT_HERMITE;
+    const auto value = [&](const KeySpec& k) { return quantised ? dequantise(k.q, spec.base[0], spec.scale[0]) : k.value; };
+    const auto expected = [&](float frame) {
+      const float t = frame - static_cast<float>(spec.start);
+      const std::vector<KeySpec>& keys = spec.keys;
+      if (t <= static_cast<float>(keys.front().frame)) return value(keys.front());
+      for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        const float t0 = keys[i].frame, t1 = keys[i + 1].frame;
+        if (t == t0) return value(keys[i]);
+        if (t >= t1) continue;
+        if (!(keys[i].hermite && tangents)) return KeyLerp(t, value(keys[i]), t0, value(keys[i + 1]), t1);
+        const float out = quantised ? dequantise(keys[i].qOut, spec.base[2], spec.scale[2]) : keys[i].out;
+        const float in = quantised ? dequantise(keys[i + 1].qIn, spec.base[1], spec.scale[1]) : keys[i + 1].in;
+        return KeyHermite(t, value(keys[i]), t0, out, value(keys[i + 1]), t1, in);
+      }
+      return value(keys.back());
+    };
+    const std::vector<uint8_t> block = Block({spec});
+    CKeyCurve curve = Bound(block, 0);
+    for (const std::vector<float>* order : orders) {
+      for (float f : *order) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(curve.Calc(f)), std::bit_cast<uint32_t>(expected(f))) << c.name << " frame " << f;
+      }
+    }
+  }
+}
+
 TEST(CKeyCurveTest, SwitchChannelsSetTheFirstByte) {
   ChannelSpec floatSwitch = FloatChannel({{0, -1.0f}, {10, 0.0f}});
   floatSwitch.type = KEY_TYPE_SWITCH;
