@@ -140,6 +140,17 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
 
 // A flagged vertex cuts the strip wherever it falls: each run is the vertices between two flagged
 // ones, across eights and batches of vertices and in the last few, on either skinning path.
+// Draws the model's skinned material through one skinning path (the widest the processor has, or
+// the four-lane one) and gives the handle of the first lit vertex it queued; the widest path is
+// the default again afterwards.
+uint32_t DrawOnPath(CModel& m, bool wide) {
+  Gs_SetWideSkinningForTest(wide);
+  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+  m.DrawNoUpdate();
+  Gs_SetWideSkinningForTest(true);
+  return first;
+}
+
 TEST_F(GsModelTest, FlaggedVerticesCutTheRunsAnywhereInAMaterial) {
   constexpr uint16_t kVertices = 45;
   MdlSpec spec = formats::ChainSpec(1);
@@ -157,10 +168,7 @@ TEST_F(GsModelTest, FlaggedVerticesCutTheRunsAnywhereInAMaterial) {
   gGraphEnv.bufferIndex = 0;
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "widest path" : "four-lane path");
-    Gs_SetWideSkinningForTest(wide);
-    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-    m.DrawNoUpdate();
-    Gs_SetWideSkinningForTest(true);
+    const uint32_t first = DrawOnPath(m, wide);
     const GsDrawCommand* command = Gs_GetLayerCommands(10);
     ASSERT_NE(command, nullptr);
     std::vector<std::array<uint32_t, 2>> runs;
@@ -269,9 +277,7 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
   gGraphEnv.bufferIndex = 0;
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "widest path" : "four-lane path");
-    Gs_SetWideSkinningForTest(wide);
-    m.DrawNoUpdate();
-    Gs_SetWideSkinningForTest(true);
+    DrawOnPath(m, wide);
     const FMATRIX* skin = m.GetSkinMatrices(0);
     const GsDrawCommand* command = Gs_GetLayerCommands(10);
     ASSERT_NE(command, nullptr);
@@ -317,9 +323,7 @@ TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
   gGraphEnv.bufferIndex = 0;
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "widest path" : "four-lane path");
-    Gs_SetWideSkinningForTest(wide);
-    m.DrawNoUpdate();
-    Gs_SetWideSkinningForTest(true);
+    DrawOnPath(m, wide);
     const GsDrawCommand* command = Gs_GetLayerCommands(10);
     ASSERT_NE(command, nullptr);
     ASSERT_NE(command->runs, nullptr);
@@ -370,10 +374,7 @@ TEST_F(GsModelTest, NormalsOfAnyLengthComeOutAsThePlainStepsMakeThem) {
     gGraphEnv.bufferIndex = 0;
     for (const bool wide : {false, true}) {
       SCOPED_TRACE(wide ? "widest path" : "four-lane path");
-      Gs_SetWideSkinningForTest(wide);
-      const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-      m.DrawNoUpdate();
-      Gs_SetWideSkinningForTest(true);
+      const uint32_t first = DrawOnPath(m, wide);
       for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const auto* vertex = static_cast<const GsVertexLit*>(Gs_GetVertex(first + 4 * static_cast<uint32_t>(i)));
@@ -427,10 +428,7 @@ TEST_F(GsModelTest, TheLastFewVerticesComeOutTheSameOnEitherPath) {
     std::vector<std::array<uint8_t, sizeof(GsVertexLit)>> vertices[2];
     std::vector<std::array<uint32_t, 2>> runs[2];
     for (const bool wide : {false, true}) {
-      Gs_SetWideSkinningForTest(wide);
-      const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-      m.DrawNoUpdate();
-      Gs_SetWideSkinningForTest(true);
+      const uint32_t first = DrawOnPath(m, wide);
       const GsDrawCommand* command = Gs_GetLayerCommands(10);
       ASSERT_NE(command, nullptr);
       for (uint32_t k = 0; k < c.vertices; ++k) {
