@@ -96,7 +96,7 @@ CEfcShadow::~CEfcShadow() { mMemory.Release(); }
 
 CEffectBase* CEfcShadow::GetBlobEffect(int i) const {
   if (i == 0) return mEffect[0].GetLinked();
-  return i > 0 && i <= mBlobCount && mpBlobs != nullptr ? mpBlobs[i - 1].effect : nullptr;
+  return i > 0 && i <= mBlobCount && mpBlobs != nullptr ? mpBlobs[i - 1].effect.GetLinked() : nullptr;
 }
 
 CDraw* CEfcShadow::MakeDraw() {
@@ -200,7 +200,7 @@ void CEfcShadow::Setup() {
           return;
         }
         // A set-up that stops at a blob ends only the blobs made before it.
-        for (int i = 0; i < extra; ++i) mpBlobs[i].effect = nullptr;
+        for (int i = 0; i < extra; ++i) new (&mpBlobs[i].effect) CEffectRef();
       }
       for (int i = 0; i <= extra; ++i) {
         FMATRIX* matrix = i == 0 ? &mMatrix : &mpBlobs[i - 1].matrix;
@@ -239,8 +239,8 @@ void CEfcShadow::Update() {
   UpdateSpeed();
   ForgetEffects(true);
   for (int i = 0; i < mBlobCount && mpBlobs != nullptr; ++i) {
-    CEffectBase*& effect = mpBlobs[i].effect;
-    if (effect != nullptr && (effect->IsGone() || effect->IsEnd())) effect = nullptr;
+    CEffectRef& effect = mpBlobs[i].effect;
+    if (effect.IsOver()) effect.Clear();
   }
   if (mType > 4) return;
   const CView* view = CView::GetCurrent();
@@ -261,7 +261,7 @@ void CEfcShadow::Update() {
     main->mHide = mVisible == 0 || fadedOut || !(mMatrix.m[3][1] < eye) ? 1 : 0;
   }
   for (int i = 0; i < mBlobCount && mpBlobs != nullptr; ++i) {
-    CEffectBase* effect = mpBlobs[i].effect;
+    CEffectBase* effect = mpBlobs[i].effect.GetLinked();
     if (effect == nullptr) continue;
     const float height = mpBlobs[i].matrix.m[3][1];
     const bool apart = mpBlobs[i].height - mHeight > kExtraHeightLimit || mHeight - mpBlobs[i].height > kExtraHeightLimit;

@@ -25,7 +25,7 @@ extern const float ShadowScaleTable[EFC_SHADOW_EXTRA_MAX + 1];
 
 struct SShadowBlob {
   FMATRIX matrix;
-  CEffectBase* effect;
+  CEffectRef effect;  // checked: a blob's effect may end on its own
   float height;
 };
 

@@ -108,6 +108,11 @@ void EmSubKillWork(CWork** work) {
   *work = nullptr;
 }
 
+void EmSubKillWork(CEffectRef* effect) {
+  if (CEffectBase* linked = effect->GetLinked()) linked->RequestKill();
+  effect->Clear();
+}
+
 bool EmSubCountDown(float step, float* timer) {
   *timer -= step;
   return *timer <= 0.0f;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 // out := (pitch, yaw, 0, 1) in radians from 16-bit angles: pitch atan2(-(to.y - from.y), the
@@ -61,6 +63,14 @@ bool EmSubCheckShellOwner(CShell* shell);
 bool EmSubCheckShellOwner(CShell2* shell);
 // When *work is set: the work is asked to end and the pointer cleared.
 void EmSubKillWork(CWork** work);
+// The same through a checked hold: a work still linked is asked to end (a repeat request for one
+// already ending does what it did on the raw pointer) and the hold is let go.
+void EmSubKillWork(CEffectRef* effect);
+template <class T>
+void EmSubKillWork(TWorkRef<T>* work) {
+  if (T* linked = work->GetLinked()) linked->RequestKill();
+  work->Clear();
+}
 // *timer -= step; true when it reached 0 or below.
 bool EmSubCountDown(float step, float* timer);
 // The global frame step: the frame-rate compensation rate alone, whatever the enemies' own speed

@@ -387,28 +387,25 @@ CEffectBase* CPlayerWeapon::SpawnEffect(int kind, int no, const FMATRIX* matrix)
   return effect;
 }
 
-void CPlayerWeapon::KillEffect(CEffectBase** effect, bool endFlag) {
-  if (*effect == nullptr) return;
-  if (endFlag) (*effect)->mEndFlag = 1;
-  (*effect)->RequestKill();
-  *effect = nullptr;
+void CPlayerWeapon::KillEffect(CEffectRef* effect, bool endFlag) {
+  if (CEffectBase* linked = effect->GetLinked()) {
+    if (endFlag) linked->mEndFlag = 1;
+    linked->RequestKill();
+  }
+  effect->Clear();
 }
 
-void CPlayerWeapon::ForgetGone(CEffectBase** effect) {
-  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
+void CPlayerWeapon::ForgetGone(CEffectRef* effect) { effect->DropGone(); }
+
+void CPlayerWeapon::RenewTrail(const TWorkRef<CAfterImage>& trail) {
+  if (CAfterImage* linked = trail.GetLinked()) linked->Restart();
 }
 
-void CPlayerWeapon::RenewTrail(CAfterImage* trail) {
-  if (trail != nullptr) trail->Restart();
-}
+void CPlayerWeapon::ForgetGone(TWorkRef<CAfterImage>* trail) { trail->DropGone(); }
 
-void CPlayerWeapon::ForgetGone(CAfterImage** trail) {
-  if (*trail != nullptr && (*trail)->IsGone()) *trail = nullptr;
-}
-
-void CPlayerWeapon::KillTrail(CAfterImage** trail) {
-  if (*trail != nullptr) (*trail)->RequestKill();
-  *trail = nullptr;
+void CPlayerWeapon::KillTrail(TWorkRef<CAfterImage>* trail) {
+  if (CAfterImage* linked = trail->GetLinked()) linked->RequestKill();
+  trail->Clear();
 }
 
 // ---- Virtual operations ----

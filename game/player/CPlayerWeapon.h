@@ -11,6 +11,8 @@
 #include "game/world/CActor.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
+#include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 #include "low/KernelCHeapFrame.h"
 #include "low/Vu0.h"
 
@@ -147,15 +149,16 @@ class CPlayerWeapon : public CActor {
   // frames taken released) when memory runs out.
   bool AllocBones(CBone** bones, CHeapFrame* frames, int count);
   static void ReleaseBones(CBone** bones, CHeapFrame* frames, int count);
-  // A trail renewed, or forgotten when its work is gone.
-  static void RenewTrail(CAfterImage* trail);
-  static void ForgetGone(CAfterImage** trail);
-  static void KillTrail(CAfterImage** trail);
+  // A trail renewed, or forgotten when its work is gone. Checked holds: a trail or an effect may
+  // end on its own; renewing and ending reach one that is already ending, as long as it is linked.
+  static void RenewTrail(const TWorkRef<CAfterImage>& trail);
+  static void ForgetGone(TWorkRef<CAfterImage>* trail);
+  static void KillTrail(TWorkRef<CAfterImage>* trail);
   // An engine effect (kind, number) that follows the matrix (link mode 0); null when none is made.
   static CEffectBase* SpawnEffect(int kind, int no, const FMATRIX* matrix);
   // Asks a held effect to end (with the end-mode byte when `endFlag`) and forgets it.
-  static void KillEffect(CEffectBase** effect, bool endFlag = false);
-  static void ForgetGone(CEffectBase** effect);
+  static void KillEffect(CEffectRef* effect, bool endFlag = false);
+  static void ForgetGone(CEffectRef* effect);
   // The hand state, its previous value and the motion flags (0x80, 0x40) of the motion table.
   uint8_t HandState() const;
   bool HandStateChanged() const;

@@ -61,8 +61,8 @@ bool CDemoProg::Setup() {
     case DEMO_PROG_AFTERIMAGE: {
       mTimeLeft = duration;
       const FMATRIX* matrix = BoneMatrix(mpDemo, ValueB(), ValueC());
-      mpWork = matrix != nullptr ? CAfterImage::Create(ValueA() & 0xFF, matrix) : nullptr;
-      return mpWork != nullptr;
+      mWork = matrix != nullptr ? CAfterImage::Create(ValueA() & 0xFF, matrix) : nullptr;
+      return !mWork.IsEmpty();
     }
     case DEMO_PROG_SHADOW_BONE:
     case DEMO_PROG_SHADOW: {
@@ -72,10 +72,10 @@ bool CDemoProg::Setup() {
       const int bone = packed ? (ValueA() >> 8) & 0xFF : DEMO_PROG_SHADOW_BONE_NO;
       const FMATRIX* matrix = BoneMatrix(mpDemo, model, bone);
       if (matrix != nullptr) {
-        mpWork = EfcShadowCreateAt(DEMO_PROG_SHADOW_TYPE, matrix, static_cast<float>(ValueB()), 1,
-                                   static_cast<float>(ValueC()));
+        mWork = EfcShadowCreateAt(DEMO_PROG_SHADOW_TYPE, matrix, static_cast<float>(ValueB()), 1,
+                                  static_cast<float>(ValueC()));
       }
-      return mpWork != nullptr;
+      return !mWork.IsEmpty();
     }
     case DEMO_PROG_LIGHT1:
     case DEMO_PROG_LIGHT2:
@@ -119,8 +119,8 @@ void CDemoProg::Move() {
   }
   UpdateSpeed();
   const bool follows = mKind <= DEMO_PROG_SHADOW;
-  if (follows && (mpWork == nullptr || mpWork->IsGone())) {
-    mpWork = nullptr;
+  if (follows && mWork.Get() == nullptr) {
+    mWork.Clear();
     RequestKill();
     return;
   }
@@ -131,11 +131,11 @@ void CDemoProg::Move() {
       return;
     }
   }
-  if (mKind == DEMO_PROG_AFTERIMAGE) static_cast<CAfterImage*>(mpWork)->Restart();
+  if (mKind == DEMO_PROG_AFTERIMAGE) static_cast<CAfterImage*>(mWork.Get())->Restart();
   if (mKind == DEMO_PROG_LIGHT1 || mKind == DEMO_PROG_LIGHT2) SetColour();
 }
 
 void CDemoProg::OnKillRequest() {
-  if (mKind <= DEMO_PROG_SHADOW && mpWork != nullptr && !mpWork->IsGone()) mpWork->RequestKill();
-  mpWork = nullptr;
+  if (mKind <= DEMO_PROG_SHADOW) mWork.Kill();
+  mWork.Clear();
 }

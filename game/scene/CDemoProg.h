@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "high/work/CWork.h"
+#include "high/work/CWorkRef.h"
 
 class CDemo;
 
@@ -70,7 +71,7 @@ class CDemoProg : public CWork {
   int32_t mKind;
   CDemo* mpDemo;
   float mTimeLeft = 0.0f;
-  CWork* mpWork = nullptr;  // the after-image or shadow
+  TWorkRef<CWork> mWork;  // the after-image or shadow; checked: it may end on its own
   uint8_t mNoTimeout = 0;
 
  private:

@@ -49,8 +49,8 @@ void CPlWp2Sword::Move() {
     ResetHoldFlags();
     LoadEffectPack(2);
     if (!mpPlayer->IsSplitPlayer()) {
-      mpTrail[0] = CAfterImage::Create(1, &mWorld[0]);
-      mpTrail[1] = CAfterImage::Create(2, &mWorld[1]);
+      mTrail[0] = CAfterImage::Create(1, &mWorld[0]);
+      mTrail[1] = CAfterImage::Create(2, &mWorld[1]);
     }
     mpHoldTable = PlWpGetHoldTable(PLWP_2SWORD);
     mMotionPlaying = 0;
@@ -120,8 +120,8 @@ void CPlWp2Sword::Effects(uint8_t flags) {
   if (mHoldIndex == PLWP_HOLD_CARRIED) return;
   const uint8_t a = flags & kFlagA;
   const uint8_t b = flags & kFlagB;
-  if (a != 0) RenewTrail(mpTrail[0]);
-  if (b != 0) RenewTrail(mpTrail[1]);
+  if (a != 0) RenewTrail(mTrail[0]);
+  if (b != 0) RenewTrail(mTrail[1]);
   const int attack = mpPlayer->GetAttackId();
   const bool risingA = a != 0 && mLastFlag[0] == 0;
   const bool risingB = b != 0 && mLastFlag[1] == 0;
@@ -205,12 +205,12 @@ void CPlWp2Sword::OnExit() {
   mDraw.Release();
   if (mShadowOn != 0) mShadow.Release();
   mShadowOn = 0;
-  KillTrail(&mpTrail[0]);
-  KillTrail(&mpTrail[1]);
+  KillTrail(&mTrail[0]);
+  KillTrail(&mTrail[1]);
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
 void CPlWp2Sword::PreMove() {
-  ForgetGone(&mpTrail[0]);
-  ForgetGone(&mpTrail[1]);
+  ForgetGone(&mTrail[0]);
+  ForgetGone(&mTrail[1]);
 }

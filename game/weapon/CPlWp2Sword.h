@@ -29,7 +29,7 @@ class CPlWp2Sword : public CPlayerWeapon {
   FMATRIX mWorld[2]{};  // sword A, sword B
   FMATRIX mLocal[2]{};
   SMotionBank mMotion;
-  CAfterImage* mpTrail[2] = {};
+  TWorkRef<CAfterImage> mTrail[2];
   uint8_t mSpinState[2] = {};  // 255: the sword rides the other sword
   FVECTOR mPoseTrans{};
   FVECTOR mPoseRot{};

@@ -57,7 +57,7 @@ void CPlWpFight::Move() {
       if (pack != nullptr) EffectSystemLoadPack(pack, size, EFFECT_LOAD_MODE_PLAYER);
     }
     if (!mpPlayer->IsSplitPlayer()) {
-      for (int i = 0; i < kLimbs; ++i) mpTrail[i] = CAfterImage::Create(kLimbTable[i].trail, mpBones[kLimbTable[i].bone]->mpWorld);
+      for (int i = 0; i < kLimbs; ++i) mTrail[i] = CAfterImage::Create(kLimbTable[i].trail, mpBones[kLimbTable[i].bone]->mpWorld);
     }
     mStep[0] = 1;
     return;
@@ -76,13 +76,13 @@ void CPlWpFight::Move() {
   if (flags != PLWP_HOLD_CARRIED) {
     for (int i = 0; i < kLimbs; ++i) {
       const Limb& limb = kLimbTable[i];
-      if (changed % 2 == 0 && (flags & 1) == 0 && (flags & limb.bit) != 0) RenewTrail(mpTrail[i]);
+      if (changed % 2 == 0 && (flags & 1) == 0 && (flags & limb.bit) != 0) RenewTrail(mTrail[i]);
       if (changed == limb.hitState && flags != mLastFlags) {
-        mpEffect = SpawnEffect(3, 643, mpPlayer->GetBoneMatrix(limb.playerBone));
+        mEffect = SpawnEffect(3, 643, mpPlayer->GetBoneMatrix(limb.playerBone));
       }
     }
   }
-  if (mpPlayer->mAction != eActAttack) KillEffect(&mpEffect, true);
+  if (mpPlayer->mAction != eActAttack) KillEffect(&mEffect, true);
   mLastFlags = flags;
   mUV.Update(mSpeed);
   RequestDraw();
@@ -109,12 +109,12 @@ void CPlWpFight::Draw() {
 void CPlWpFight::OnExit() {
   mDraw.Release();
   mUV.Release();
-  for (CAfterImage*& trail : mpTrail) KillTrail(&trail);
-  KillEffect(&mpEffect);
+  for (TWorkRef<CAfterImage>& trail : mTrail) KillTrail(&trail);
+  KillEffect(&mEffect);
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
 void CPlWpFight::PreMove() {
-  for (CAfterImage*& trail : mpTrail) ForgetGone(&trail);
-  ForgetGone(&mpEffect);
+  for (TWorkRef<CAfterImage>& trail : mTrail) ForgetGone(&trail);
+  ForgetGone(&mEffect);
 }

@@ -24,8 +24,8 @@ class CPlWpFight : public CPlayerWeapon {
   CHeapFrame mBoneFrames[kBones];
   CDraw mDraw;
   CDrawUV mUV;
-  CAfterImage* mpTrail[kLimbs] = {};
-  CEffectBase* mpEffect = nullptr;
+  TWorkRef<CAfterImage> mTrail[kLimbs];
+  CEffectRef mEffect;
   uint8_t mLastFlags = 0;
   FMATRIX mDrawMatrix{};
 };

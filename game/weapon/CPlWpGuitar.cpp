@@ -35,21 +35,22 @@ CString* CString::Create(const FMATRIX* matrix, CPlWpGuitar* guitar) {
 void CString::Move() {
   UpdateSpeed();
   if (mStep[0] == 0) {
-    mpEffect = CPlayerWeapon::SpawnEffect(3, 668, mpMatrix);
-    if (mpEffect != nullptr) mpEffect->mEndFlag = 1;
+    CEffectBase* effect = CPlayerWeapon::SpawnEffect(3, 668, mpMatrix);
+    if (effect != nullptr) effect->mEndFlag = 1;
+    mEffect = effect;
     mStep[0] = 1;
     return;
   }
-  CPlayerWeapon::ForgetGone(&mpEffect);
+  CPlayerWeapon::ForgetGone(&mEffect);
   if (mpOwner == nullptr || mpOwner->IsGone()) {
     RequestKill();
     return;
   }
-  if (mpEffect != nullptr) mpEffect->mHide = mShown == 0 ? 1 : 0;
+  if (CEffectBase* effect = mEffect.GetLinked()) effect->mHide = mShown == 0 ? 1 : 0;
   mShown = 0;
 }
 
-void CString::OnKillRequest() { CPlayerWeapon::KillEffect(&mpEffect); }
+void CString::OnKillRequest() { CPlayerWeapon::KillEffect(&mEffect); }
 
 // ---- The guitar ----
 
@@ -80,14 +81,14 @@ void CPlWpGuitar::Move() {
     ResetHoldFlags();
     LoadEffectPack(2);
     mpString = CString::Create(BoneWorld(mpBones[1]), this);
-    if (!mpPlayer->IsSplitPlayer()) mpTrail = CAfterImage::Create(3, BoneWorld(mpBones[3]));
+    if (!mpPlayer->IsSplitPlayer()) mTrail = CAfterImage::Create(3, BoneWorld(mpBones[3]));
     mpHoldTable = PlWpGetHoldTable(PLWP_GUITAR);
     mMotionPlaying = 0;
     mStep[0] = 1;
     return;
   }
   if (!IsEquipped()) {
-    KillEffect(&mpEffect);
+    KillEffect(&mEffect);
     return;
   }
   mHoldIndex = static_cast<uint8_t>(CalcHoldIndex());
@@ -99,11 +100,11 @@ void CPlWpGuitar::Move() {
     mLastHandState = HandState();
     if (mHoldIndex != PLWP_HOLD_CARRIED) {
       const uint8_t flags = MotionFlags();
-      if (flags & 0x80) RenewTrail(mpTrail);
+      if (flags & 0x80) RenewTrail(mTrail);
       if (flags & 0x40) {
-        if (mpEffect == nullptr) mpEffect = SpawnEffect(2, 193, BoneWorld(mpBones[1]));
+        if (mEffect.IsEmpty()) mEffect = SpawnEffect(2, 193, BoneWorld(mpBones[1]));
       } else {
-        KillEffect(&mpEffect);
+        KillEffect(&mEffect);
       }
     }
     const FMATRIX* bone = PlayerBoneMatrix(0);
@@ -148,8 +149,8 @@ void CPlWpGuitar::OnExit() {
   mDraw.Release();
   if (mShadowOn != 0) mShadow.Release();
   mShadowOn = 0;
-  KillTrail(&mpTrail);
-  KillEffect(&mpEffect);
+  KillTrail(&mTrail);
+  KillEffect(&mEffect);
   // The string ends itself once it no longer has its guitar.
   if (mpString != nullptr) mpString->mpOwner = nullptr;
   mpString = nullptr;
@@ -157,7 +158,7 @@ void CPlWpGuitar::OnExit() {
 }
 
 void CPlWpGuitar::PreMove() {
-  ForgetGone(&mpTrail);
-  ForgetGone(&mpEffect);
+  ForgetGone(&mTrail);
+  ForgetGone(&mEffect);
   if (mpString != nullptr && mpString->IsGone()) mpString = nullptr;
 }

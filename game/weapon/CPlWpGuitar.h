@@ -20,7 +20,7 @@ class CString : public CWork {
   CPlWpGuitar* mpOwner = nullptr;
   const FMATRIX* mpMatrix = nullptr;
   uint8_t mShown = 0;  // the guitar was drawn this frame
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
 };
 
 class CPlWpGuitar : public CPlayerWeapon {
@@ -42,8 +42,8 @@ class CPlWpGuitar : public CPlayerWeapon {
   FMATRIX mWorld{};
   FMATRIX mLocal{};
   SMotionBank mMotion;
-  CAfterImage* mpTrail = nullptr;
-  CEffectBase* mpEffect = nullptr;
+  TWorkRef<CAfterImage> mTrail;
+  CEffectRef mEffect;
   CString* mpString = nullptr;
 
  private:

@@ -74,7 +74,7 @@ bool CPlWpNunchaku::FirstFrame() {
                   mpPlayer->mAttackTableCount[kPlayerBank], this, nullptr);
   LoadEffectPack(3);
   if (!mpPlayer->IsSplitPlayer()) {
-    for (int k = 0; k < kSections; ++k) mpTrail[k] = CAfterImage::Create(4, mpBones[8 + k]->mpWorld);
+    for (int k = 0; k < kSections; ++k) mTrail[k] = CAfterImage::Create(4, mpBones[8 + k]->mpWorld);
   }
   mpHoldTable = PlWpGetHoldTable(PLWP_NUNCHAKU);
   if (table != nullptr) mTable.SetTable(0, 0);
@@ -91,7 +91,7 @@ void CPlWpNunchaku::Move() {
   mSpeed *= mpPlayer->mMotionSpeedFactor;
   if (FirstFrame()) return;
   if (!IsEquipped()) {
-    KillEffect(&mpEffect);
+    KillEffect(&mEffect);
     return;
   }
   const CPlayer* player = mpPlayer;
@@ -105,10 +105,10 @@ void CPlWpNunchaku::Move() {
   if (player->mHitStop <= 0.0f) {
     StartTable(HandStateChanged());
     if (hold != PLWP_HOLD_CARRIED && hold != kCostumeHold && MotionFlags() != 0) {
-      for (CAfterImage* trail : mpTrail) RenewTrail(trail);
-      if (mpEffect == nullptr) mpEffect = SpawnEffect(2, 191, mpBones[1]->mpWorld);
+      for (const TWorkRef<CAfterImage>& trail : mTrail) RenewTrail(trail);
+      if (mEffect.IsEmpty()) mEffect = SpawnEffect(2, 191, mpBones[1]->mpWorld);
     } else {
-      KillEffect(&mpEffect);
+      KillEffect(&mEffect);
     }
     if (player->mMainMotionId == 1048 && mpPlayer->GetMotionFrame(1) > 66.0f && mHoldMode == 24 &&
         mParticleDone == 0) {
@@ -200,14 +200,14 @@ void CPlWpNunchaku::OnExit() {
   for (CDraw& section : mSectionDraw) section.Release();
   if (mShadowOn != 0) mShadow.Release();
   mShadowOn = 0;
-  for (CAfterImage*& trail : mpTrail) KillTrail(&trail);
-  KillEffect(&mpEffect);
+  for (TWorkRef<CAfterImage>& trail : mTrail) KillTrail(&trail);
+  KillEffect(&mEffect);
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
 void CPlWpNunchaku::PreMove() {
-  for (CAfterImage*& trail : mpTrail) ForgetGone(&trail);
-  ForgetGone(&mpEffect);
+  for (TWorkRef<CAfterImage>& trail : mTrail) ForgetGone(&trail);
+  ForgetGone(&mEffect);
 }
 
 void CPlWpNunchaku::AttackHit(const SAttackStatus* status, IActor* target, const FVECTOR* hit) {

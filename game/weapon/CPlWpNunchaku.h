@@ -39,8 +39,8 @@ class CPlWpNunchaku : public CPlayerWeapon {
   CModel* mTableModels[1] = {};  // the table keeps this list
   CCollisionMgr mCollision;
   SMotionBank mMotion;
-  CAfterImage* mpTrail[kSections] = {};
-  CEffectBase* mpEffect = nullptr;
+  TWorkRef<CAfterImage> mTrail[kSections];
+  CEffectRef mEffect;
   uint8_t mParticleDone = 0;
   FMATRIX mWorld{};
   FMATRIX mLocal{};

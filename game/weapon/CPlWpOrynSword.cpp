@@ -37,14 +37,14 @@ CPlayerWeapon* CPlWpOrynSword::Create(CPlayer* player, int) {
 
 void CPlWpOrynSword::EndGlow() {
   gEfcPubStop.Raise(kGlowEffect);
-  mpEffect = nullptr;
+  mEffect.Clear();
 }
 
 void CPlWpOrynSword::Move() {
   UpdateSpeed();
   if (mStep[0] == 0) {
     ResetHoldFlags();
-    if (!mpPlayer->IsSplitPlayer()) mpTrail = CAfterImage::Create(24, &mWorld);
+    if (!mpPlayer->IsSplitPlayer()) mTrail = CAfterImage::Create(24, &mWorld);
     mpHoldTable = PlWpGetHoldTable(PLWP_ORYN_SWORD);
     mMotionPlaying = 0;
     mStep[0] = 1;
@@ -59,11 +59,11 @@ void CPlWpOrynSword::Move() {
   }
   mHoldIndex = player->mWeaponForm == 0 ? HandState() : PLWP_HOLD_CARRIED;
   BuildHoldMatrix(&mLocal, mHoldIndex);
-  if (mHoldIndex != PLWP_HOLD_CARRIED && MotionFlags() != 0) RenewTrail(mpTrail);
+  if (mHoldIndex != PLWP_HOLD_CARRIED && MotionFlags() != 0) RenewTrail(mTrail);
   const uint8_t glow = CPlNewKesrin::GetSwordEffect(player);
-  if (glow == 1 && mpEffect == nullptr) {
-    mpEffect = EfcCreate(kGlowEffect, &mWorld, mpPlayer);
-  } else if (glow == 0 && mpEffect != nullptr) {
+  if (glow == 1 && mEffect.IsEmpty()) {
+    mEffect = EfcCreate(kGlowEffect, &mWorld, mpPlayer);
+  } else if (glow == 0 && !mEffect.IsEmpty()) {
     EndGlow();
   }
   if (!RoomEventDrawSuppressed()) {
@@ -86,18 +86,18 @@ void CPlWpOrynSword::Draw() {
 }
 
 void CPlWpOrynSword::OnExit() {
-  if (mpEffect != nullptr) EndGlow();
+  if (!mEffect.IsEmpty()) EndGlow();
   mDraw.Release();
   mUV.Release();
   if (mShadowOn != 0) mShadow.Release();
   mShadowOn = 0;
-  KillTrail(&mpTrail);
+  KillTrail(&mTrail);
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
 void CPlWpOrynSword::PreMove() {
-  ForgetGone(&mpTrail);
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  ForgetGone(&mTrail);
+  mEffect.DropGone();
 }
 
 CBone* CPlWpOrynSword::GetBone(int index) { return index >= 0 && index < kBones ? mpBones[index] : nullptr; }

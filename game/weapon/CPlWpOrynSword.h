@@ -31,8 +31,8 @@ class CPlWpOrynSword : public CPlayerWeapon {
   CDrawShadow mShadow;
   FMATRIX mLocal{};
   FMATRIX mWorld{};
-  CAfterImage* mpTrail = nullptr;
-  CWork* mpEffect = nullptr;
+  TWorkRef<CAfterImage> mTrail;
+  TWorkRef<CWork> mEffect;
 
  private:
   // Asks the glow to end and forgets it.

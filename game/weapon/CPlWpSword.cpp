@@ -49,7 +49,7 @@ void CPlWpSword::Move() {
   if (mStep[0] == 0) {
     ResetHoldFlags();
     if (!mBlade) LoadEffectPack(2);
-    if (!mpPlayer->IsSplitPlayer()) mpTrail = CAfterImage::Create(mBlade ? kBladeTrail : kSwordTrail, &mWorld);
+    if (!mpPlayer->IsSplitPlayer()) mTrail = CAfterImage::Create(mBlade ? kBladeTrail : kSwordTrail, &mWorld);
     mpHoldTable = PlWpGetHoldTable(mBlade ? PLWP_SUNDERBLADE : PLWP_SWORD);
     mMotionPlaying = 0;
     mStep[0] = 1;
@@ -90,7 +90,7 @@ void CPlWpSword::MoveHeld() {
       mMotionPlaying = 1;
     }
   }
-  if (mHoldIndex != PLWP_HOLD_CARRIED && MotionFlags() != 0) RenewTrail(mpTrail);
+  if (mHoldIndex != PLWP_HOLD_CARRIED && MotionFlags() != 0) RenewTrail(mTrail);
 }
 
 void CPlWpSword::PostMove() {
@@ -114,11 +114,11 @@ void CPlWpSword::OnExit() {
   mDraw.Release();
   if (mShadowOn != 0) mShadow.Release();
   mShadowOn = 0;
-  KillTrail(&mpTrail);
+  KillTrail(&mTrail);
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
-void CPlWpSword::PreMove() { ForgetGone(&mpTrail); }
+void CPlWpSword::PreMove() { ForgetGone(&mTrail); }
 
 CBone* CPlWpSword::GetBone(int index) { return index >= 0 && index < kBones ? mpBones[index] : nullptr; }
 

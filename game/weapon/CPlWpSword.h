@@ -33,7 +33,7 @@ class CPlWpSword : public CPlayerWeapon {
   FMATRIX mWorld{};
   SMotionBank mMotion;
   CDrawShadow mShadow;
-  CAfterImage* mpTrail = nullptr;
+  TWorkRef<CAfterImage> mTrail;
 
  protected:
   // The blade: no motion, no effect package, its own trail and hold rule.

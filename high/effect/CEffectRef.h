@@ -24,6 +24,10 @@ class CEffectRef {
     return effect == nullptr || effect->IsEnd();
   }
   void Clear() { mRef.Clear(); }
+  // Lets go of an effect that has ended or was asked to end.
+  void DropGone() {
+    if (Get() == nullptr) Clear();
+  }
   // Asks the running effect to end and lets it go.
   void Kill() {
     if (CEffectBase* effect = Get()) effect->RequestKill();

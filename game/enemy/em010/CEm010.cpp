@@ -67,15 +67,6 @@ void Em010EffectAt(int no, const FVECTOR& at) {
   CEffectBase::Create(3, no, &m, 0x10);
 }
 
-void Em010KillLink(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
-void Em010DropDead(CWork** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
 CEm010::CEm010() {
   for (CCnsIK& ik : mIk) ik.Init();
   for (CCnsDirPos& look : mLook) look.Init();

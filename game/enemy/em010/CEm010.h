@@ -123,13 +123,10 @@ struct SEm010Start {
 };
 SEm010Start Em010StartOf(int32_t request);
 
-// The family's effect and link helpers: a value effect (kind 3) that follows the matrix (null
-// without one); an effect at a point, axes unturned; a link's work asked to end and the link
-// cleared; a link to a work that has ended cleared.
+// The family's effect helpers: a value effect (kind 3) that follows the matrix (null without
+// one); an effect at a point, axes unturned.
 CWork* Em010Follow(int no, const FMATRIX* matrix);
 void Em010EffectAt(int no, const FVECTOR& at);
-void Em010KillLink(CWork** link);
-void Em010DropDead(CWork** link);
 
 class CEm010 : public CNonPlayerCom, public IComAction {
  public:

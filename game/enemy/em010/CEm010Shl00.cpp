@@ -66,8 +66,8 @@ CEm010Shl00* CEm010Shl00::Create(CEm010* parent, int index, int count) {
     shot->mPackageSize = parent->mPackageSize;
     shot->mLevel = static_cast<int8_t>(parent->IsPowerUp() ? 4 : std::min(static_cast<int>(parent->GetLevel() / 300.0f), 3));
   }
-  shot->mpFollowEffect = nullptr;
-  shot->mpTrailEffect = nullptr;
+  shot->mFollowEffect.Clear();
+  shot->mTrailEffect.Clear();
   shot->mOwner = 255;
   shot->mKind = ACTOR_KIND_ENEMY_SHELL;
   return shot;
@@ -75,12 +75,12 @@ CEm010Shl00* CEm010Shl00::Create(CEm010* parent, int index, int count) {
 
 void CEm010Shl00::OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) { mGuarded = 1; }
 
-void CEm010Shl00::OnKillRequest() { Em010KillLink(&mpFollowEffect); }
+void CEm010Shl00::OnKillRequest() { mFollowEffect.Kill(); }
 
 void CEm010Shl00::PreMove() {
   if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
-  Em010DropDead(&mpTrailEffect);
-  Em010DropDead(&mpFollowEffect);
+  mTrailEffect.DropGone();
+  mFollowEffect.DropGone();
 }
 
 void CEm010Shl00::Move() {
@@ -145,7 +145,7 @@ void CEm010Shl00::Setup() {
   Vu0UnitMatrix(&identity);
   if (CEffectBase* trail = CEffectBase::Create(3, 670, &identity, 0x10)) {
     trail->SetParent(nullptr, &mMatrix, 0);
-    mpTrailEffect = trail;
+    mTrailEffect = trail;
   }
   mLife = 1000.0f;
   Em010ShellSphere(mCollisionShape, 100.0f);
@@ -198,7 +198,7 @@ void CEm010Shl00::Fly() {
 
   const uint32_t hits = HitFlags();
   if ((hits & 0x40) != 0 && player != nullptr) {
-    Em010KillLink(&mpTrailEffect);
+    mTrailEffect.Kill();
     Em010EffectAt(675, mPos);
     uint32_t catchSize = 0;
     const uint8_t* catchData = PackageItem(mpPackage, mPackageSize, EM010_ITEM_CATCH, &catchSize);
@@ -213,12 +213,12 @@ void CEm010Shl00::Fly() {
     mTimer = 300.0f;
     mPlayerVertSpeed = -10.0f;
     CWork::mStep[0] = STEP_SEIZE;
-    Em010KillLink(&mpFollowEffect);
+    mFollowEffect.Kill();
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     if (CEffectBase* follow = CEffectBase::CreateStd(3, 776, &identity)) {
       if (const FMATRIX* bone = player->GetBoneMatrix(3)) follow->SetParent(nullptr, bone, 0);
-      mpFollowEffect = follow;
+      mFollowEffect = follow;
     }
     if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
@@ -229,7 +229,7 @@ void CEm010Shl00::Fly() {
     return;
   }
   if ((hits & 0x20000) != 0) {
-    Em010KillLink(&mpTrailEffect);
+    mTrailEffect.Kill();
     if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
       FVECTOR ground{};
@@ -285,7 +285,7 @@ void CEm010Shl00::Hold() {
   mMashCount = static_cast<int16_t>(mMashCount - score);
   if (mMashCount < 0) {
     Break();
-    Em010KillLink(&mpFollowEffect);
+    mFollowEffect.Kill();
     return;
   }
   if (score != 0) {
@@ -300,7 +300,7 @@ void CEm010Shl00::Hold() {
     mMashCount = EM010_SHOT_MASH[std::clamp<int>(mLevel, 0, 4)];
   }
   if (ok == 0) {
-    Em010KillLink(&mpFollowEffect);
+    mFollowEffect.Kill();
     RequestKill();
   }
 }
@@ -313,7 +313,7 @@ void CEm010Shl00::Release() {
   const int16_t r = player->SetCaughtState(0, mTicket, 0, 5);
   if (PlayerTable(player).IsEnd()) {
     player->SetCaughtState(0, mTicket, 1, 5);
-    Em010KillLink(&mpFollowEffect);
+    mFollowEffect.Kill();
     RequestKill();
   } else if (r == 0) {
     RequestKill();

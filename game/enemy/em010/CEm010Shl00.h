@@ -10,6 +10,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
 class CEm010;
@@ -61,8 +62,9 @@ class CEm010Shl00 : public CShell {
   uint8_t mCollisionList[COLLISION_ENTRY_BYTES] = {5, 0, 0, 0};
   uint8_t mCollisionShape[COLLISION_SHAPE_BYTES] = {};
   CCollisionMgr mCollision;
-  CWork* mpFollowEffect = nullptr;
-  CWork* mpTrailEffect = nullptr;
+  // Checked: the follow and trail effects may end on their own.
+  CEffectRef mFollowEffect;
+  CEffectRef mTrailEffect;
   SMotionBank mCatchMotions{};  // package item 15, the seized player's motions
 
  private:

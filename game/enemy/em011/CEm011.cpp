@@ -286,7 +286,7 @@ bool CEm011::Init() {
   EffectOnBone(1, 253, 9, 0, 1);
   EffectOnBone(2, 717, 20, 0, 1);
   mShadow = EfcShadowCreate(0, this, 2.5f);
-  mpAfterImage = CAfterImage::CreateEx(17, BoneMatrix(9), 0);
+  mAfterImage = CAfterImage::CreateEx(17, BoneMatrix(9), 0);
 
   mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
   EmRoutineBindDamage(&mDamageParam, *mpDamageParamDef);
@@ -398,7 +398,7 @@ void CEm011::MoveMain() {
   if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);
   UpdateEffects();
   mShadow.DropGone();
-  if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
+  mAfterImage.DropGone();
   mDrawUV.Update(-1.0f);
   CWorkTrans::RequestDraw(this);
 }
@@ -423,7 +423,7 @@ void CEm011::PreMove() {
     if (effect.Get() == nullptr) effect.Clear();
   }
   mShadow.DropGone();
-  if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
+  mAfterImage.DropGone();
 }
 
 void CEm011::PostMove() {
@@ -471,6 +471,6 @@ void CEm011::OnExit() {
 void CEm011::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (int s = 0; s < EM011_EFFECTS; ++s) KillEffect(s);
-  EmSubKillWork(&mpAfterImage);
+  EmSubKillWork(&mAfterImage);
   mShadow.Kill();
 }

@@ -28,6 +28,7 @@
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
 
+class CAfterImage;
 class CEffectBase;
 
 constexpr int EM011_ENEMY_ID = 29;
@@ -267,7 +268,7 @@ class CEm011 : public CNonPlayerCom, public IComAction {
   float mGuard = 0.0f;
   float mGuardWait = 0.0f;
   float mGuardDamage = 0.0f;
-  CWork* mpAfterImage = nullptr;
+  TWorkRef<CAfterImage> mAfterImage;  // checked: the trail may end on its own
   // Checked: the shadow and the effects may end on their own.
   TWorkRef<CWork> mShadow;
   CEffectRef mEffect[EM011_EFFECTS];

@@ -61,7 +61,9 @@ void CEm011::DashStep() {
 }
 
 void CEm011::AfterImageTrigger() {
-  if (mCharTbl.GetTrigger(1, 0) == 1 && mpAfterImage != nullptr) static_cast<CAfterImage*>(mpAfterImage)->Restart();
+  if (mCharTbl.GetTrigger(1, 0) == 1) {
+    if (CAfterImage* trail = mAfterImage.GetLinked()) trail->Restart();
+  }
 }
 
 void CEm011::AimMove(int yaw) { EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f}; }

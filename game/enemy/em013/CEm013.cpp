@@ -178,10 +178,10 @@ bool CEm013::SetupParts() {
 
   EffectSystemLoadPack(mpItem[EM013_ITEM_EFFECTS], mItemSize[EM013_ITEM_EFFECTS], 2);
   mShadow.Clear();
-  std::fill(std::begin(mpArmDrawEffect), std::end(mpArmDrawEffect), nullptr);
-  std::fill(std::begin(mpArmReleaseEffect), std::end(mpArmReleaseEffect), nullptr);
-  std::fill(std::begin(mpTurnEffect), std::end(mpTurnEffect), nullptr);
-  mpDreadfireAura = nullptr;
+  for (CEffectRef& effect : mArmDrawEffect) effect.Clear();
+  for (CEffectRef& effect : mArmReleaseEffect) effect.Clear();
+  for (CEffectRef& effect : mTurnEffect) effect.Clear();
+  mDreadfireAura.Clear();
 
   // Body and motions: every body bone up to 41 is used by number, so the skeleton must have all 42;
   // an empty first bank is refused.
@@ -329,13 +329,10 @@ void CEm013::LoadDamageBlock() { EmRoutineBindDamage(&mDamageParam, DamageBlock(
 
 void CEm013::DropDeadLinks() {
   mShadow.DropGone();
-  auto drop = [](CWork*& work) {
-    if (work != nullptr && work->IsGone()) work = nullptr;
-  };
-  for (CWork*& w : mpArmDrawEffect) drop(w);
-  for (CWork*& w : mpArmReleaseEffect) drop(w);
-  for (CWork*& w : mpTurnEffect) drop(w);
-  drop(mpDreadfireAura);
+  for (CEffectRef& effect : mArmDrawEffect) effect.DropGone();
+  for (CEffectRef& effect : mArmReleaseEffect) effect.DropGone();
+  for (CEffectRef& effect : mTurnEffect) effect.DropGone();
+  mDreadfireAura.DropGone();
 }
 
 void CEm013::RunStep() {
@@ -457,14 +454,10 @@ void CEm013::PreMove() { DropDeadLinks(); }
 void CEm013::OnKillRequest() {
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
-  auto kill = [](CWork*& work) {
-    if (work != nullptr && !work->IsGone()) work->RequestKill();
-    work = nullptr;
-  };
-  for (CWork*& w : mpArmDrawEffect) kill(w);
-  for (CWork*& w : mpArmReleaseEffect) kill(w);
-  for (CWork*& w : mpTurnEffect) kill(w);
-  kill(mpDreadfireAura);
+  for (CEffectRef& effect : mArmDrawEffect) effect.Kill();
+  for (CEffectRef& effect : mArmReleaseEffect) effect.Kill();
+  for (CEffectRef& effect : mTurnEffect) effect.Kill();
+  mDreadfireAura.Kill();
   mShadow.Kill();
 }
 
@@ -586,7 +579,7 @@ void CEm013::BeginPowerUp() {
   }
   CEffectBase* aura = CEffectBase::Create(3, 719, nullptr, kRate);
   if (aura != nullptr) aura->SetParent(nullptr, bone2, 1);
-  mpDreadfireAura = aura;
+  mDreadfireAura = aura;
   gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
 }
 
@@ -598,10 +591,7 @@ void CEm013::EndPowerUp() {
     glow->mOverrideMode = 2;
     glow->SetParent(nullptr, mpBone[2]->mpWorld, 1);
   }
-  if (KernelAssert(mpDreadfireAura != nullptr, "mpDreadfireAura", kSource, 1147)) {
-    if (!mpDreadfireAura->IsGone()) mpDreadfireAura->RequestKill();
-    mpDreadfireAura = nullptr;
-  }
+  if (KernelAssert(!mDreadfireAura.IsEmpty(), "mpDreadfireAura", kSource, 1147)) mDreadfireAura.Kill();
   gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
 }
 

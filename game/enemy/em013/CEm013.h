@@ -23,6 +23,7 @@
 #include "game/world/CDraw.h"
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CCnsRandom.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CSpreadBone.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
@@ -304,10 +305,11 @@ class CEm013 : public CNonPlayerCom, public CComAction, public IEmArrowOwner {
   float mLifeTimer = 0.0f;
   int32_t mMode = 0;
   TWorkRef<CEfcShadow> mShadow;  // checked: a shadow may end on its own
-  CWork* mpArmDrawEffect[EM013_ARMS] = {};
-  CWork* mpArmReleaseEffect[EM013_ARMS] = {};
-  CWork* mpTurnEffect[2] = {};
-  CWork* mpDreadfireAura = nullptr;
+  // Checked: the arm, turn and aura effects may end on their own.
+  CEffectRef mArmDrawEffect[EM013_ARMS];
+  CEffectRef mArmReleaseEffect[EM013_ARMS];
+  CEffectRef mTurnEffect[2];
+  CEffectRef mDreadfireAura;
   CSpreadBone mSpread;
   FMATRIX mBodyMatrix{};
   FMATRIX mSecondMatrix{};
@@ -360,7 +362,7 @@ class CEm013 : public CNonPlayerCom, public CComAction, public IEmArrowOwner {
   void StartTurnEffects(int16_t offset, int number);
   void ArmVolley(int layer);
   void FireArrow(int layer);
-  void ArmEffect(int arm, int number, CWork** slot);
+  void ArmEffect(int arm, int number, CEffectRef* slot);
   void UpdateReaction(int32_t state);
   void KnockBack(int32_t state);
   bool IntegrateMove(float gravityScale = 1.0f);

@@ -259,10 +259,7 @@ void CEm013::StartQueuedState() {
 }
 
 void CEm013::StartTurnEffects(int16_t offset, int number) {
-  for (CWork*& effect : mpTurnEffect) {
-    if (effect != nullptr && !effect->IsGone()) effect->RequestKill();
-    effect = nullptr;
-  }
+  for (CEffectRef& effect : mTurnEffect) effect.Kill();
   FMATRIX unit;
   Vu0UnitMatrix(&unit);
   FMATRIX place;
@@ -274,7 +271,7 @@ void CEm013::StartTurnEffects(int16_t offset, int number) {
     if (effect == nullptr) continue;
     const CBone* foot = mpBone[kFootBones[i]];
     effect->SetParent(&place, foot != nullptr ? foot->mpWorld : nullptr, 1);
-    mpTurnEffect[i] = effect;
+    mTurnEffect[i] = effect;
   }
 }
 
@@ -289,23 +286,20 @@ void CEm013::DropTurnEffects() {
     default:
       break;
   }
-  for (CWork*& effect : mpTurnEffect) {
-    if (effect != nullptr && !effect->IsGone()) effect->RequestKill();
-    effect = nullptr;
-  }
+  for (CEffectRef& effect : mTurnEffect) effect.Kill();
 }
 
 void CEm013::CheckArmDrawEffects() {
   for (int arm = 0; arm < EM013_ARMS; ++arm) {
-    CWork*& effect = mpArmDrawEffect[arm];
-    if (effect == nullptr || mTbl[EM013_FIRST_ARM + arm].GetTrigger(0, 2) != 0) continue;
-    if (!effect->IsGone()) effect->RequestKill();
-    effect = nullptr;
+    CEffectRef& effect = mArmDrawEffect[arm];
+    if (effect.IsEmpty() || mTbl[EM013_FIRST_ARM + arm].GetTrigger(0, 2) != 0) continue;
+    effect.Kill();
   }
 }
 
-void CEm013::ArmEffect(int arm, int number, CWork** slot) {
-  if (*slot != nullptr) return;
+void CEm013::ArmEffect(int arm, int number, CEffectRef* slot) {
+  // A held effect blocks a new one until the next pass lets it go, even once it has ended.
+  if (!slot->IsEmpty()) return;
   CEffectBase* effect = CEffectBase::Create(3, number, nullptr, 0x10);
   if (effect == nullptr) return;
   FMATRIX turn;
@@ -350,9 +344,9 @@ void CEm013::ArmVolley(int layer) {
           FireArrow(layer);
           table.ClearTrigger(0, 1);
         }
-        if (table.GetTrigger(0, 2) != 0) ArmEffect(arm, 295, &mpArmDrawEffect[arm]);
+        if (table.GetTrigger(0, 2) != 0) ArmEffect(arm, 295, &mArmDrawEffect[arm]);
       } else {
-        ArmEffect(arm, 305, &mpArmReleaseEffect[arm]);
+        ArmEffect(arm, 305, &mArmReleaseEffect[arm]);
         mArmPause[arm] = 20.0f;
         step = 1;
       }

@@ -181,7 +181,7 @@ bool CEm014::SetupParts() {
   mId = EM014_ENEMY_ID;
   mClass = EM014_CLASS_CODE;
   mPrevPos = mStartPos = mPos;
-  mpAura = nullptr;
+  mAura.Clear();
   mMotionFrame = 0.0f;
   mTriggered = 0;
   mMotionNo = 255;
@@ -191,7 +191,7 @@ bool CEm014::SetupParts() {
   mTimer2 = mTimer = mHitStop = mAngerGauge = mRecentDamage = mWallHitTimer = 0.0f;
   mFlags = 0;
   mScale = 1.0f;
-  mpShl00 = nullptr;
+  mShl00.Clear();
   mHoverHeight = 50.0f;
   mSplitLeft = 5;
   mBig = 0;
@@ -299,8 +299,8 @@ void CEm014::BindHitMark(bool form2) { mHitMark.Init(this, mpBones, form2 ? kMar
 void CEm014::RunFrame() {
   mStatusFlags |= EM014_STATUS_RUNNING;
   mFlags &= ~EM014_FLAG_FRAME_MASK;
-  if (mpShl00 != nullptr && mpShl00->IsGone()) mpShl00 = nullptr;
-  if (mpAura != nullptr && mpAura->IsGone()) mpAura = nullptr;
+  mShl00.DropGone();
+  mAura.DropGone();
   UpdatePowerUp();
   const SEm014Level& level = kLevels[mLevel];
   if (mAngerGauge > 0.0f) mAngerGauge -= (mFlags & EM014_FLAG_FORM2) != 0 ? level.decayForm2 : level.decayForm1;
@@ -350,9 +350,9 @@ void CEm014::MoveDie() {
   const bool form2 = (mFlags & EM014_FLAG_FORM2) != 0;
   switch (CWork::mStep[2]) {
     case 0: {
-      EmSubKillWork(&mpAura);
+      EmSubKillWork(&mAura);
       if (form2) UtilPlayEnemySe(40, &mPos, static_cast<int8_t>(mId), 0, 0);
-      EmSubKillWork(&mpShl00);
+      EmSubKillWork(&mShl00);
       if (form2) {
         CEffectBase::CreateStd(3, 489, &mTransform.matrix);
       } else {
@@ -398,8 +398,8 @@ void CEm014::PostMove() {
 }
 
 void CEm014::PreMove() {
-  if (mpShl00 != nullptr && mpShl00->IsGone()) mpShl00 = nullptr;
-  if (mpAura != nullptr && mpAura->IsGone()) mpAura = nullptr;
+  mShl00.DropGone();
+  mAura.DropGone();
 }
 
 void CEm014::OnExit() {
@@ -414,8 +414,8 @@ void CEm014::Draw() { mDraw.Draw(&mTransform.matrix); }
 void CEm014::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   mStatusFlags = 0;
-  EmSubKillWork(&mpShl00);
-  EmSubKillWork(&mpAura);
+  EmSubKillWork(&mShl00);
+  EmSubKillWork(&mAura);
 }
 
 // ---- Think ----
@@ -554,7 +554,7 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       }
       if (mAngerGauge > kLevels[mLevel].formThreshold) {
         if (!form2) ChangeRoutine(15);
-        EmSubKillWork(&mpShl00);
+        EmSubKillWork(&mShl00);
       }
       mAngerGauge = std::min(mAngerGauge, 1000.0f);
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
@@ -606,7 +606,7 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
             break;
         }
       }
-      EmSubKillWork(&mpShl00);
+      EmSubKillWork(&mShl00);
       Rotation().x = 0.0f;
       int16_t yaw = Yaw16();
       EmSubTurnToPlayer(&mPos, &yaw, 0x7FFF);
@@ -635,6 +635,14 @@ void CEm014::OnDamageGiven(const SAttackStatus*, IActor*) {
 
 void CEm014::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1148); }
 
-void CEm014::BeginPowerUp() { EmRoutineBeginPowerUp(&mpAura, 720, mpBoneMatrix[1], mPos, true); }
+void CEm014::BeginPowerUp() {
+  CWork* aura = mAura.GetLinked();
+  EmRoutineBeginPowerUp(&aura, 720, mpBoneMatrix[1], mPos, true);
+  mAura = aura;
+}
 
-void CEm014::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, mpBoneMatrix[1], mPos); }
+void CEm014::EndPowerUp() {
+  CWork* aura = mAura.GetLinked();
+  EmRoutineEndPowerUp(&aura, mpBoneMatrix[1], mPos);
+  mAura = aura;
+}

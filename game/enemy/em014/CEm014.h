@@ -23,6 +23,7 @@
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 
@@ -211,7 +212,7 @@ class CEm014 : public CNonPlayerCom, public CComAction {
   FVECTOR mPrevPos{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mStartPos{0.0f, 0.0f, 0.0f, 1.0f};
   SEmSubTransform mTransform{};
-  CWork* mpAura = nullptr;
+  TWorkRef<CWork> mAura;  // checked: the power-up aura may end on its own
   float mMotionFrame = 0.0f;
   uint8_t mTriggered = 0;
   uint8_t mMotionNo = 255;
@@ -224,7 +225,7 @@ class CEm014 : public CNonPlayerCom, public CComAction {
   float mScale = 1.0f;
   float mHpPrev = 300.0f;
   float mHitStop = 0.0f;
-  CWork* mpShl00 = nullptr;
+  TWorkRef<CWork> mShl00;  // checked: a shell may end on its own
   float mHoverHeight = 50.0f;
   float mHoverTimer = 300.0f;
   float mAngerGauge = 0.0f;

@@ -164,7 +164,7 @@ bool CEm016::SetupParts() {
   mId = EM016_ENEMY_ID;
   mClass = EM016_CLASS_CODE;
   mPrevPos = mTargetPos = mPos;
-  mpAura = nullptr;
+  mAura.Clear();
   mMotionFrame = 0.0f;
   mAttackCount = mTriggered = mLevel = 0;
   mMotionNo = 255;
@@ -179,7 +179,8 @@ bool CEm016::SetupParts() {
   mHoverTimer = 300.0f;
   mSeenTimer = mFade = mLiftSpeed = mHoldTimer = 0.0f;
   mHoldTicket = mHoldState = mPowerUpPending = 0;
-  mpGlow = mpHoldFx = nullptr;
+  mGlow.Clear();
+  mHoldFx.Clear();
 
   const SEmRoutineModel body{&mDraw,       &mDrawUV,    &mUvText,   &mMotionBank,
                              mpBones,      mpBoneMatrix, EM016_BONES, &mBoneCount, "joints <= 24"};
@@ -257,9 +258,9 @@ void CEm016::MoveRun() {
   mStatusFlags |= EM016_STATUS_RUNNING;
   mFlags &= ~EM016_FLAG_FRAME_MASK;
   mScale = 1.0f;
-  for (CWork** work : {&mpGlow, &mpHoldFx, &mpAura}) {
-    if (*work != nullptr && (*work)->IsGone()) *work = nullptr;
-  }
+  mGlow.DropGone();
+  mHoldFx.DropGone();
+  mAura.DropGone();
   mShadow.DropGone();
   const float seenBefore = mSeenTimer;
 
@@ -358,11 +359,11 @@ void CEm016::MoveDie() {
   switch (CWork::mStep[2]) {
     case 0: {
       SetRoutineMotion(2);
-      EmSubKillWork(&mpAura);
+      EmSubKillWork(&mAura);
       UtilPlayEnemySe(30, &mPos, static_cast<int8_t>(mId), 0, 1);
       mFade = 30.0f;
       mTimer = 30.0f;
-      EmSubKillWork(&mpGlow);
+      EmSubKillWork(&mGlow);
       if (CEffectBase* burst = CEffectBase::CreateStd(3, 471, nullptr)) {
         burst->mpStartParentMatrix = &mTransform.matrix;
         burst->mStartLinkMode = 1;
@@ -411,15 +412,15 @@ void CEm016::PostMove() {
 }
 
 void CEm016::PreMove() {
-  for (CWork** work : {&mpGlow, &mpHoldFx, &mpAura}) {
-    if (*work != nullptr && (*work)->IsGone()) *work = nullptr;
-  }
+  mGlow.DropGone();
+  mHoldFx.DropGone();
+  mAura.DropGone();
   mShadow.DropGone();
 }
 
 void CEm016::KillEffects() {
-  EmSubKillWork(&mpGlow);
-  EmSubKillWork(&mpHoldFx);
+  EmSubKillWork(&mGlow);
+  EmSubKillWork(&mHoldFx);
 }
 
 void CEm016::OnExit() {
@@ -436,7 +437,7 @@ void CEm016::OnKillRequest() {
   mStatusFlags = 0;
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   KillEffects();
-  EmSubKillWork(&mpAura);
+  EmSubKillWork(&mAura);
 }
 
 void CEm016::SetShadowVisible(bool on) {
@@ -560,9 +561,17 @@ void CEm016::OnDamageGiven(const SAttackStatus*, IActor*) { mAttackCount = 1; }
 
 void CEm016::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1070); }
 
-void CEm016::BeginPowerUp() { EmRoutineBeginPowerUp(&mpAura, 721, mpBoneMatrix[1], mPos, true); }
+void CEm016::BeginPowerUp() {
+  CWork* aura = mAura.GetLinked();
+  EmRoutineBeginPowerUp(&aura, 721, mpBoneMatrix[1], mPos, true);
+  mAura = aura;
+}
 
-void CEm016::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, mpBoneMatrix[1], mPos); }
+void CEm016::EndPowerUp() {
+  CWork* aura = mAura.GetLinked();
+  EmRoutineEndPowerUp(&aura, mpBoneMatrix[1], mPos);
+  mAura = aura;
+}
 
 // ---- The hold ----
 
@@ -571,7 +580,7 @@ void CEm016::UpdateHold() {
   if (mHoldState == EM016_HOLD_NONE) return;
   if (player == nullptr) {
     // Nobody left to hold.
-    EmSubKillWork(&mpHoldFx);
+    EmSubKillWork(&mHoldFx);
     mHoldState = EM016_HOLD_NONE;
     ChangeRoutine(0);
     return;
@@ -617,7 +626,7 @@ void CEm016::UpdateHold() {
   }
   if (mHoldState == EM016_HOLD_NONE) return;
   if (player->SetCaughtState(1, mHoldTicket, 0, kHoldCode[mHoldState]) == 0) {
-    EmSubKillWork(&mpHoldFx);
+    EmSubKillWork(&mHoldFx);
     player->SetDrawEffect(7, 0, 0.0f);
     ChangeRoutine(0);
     mHoldState = EM016_HOLD_NONE;
@@ -665,8 +674,8 @@ void CEm016::PickTeleportPoint() {
 }
 
 void CEm016::SetGlow() {
-  if (mpGlow != nullptr) return;
+  if (!mGlow.IsEmpty()) return;
   CEffectBase* glow = CEffectBase::Create(3, 434, nullptr, kRate);
   if (glow != nullptr) glow->SetParent(nullptr, &mPulseMatrix, 0);
-  mpGlow = glow;
+  mGlow = glow;
 }

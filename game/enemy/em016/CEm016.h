@@ -21,6 +21,7 @@
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
 
@@ -170,7 +171,7 @@ class CEm016 : public CNonPlayerCom, public CComAction {
   FVECTOR mPrevPos{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
   SEmSubTransform mTransform{};
-  CWork* mpAura = nullptr;
+  TWorkRef<CWork> mAura;  // checked: the power-up aura may end on its own
   float mMotionFrame = 0.0f;
   uint8_t mAttackCount = 0;
   uint8_t mTriggered = 0;
@@ -195,8 +196,9 @@ class CEm016 : public CNonPlayerCom, public CComAction {
   uint8_t mHoldTicket = 0;
   uint8_t mHoldState = 0;
   uint8_t mPowerUpPending = 0;
-  CWork* mpGlow = nullptr;
-  CWork* mpHoldFx = nullptr;
+  // Checked: the glow and the hold effect may end on their own.
+  CEffectRef mGlow;
+  CEffectRef mHoldFx;
   TWorkRef<CEfcShadow> mShadow;  // checked: a shadow may end on its own
   float mDifficulty = 0.0f;
   SEnemyCreateData mEnemyCreateData{};

@@ -343,7 +343,7 @@ void CEm016::Routine14() {
           fx->mLinkMode = 0;
           fx->mEndFlag = 1;
         }
-        mpHoldFx = fx;
+        mHoldFx = fx;
         CWork::mStep[2] = 2;
       }
       [[fallthrough]];
@@ -382,10 +382,10 @@ void CEm016::Routine07() {
         if (score > 0) mFlags |= EM016_FLAG_MASHED;
       }
       if (escaped) {
-        EmSubKillWork(&mpHoldFx);
+        EmSubKillWork(&mHoldFx);
         ChangeRoutine(8);
       } else if (EmSubCountDown(mSpeed, &mTimer)) {
-        EmSubKillWork(&mpHoldFx);
+        EmSubKillWork(&mHoldFx);
         ChangeRoutine(9);
       }
       break;

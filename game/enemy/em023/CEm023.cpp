@@ -246,7 +246,7 @@ CEm023* CEm023::CreateSized(SEnemyCreateData* record, void* package, uint32_t pa
   enemy->mPackageSize = packageSize;
   for (int list = 0; list < EM023_LISTS; ++list) {
     enemy->mShlNum[list] = 0;
-    for (CWork*& slot : enemy->mShl[list]) slot = nullptr;
+    for (TWorkRef<CWork>& slot : enemy->mShl[list]) slot.Clear();
   }
   return enemy;
 }
@@ -492,8 +492,8 @@ void CEm023::CountShells() {
   for (int list = 0; list < EM023_LISTS; ++list) {
     int live = 0;
     for (int i = 0; i < mShlMax[list]; ++i) {
-      if (Gone(mShl[list][i])) mShl[list][i] = nullptr;
-      if (mShl[list][i] != nullptr) ++live;
+      mShl[list][i].DropGone();
+      if (!mShl[list][i].IsEmpty()) ++live;
     }
     mShlNum[list] = live;
   }
@@ -504,7 +504,7 @@ int CEm023::EntryShl(int list, CWork* shell) {
   if (shell == nullptr) return -1;
   if (mShlNum[list] < mShlMax[list]) {
     for (int i = 0; i < mShlMax[list]; ++i) {
-      if (mShl[list][i] != nullptr) continue;
+      if (!mShl[list][i].IsEmpty()) continue;
       mShl[list][i] = shell;
       ++mShlNum[list];
       return i;
@@ -628,8 +628,8 @@ void CEm023::StartDeath() {
   UpdateSpeed();
   if (CGameMediator* m = Mediator(); m != nullptr && m->mpEvent != nullptr) m->mpEvent->SendSignal(0);
   for (int list = EM023_LIST_SHL00; list <= EM023_LIST_SHL02; ++list) {
-    for (CWork*& shell : mShl[list]) {
-      if (!Gone(shell)) shell->RequestKill();
+    for (const TWorkRef<CWork>& shell : mShl[list]) {
+      if (CWork* work = shell.Get()) work->RequestKill();
     }
   }
   KillEffects(1, mNodeNum - 1);

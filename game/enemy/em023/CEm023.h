@@ -335,7 +335,7 @@ class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
 
   TWorkRef<CWork> mEffect[EM023_EFFECTS];  // checked: an effect may end on its own
   int32_t mEffectCount = 0;
-  CWork* mShl[EM023_LISTS][EM023_LIST_SLOTS] = {};
+  TWorkRef<CWork> mShl[EM023_LISTS][EM023_LIST_SLOTS];  // checked: a shell may end on its own
   int32_t mShlNum[EM023_LISTS] = {};
   int32_t mShlMax[EM023_LISTS] = {16, 8, 8, 16};
   CEm023Body* mpBody[EM023_BODY_MAX] = {};

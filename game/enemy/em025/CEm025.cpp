@@ -62,11 +62,6 @@ FVECTOR CEm025::PlayerPos() {
 
 namespace {
 
-bool WorkGone(const CWork* work) {
-  const uint8_t s = work->GetLifeState();
-  return s == 0 || s == 3 || s == 4;
-}
-
 // The joint count of model item n; -1 when the item is absent or too short to hold its header.
 int ModelJoints(void* package, uint32_t size, int n) {
   uint32_t itemSize = 0;
@@ -293,8 +288,8 @@ bool CEm025::SetupParts() {
   CreateChains();
 
   EffectSystemLoadPack(mpItem[EM025_ITEM_EFFECTS], mItemSize[EM025_ITEM_EFFECTS], 2);
-  std::fill(std::begin(mpIdleEffect), std::end(mpIdleEffect), nullptr);
-  std::fill(std::begin(mpActionEffect), std::end(mpActionEffect), nullptr);
+  for (CEffectRef& e : mIdleEffect) e.Clear();
+  for (CEffectRef& e : mActionEffect) e.Clear();
   StartIdleEffects();
   // The gauge needs its resources loaded; without them the boss goes without one.
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
@@ -481,12 +476,8 @@ void CEm025::Move() {
 }
 
 void CEm025::ForgetEndedEffects() {
-  for (CWork*& e : mpIdleEffect) {
-    if (e != nullptr && WorkGone(e)) e = nullptr;
-  }
-  for (CWork*& e : mpActionEffect) {
-    if (e != nullptr && WorkGone(e)) e = nullptr;
-  }
+  for (CEffectRef& e : mIdleEffect) e.DropGone();
+  for (CEffectRef& e : mActionEffect) e.DropGone();
 }
 
 void CEm025::PreMove() { ForgetEndedEffects(); }
@@ -752,10 +743,7 @@ void CEm025::Draw() {
 }
 
 void CEm025::OnKillRequest() {
-  for (CWork*& e : mpActionEffect) {
-    if (e != nullptr && !WorkGone(e)) e->RequestKill();
-    e = nullptr;
-  }
+  for (CEffectRef& e : mActionEffect) e.Kill();
   if (CWork* gauge = mGauge.Get()) gauge->RequestKill();
   mGauge.Clear();
   // The part-0 attack's effects end with the boss.

@@ -342,8 +342,9 @@ class CEm025 : public CNonPlayerCom, public IComAction, public IChainedBoss {
   FMATRIX mBodyMtx{};
   FMATRIX mBodyMtxCopy{};
   CWorkRef mGauge;  // the vitality gauge (a CUIDCockpit01), which can end before the boss
-  CWork* mpIdleEffect[5] = {};
-  CWork* mpActionEffect[7] = {};
+  // Checked: the idle and action effects may end on their own.
+  CEffectRef mIdleEffect[5];
+  CEffectRef mActionEffect[7];
 
   // Vitality and phases.
   float mBodyHp = 2400.0f;

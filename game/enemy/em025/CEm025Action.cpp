@@ -6,6 +6,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em025/CEm025.h"
 #include "game/enemy/em025/CEm025Shl00.h"
@@ -74,25 +75,19 @@ CEffectBase* AtBone(int kind, int no, const FMATRIX* bone, const FVECTOR& offset
 // ---- Shared ----
 
 void CEm025::StartIdleEffects() {
-  for (CWork*& e : mpActionEffect) {
-    if (e != nullptr) e->RequestKill();
-    e = nullptr;
-  }
+  for (CEffectRef& e : mActionEffect) EmSubKillWork(&e);
   auto bodyBone = [this](int b) { return b < mBodyBones ? mpBodyBone[b]->mpWorld : nullptr; };
-  mpActionEffect[1] = Follow(2, 21, Local(1.4f, 1.4f, 1.4f, 0, 80, 100), bodyBone(5));
-  mpActionEffect[2] = Follow(2, 21, Local(1.2f, 1.2f, 1.2f, 0, 20, 0), bodyBone(3));
+  mActionEffect[1] = Follow(2, 21, Local(1.4f, 1.4f, 1.4f, 0, 80, 100), bodyBone(5));
+  mActionEffect[2] = Follow(2, 21, Local(1.2f, 1.2f, 1.2f, 0, 20, 0), bodyBone(3));
   static constexpr float kOffsets[3][3] = {{0, -100, 40}, {0, -50, 60}, {0, -80, 40}};
   for (int k = 0; k < EM025_PARTS; ++k) {
-    mpActionEffect[4 + k] =
+    mActionEffect[4 + k] =
         Follow(2, 23, Local(1, 1, 1, kOffsets[k][0], kOffsets[k][1], kOffsets[k][2]), PartBoneMatrix(k, 4));
   }
 }
 
 void CEm025::KillActionEffects() {
-  for (CWork*& e : mpActionEffect) {
-    if (e != nullptr) e->RequestKill();
-    e = nullptr;
-  }
+  for (CEffectRef& e : mActionEffect) EmSubKillWork(&e);
 }
 
 void CEm025::EndPartMotions() {

@@ -34,11 +34,6 @@ constexpr const char* kSource = "game/CEm032";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kLightSegment = 50.0f;
 
-template <class T>
-void Forget(T** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
 }  // namespace
 
 CEm032::CEm032() {
@@ -281,7 +276,7 @@ void CEm032::DropDeadLinks() {
   for (CEffectRef& effect : mEffect) {
     if (effect.Get() == nullptr) effect.Clear();
   }
-  Forget(&mpAura);
+  mAura.DropGone();
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
     if (mpChild[s] != nullptr && mpChild[s]->IsGone()) {
       mpChild[s] = nullptr;
@@ -516,13 +511,12 @@ void CEm032::LightCycle() {
 // ---- Power-up ----
 
 void CEm032::BeginPowerUp() {
-  if (mpAura == nullptr || mpAura->IsGone()) mpAura = CEffectBase::CreateLinkStd(3, 220, EntryMatrix(1), 1);
+  if (mAura.Get() == nullptr) mAura = CEffectBase::CreateLinkStd(3, 220, EntryMatrix(1), 1);
   gMseGrm.PlaySe3d(0, 91, mPos, 0, 0, 0);
 }
 
 void CEm032::EndPowerUp() {
-  if (mpAura != nullptr && !mpAura->IsGone()) mpAura->RequestKill();
-  mpAura = nullptr;
+  mAura.Kill();
   CEffectBase::CreateLinkStd(3, 220, EntryMatrix(1), 1);
   gMseGrm.PlaySe3d(0, 93, mPos, 0, 0, 0);
 }

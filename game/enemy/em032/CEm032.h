@@ -291,7 +291,7 @@ class CEm032 : public CNonPlayerCom, public CComAction, public IBossState {
   FMATRIX mRootMatrix{};
   CCnsMatrix mArmMount;
   CEffectRef mEffect[EM032_EFFECTS];  // checked: an effect may end on its own
-  CEffectBase* mpAura = nullptr;
+  CEffectRef mAura;  // checked: the power-up aura may end on its own
   int32_t mActionStatus = 0;
   int32_t mPrevAction[4] = {-1, -1, -1, -1};
   CCharTblMgr mTableBody;

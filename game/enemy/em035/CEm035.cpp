@@ -61,20 +61,6 @@ int ModelJoints(void* package, uint32_t size, int n) {
   return item[kModelJointByte];
 }
 
-bool WorkGone(const CWork* work) {
-  const uint8_t s = work->GetLifeState();
-  return s == 0 || s == 3 || s == 4;
-}
-
-void Forget(CWork** link) {
-  if (*link != nullptr && WorkGone(*link)) *link = nullptr;
-}
-
-void KillLink(CWork** link) {
-  if (*link != nullptr && !WorkGone(*link)) (*link)->RequestKill();
-  *link = nullptr;
-}
-
 CPlayer* RivalPlayer() {
   CGameMediator* mediator = GetGameMediator();
   CPlayer* player = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
@@ -175,7 +161,7 @@ CNonPlayer* CEm035::CreateSized(SEnemyCreateData* record, void* package, uint32_
   enemy->mPackageSize = size;
   enemy->mFightNo = std::clamp(enemy->mEnemyCreateData.Param[0], 0, EM035_FIGHTS - 1);
   enemy->mNoCoat = enemy->mEnemyCreateData.Param[1] == 1 ? 1 : 0;
-  std::fill(std::begin(enemy->mpAfterImage), std::end(enemy->mpAfterImage), nullptr);
+  for (TWorkRef<CAfterImage>& trail : enemy->mAfterImage) trail.Clear();
   return enemy;
 }
 
@@ -329,7 +315,7 @@ bool CEm035::SetupLook1() {
     return false;
   }
   for (int t = 0; t < 4; ++t) {
-    if (const FMATRIX* bone = TrailBone(t)) mpAfterImage[t] = CAfterImage::CreateEx(5 + t, bone, 0);
+    if (const FMATRIX* bone = TrailBone(t)) mAfterImage[t] = CAfterImage::CreateEx(5 + t, bone, 0);
   }
   mLight.Reset();
   return SetupBody(false);
@@ -532,7 +518,7 @@ void CEm035::PreMove() {
   for (TWorkRef<CWork>& e : mEffect) e.DropGone();
   mThrownSword.DropGone();
   mShadow.DropGone();
-  for (CWork*& e : mpAfterImage) Forget(&e);
+  for (TWorkRef<CAfterImage>& trail : mAfterImage) trail.DropGone();
 }
 
 // ---- Drawing and removal ----
@@ -602,7 +588,7 @@ void CEm035::Draw() {
 void CEm035::OnKillRequest() {
   for (TWorkRef<CWork>& e : mEffect) e.Kill();
   mThrownSword.Kill();
-  for (CWork*& e : mpAfterImage) KillLink(&e);
+  for (TWorkRef<CAfterImage>& trail : mAfterImage) trail.Kill();
   mGauge.Kill();
   mShadow.Kill();
   // A boss removed in its transformed form leaves the flag set otherwise.

@@ -25,6 +25,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
 #include "game/world/IBossState.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CLightMgr.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
@@ -32,6 +33,7 @@
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
 
+class CAfterImage;
 class CEffectBase;
 class CEfcShadow;
 class CUIDCockpit01;
@@ -530,11 +532,11 @@ class CEm035 : public CNonPlayerCom, public IComAction, public IBossState {
   CLightSource mLight;
 
   // Held works that must die with the boss.
-  // Checked: the effects, the thrown sword and the shadow may end on their own.
+  // Checked: the effects, the thrown sword, the shadow and the trails may end on their own.
   TWorkRef<CWork> mEffect[EM035_EFFECTS];
   TWorkRef<CWork> mThrownSword;
   TWorkRef<CEfcShadow> mShadow;
-  CWork* mpAfterImage[4] = {};
+  TWorkRef<CAfterImage> mAfterImage[4];
 
   // Action work.
   CCnsMatrix mAttach[EM035_PARTS];
@@ -596,7 +598,7 @@ class CEm035 : public CNonPlayerCom, public IComAction, public IBossState {
   uint8_t mSoundDone = 0;
   int32_t mShotsLeft = 0;
   int32_t mShotsOfVolley = 0;
-  CEffectBase* mpSwordEffect = nullptr;
+  CEffectRef mSwordEffect;  // checked: the effect of slot 1 it recolours may end on its own
   // The AI's parameter block with its three rows (near, middle, far) by level rank.
   SComParam mComParam{};
   SComRow mComRows[3][EM035_RANKS] = {};

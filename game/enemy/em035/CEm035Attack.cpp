@@ -133,11 +133,12 @@ float CEm035::GetGroundUnderPlayer() {
 
 void CEm035::SetSwordEffect() {
   CPlayer* player = EmMainPlayer();
-  if (player == nullptr || player->GetCharType() != 3 || IsDreadfire() || mpSwordEffect == nullptr) return;
-  mpSwordEffect->mOverrideColour[0] = 28;
-  mpSwordEffect->mOverrideColour[1] = 5;
-  mpSwordEffect->mOverrideColour[2] = 0;
-  mpSwordEffect->mOverrideMode = 2;
+  CEffectBase* sword = mSwordEffect.GetLinked();
+  if (player == nullptr || player->GetCharType() != 3 || IsDreadfire() || sword == nullptr) return;
+  sword->mOverrideColour[0] = 28;
+  sword->mOverrideColour[1] = 5;
+  sword->mOverrideColour[2] = 0;
+  sword->mOverrideMode = 2;
 }
 
 CEffectBase* CEm035::AttachEffect(int number, int slot, int bone, bool turned) {
@@ -160,7 +161,7 @@ CEffectBase* CEm035::AttachEffect(int number, int slot, int bone, bool turned) {
 }
 
 void CEm035::KeepSwordEffect(CEffectBase* effect) {
-  mpSwordEffect = effect;
+  mSwordEffect = effect;
   SetSwordEffect();
 }
 

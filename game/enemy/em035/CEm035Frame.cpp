@@ -110,7 +110,7 @@ void CEm035::RunTrails() {
   for (int t = 0; t < 4; ++t) {
     if ((bits & (1u << t)) == 0) continue;
     highest = t;
-    if (mpAfterImage[t] != nullptr) static_cast<CAfterImage*>(mpAfterImage[t])->Restart();
+    if (CAfterImage* trail = mAfterImage[t].GetLinked()) trail->Restart();
   }
   const uint8_t flash = mpTblMain->GetTrigger(0, 4);
   if ((flash & 3u) == 0) return;

@@ -302,7 +302,7 @@ int CEm035::LevelRankFor(float difficulty) const {
 }
 
 void CEm035::KillThinkEffects() {
-  mpSwordEffect = nullptr;
+  mSwordEffect.Clear();
   for (int k = 0; k < 6; ++k) {
     mEffect[k].Kill();
   }

@@ -317,11 +317,15 @@ void CStageSetBreak::ApplyOrder(CDrawBase* draw) {
 // ---- The frame ----
 void CStageSetBreak::Move() {
   UpdateSpeed();
-  if (mpEffect != nullptr && (mpEffect->IsGone() || mpEffect->IsEnd())) mpEffect = nullptr;
+  if (mEffect.IsOver()) mEffect.Clear();
   if (mEnabled == 0) return;
   switch (mState) {
     case SSB_STATE_START:
-      if (mEffId[0] != -1) SpawnAt(mWorldMatrix, mEffectPos[0], mEffKind[0], mEffId[0], &mpEffect);
+      if (mEffId[0] != -1) {
+        CEffectBase* effect = nullptr;
+        SpawnAt(mWorldMatrix, mEffectPos[0], mEffKind[0], mEffId[0], &effect);
+        mEffect = effect;
+      }
       mState = SSB_STATE_INTACT;
       [[fallthrough]];
     case SSB_STATE_INTACT:
@@ -397,8 +401,8 @@ void CStageSetBreak::Break() {
   } else {
     RequestKill();
   }
-  if (mpEffect != nullptr) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  if (CEffectBase* effect = mEffect.GetLinked()) effect->RequestKill();
+  mEffect.Clear();
   if (mEffId[1] != -1) SpawnAt(mWorldMatrix, mEffectPos[1], mEffKind[1], mEffId[1], nullptr);
   DropItem();
 }
@@ -461,8 +465,8 @@ void CStageSetBreak::PostMove() {
 }
 
 void CStageSetBreak::OnKillRequest() {
-  if (mpEffect != nullptr) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  if (CEffectBase* effect = mEffect.GetLinked()) effect->RequestKill();
+  mEffect.Clear();
 }
 
 void CStageSetBreak::OnExit() {

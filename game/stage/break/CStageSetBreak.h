@@ -11,6 +11,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -108,7 +109,7 @@ class CStageSetBreak : public CActor, public CStageSet {
   CHeapFrame mDrawFrame[2];
   CDrawUV mUV;
   int32_t mSpecial = 0;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;  // checked: the effect may end on its own
   uint8_t mEffKind[2] = {};
   int16_t mEffId[2] = {-1, -1};
   FVECTOR mEffectPos[2] = {};

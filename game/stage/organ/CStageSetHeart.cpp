@@ -190,7 +190,7 @@ void CStageSetHeart::Move() {
   UpdateSpeed();
   const float s = mSpeed;
   mGauge.DropGone();
-  if (mpChargeEffect != nullptr && mpChargeEffect->IsGone()) mpChargeEffect = nullptr;
+  mChargeEffect.DropGone();
   if (mActive == 0) return;
 
   if (mHalf == 0 && HEART_VITALITY_MAX * 0.5f > mVitality) mHalf = 1;
@@ -378,14 +378,15 @@ void CStageSetHeart::MoveAttack() {
         mStrong = 1;
         mStep[1] = 1;
       }
-      if (RunTimer(&mTimer) && mpChargeEffect == nullptr) {
+      if (RunTimer(&mTimer) && mChargeEffect.IsEmpty()) {
         FMATRIX at;
         Vu0UnitMatrix(&at);
         Vu0TransMatrixLocal(&at, 0.0f, 0.0f, 100.0f);
-        mpChargeEffect = CEffectBase::Create(3, mVariant == 0 ? 745 : 851, &at, kRateBits);
-        if (mpChargeEffect != nullptr) {
-          mpChargeEffect->SetParent(&at, JointMatrix(kLockOnJoint), 0);
-          mpChargeEffect->mEndFlag = 1;
+        CEffectBase* effect = CEffectBase::Create(3, mVariant == 0 ? 745 : 851, &at, kRateBits);
+        mChargeEffect = effect;
+        if (effect != nullptr) {
+          effect->SetParent(&at, JointMatrix(kLockOnJoint), 0);
+          effect->mEndFlag = 1;
         }
       }
       if (Advance()) {
@@ -518,11 +519,11 @@ void CStageSetHeart::Effect(int number, const FVECTOR* at) const {
 }
 
 void CStageSetHeart::EndChargeEffect() {
-  if (mpChargeEffect != nullptr && !mpChargeEffect->IsGone()) {
-    mpChargeEffect->mEndFlag = 1;
-    mpChargeEffect->RequestKill();
+  if (CEffectBase* effect = mChargeEffect.Get()) {
+    effect->mEndFlag = 1;
+    effect->RequestKill();
   }
-  mpChargeEffect = nullptr;
+  mChargeEffect.Clear();
 }
 
 // ---- Hits ----

@@ -12,6 +12,7 @@
 #include "game/stage/organ/StageSetOrgan.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
@@ -167,5 +168,5 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   uint8_t mEntry[2][COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[2][COLLISION_SHAPE_BYTES] = {};
   const FMATRIX* mpFollow[2] = {};
-  CEffectBase* mpChargeEffect = nullptr;
+  CEffectRef mChargeEffect;  // checked: the effect may end on its own
 };

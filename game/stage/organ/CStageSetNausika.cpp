@@ -205,17 +205,18 @@ void CStageSetNausika::LeaveLiveList() {
 void CStageSetNausika::Move() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpBackEffect != nullptr && mpBackEffect->IsGone()) mpBackEffect = nullptr;
+  mBackEffect.DropGone();
   if (mActive == 0) return;
 
   if (mRunning == 0) {
     const FMATRIX* back = mpBones[kBackJoint]->mpWorld;
     FMATRIX at;
     Vu0UnitMatrix(&at);
-    mpBackEffect = CEffectBase::Create(3, kBackEffect, &at, kRateBits);
-    if (mpBackEffect != nullptr) {
-      mpBackEffect->SetParent(&at, back, 0);
-      mpBackEffect->mEndFlag = 1;
+    CEffectBase* effect = CEffectBase::Create(3, kBackEffect, &at, kRateBits);
+    mBackEffect = effect;
+    if (effect != nullptr) {
+      effect->SetParent(&at, back, 0);
+      effect->mEndFlag = 1;
     }
     mRunning = 1;
   } else {
@@ -652,11 +653,11 @@ void CStageSetNausika::Effect(int number, const FVECTOR& at) const {
 }
 
 void CStageSetNausika::EndBackEffect() {
-  if (mpBackEffect != nullptr && !mpBackEffect->IsGone()) {
-    mpBackEffect->mEndFlag = 1;
-    mpBackEffect->RequestKill();
+  if (CEffectBase* effect = mBackEffect.Get()) {
+    effect->mEndFlag = 1;
+    effect->RequestKill();
   }
-  mpBackEffect = nullptr;
+  mBackEffect.Clear();
 }
 
 // ---- Work ----

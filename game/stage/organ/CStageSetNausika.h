@@ -11,6 +11,7 @@
 #include "game/stage/CStageSet.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -92,7 +93,7 @@ class CStageSetNausika : public CNonPlayer, public CStageSet {
   int GetFlashState() const { return mFlashState; }
   const FMATRIX& GetWorld() const { return mWorld; }
   const FVECTOR& GetRoutePoint(int i) const { return mRoute[i]; }
-  CEffectBase* GetBackEffect() const { return mpBackEffect; }
+  CEffectBase* GetBackEffect() const { return mBackEffect.GetLinked(); }
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
 
  private:
@@ -159,7 +160,7 @@ class CStageSetNausika : public CNonPlayer, public CStageSet {
   FMATRIX mWorld{};
   FVECTOR mDirection{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mRoute[NAUSIKA_ROUTE_MAX] = {};
-  CEffectBase* mpBackEffect = nullptr;
+  CEffectRef mBackEffect;  // checked: the effect may end on its own
   CHeapFrame mDrawFrame;
   CDrawBase* mpDraw = nullptr;
   const FMATRIX* mpWorldList[1] = {};

@@ -220,19 +220,20 @@ void CStageSetStayDemo::UpdateWorldMatrix() {
 
 void CStageSetStayDemo::Move() {
   UpdateSpeed();
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  mEffect.DropGone();
   if (mEnabled == 0) return;
   if (mEffectStarted == 0) {
     mEffectStarted = 1;
-    if (mpEffect == nullptr && mEffId != -1) {
+    if (mEffect.IsEmpty() && mEffId != -1) {
       FMATRIX at;
       Vu0UnitMatrix(&at);
       Vu0TransMatrix(&at, &at, &mEffectPos);
-      mpEffect = CEffectBase::Create(mEffKind, mEffId, &at, kRateBits);
-      if (mpEffect != nullptr) {
-        if (mEffectChain == 1) mpEffect->mEndFlag = 1;
-        mpEffect->mpParentMatrix = &mWorldMatrix;
-        mpEffect->mLinkMode = 0;
+      CEffectBase* effect = CEffectBase::Create(mEffKind, mEffId, &at, kRateBits);
+      mEffect = effect;
+      if (effect != nullptr) {
+        if (mEffectChain == 1) effect->mEndFlag = 1;
+        effect->mpParentMatrix = &mWorldMatrix;
+        effect->mLinkMode = 0;
       }
     }
   }
@@ -257,7 +258,7 @@ void CStageSetStayDemo::Draw() {
 }
 
 void CStageSetStayDemo::OnKillRequest() {
-  if (mpEffect != nullptr) mpEffect->RequestKill();
+  if (CEffectBase* effect = mEffect.GetLinked()) effect->RequestKill();
 }
 
 void CStageSetStayDemo::OnExit() {
@@ -276,8 +277,8 @@ void CStageSetStayDemo::Start(int) {
 
 void CStageSetStayDemo::Stop(int) {
   mEnabled = 0;
-  if (mpEffect != nullptr) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  if (CEffectBase* effect = mEffect.GetLinked()) effect->RequestKill();
+  mEffect.Clear();
 }
 
 void CStageSetStayDemo::ShowPart(int part) {

@@ -10,6 +10,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -58,7 +59,7 @@ class CStageSetStayDemo : public CActor, public CStageSet {
 
   const FMATRIX& GetWorldMatrix() const { return mWorldMatrix; }
   CDrawBase* GetDraw() const { return mpDraw; }
-  CEffectBase* GetEffect() const { return mpEffect; }
+  CEffectBase* GetEffect() const { return mEffect.GetLinked(); }
   uint8_t IsEnabled() const { return mEnabled; }
   uint8_t IsEffectStarted() const { return mEffectStarted; }
   int GetBoneNum() const { return mBoneFrames.mNum; }
@@ -86,7 +87,7 @@ class CStageSetStayDemo : public CActor, public CStageSet {
   uint8_t mOt = 0;
   uint8_t mEffectStarted = 0;
   uint8_t mEffectChain = 1;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;  // checked: the effect may end on its own
   uint8_t mEffKind = 0;
   int16_t mEffId = -1;
   FVECTOR mEffectPos{0.0f, 0.0f, 0.0f, 1.0f};

@@ -946,14 +946,14 @@ TEST_F(CPlayerWeaponEffectTest, TheGuitarStringHidesWithTheGuitar) {
   EXPECT_FLOAT_EQ(guitar->mDraw.GetFrame(0), 56.0f) << "hold 13 starts its motion at frame 56";
   env->Frame();
   ASSERT_NE(guitar->mpString, nullptr);
-  ASSERT_NE(guitar->mpString->mpEffect, nullptr);
-  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 0);
+  ASSERT_NE(guitar->mpString->mEffect.Get(), nullptr);
+  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 0);
   player->mDrawMode = 0;
   env->Frame();
-  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 1) << "the guitar was not drawn";
+  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 1) << "the guitar was not drawn";
   player->mDrawMode = 1;
   env->Frame();
-  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 0);
+  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 0);
 }
 
 TEST_F(CPlayerWeaponEffectTest, TheExtraSwordEndsItsGlowOutsideForm1) {

@@ -116,7 +116,7 @@ TEST_F(CDemoProgTest, AShadowWithoutItsModelRetriesWithoutTimeoutThenFollowsTheB
   for (; waited < 10 && BoneMatrix(1) == nullptr; ++waited) {
     Step();
     if (BoneMatrix(1) != nullptr) break;
-    EXPECT_EQ(program->mpWork, nullptr) << waited;
+    EXPECT_TRUE(program->mWork.IsEmpty()) << waited;
     EXPECT_EQ(program->GetLifeState(), WORK_STATE_RUNNING) << "no time runs while it waits: " << waited;
   }
   EXPECT_GE(waited, 4) << "it waited longer than its 2 frames";
@@ -124,7 +124,7 @@ TEST_F(CDemoProgTest, AShadowWithoutItsModelRetriesWithoutTimeoutThenFollowsTheB
   std::vector<CEfcShadow*> shadows = Works<CEfcShadow>(EFC_WORK_LIST);
   ASSERT_EQ(shadows.size(), 1u);
   CEfcShadow* shadow = shadows.front();
-  EXPECT_EQ(program->mpWork, shadow);
+  EXPECT_EQ(program->mWork.Get(), shadow);
   EXPECT_EQ(shadow->mType, 4);
   EXPECT_EQ(shadow->mpTarget, BoneMatrix(1));
   EXPECT_EQ(shadow->mpOwner, nullptr);
@@ -161,10 +161,10 @@ TEST_F(CDemoProgTest, ThePackedShadowTakesModelAndBoneFromValueAAndABoneBeyondTh
     CDemoProg* program = Program();
     for (int frame = 0; frame < 3; ++frame) Step();
     if (c.bone < 0) {
-      EXPECT_EQ(program->mpWork, nullptr) << c.name;
+      EXPECT_TRUE(program->mWork.IsEmpty()) << c.name;
       EXPECT_EQ(program->mStep[0], 0) << "still trying: " << c.name;
     } else {
-      auto* shadow = dynamic_cast<CEfcShadow*>(program->mpWork);
+      auto* shadow = dynamic_cast<CEfcShadow*>(program->mWork.Get());
       ASSERT_NE(shadow, nullptr) << c.name;
       EXPECT_EQ(shadow->mpTarget, BoneMatrix(c.bone)) << c.name;
     }
@@ -181,7 +181,7 @@ TEST_F(CDemoProgTest, TheAfterImageFollowsModelBBoneCRestartsEachFrameAndEndsWit
   ASSERT_TRUE(Run(2, Block(0x0103, 0, 2, 100.0f)));
   CDemoProg* program = Program();
   Step();
-  auto* trail = dynamic_cast<CAfterImage*>(program->mpWork);
+  auto* trail = dynamic_cast<CAfterImage*>(program->mWork.Get());
   ASSERT_NE(trail, nullptr);
   EXPECT_EQ(trail->GetListIndex(), AFTERIMAGE_WORK_LIST);
   EXPECT_EQ(trail->mRecord, 3);

@@ -966,7 +966,7 @@ TEST_F(Archer, EachArmShootsItsArrowKindFromItsBonePair) {
     }
     ASSERT_NE(shell, nullptr) << c.layer;
     EXPECT_EQ(e->mTbl[c.layer].GetTrigger(0, 1), 0) << "the fire signal is taken";
-    EXPECT_NE(e->mpArmDrawEffect[c.layer - EM013_FIRST_ARM], nullptr) << "the draw signal starts the effect";
+    EXPECT_FALSE(e->mArmDrawEffect[c.layer - EM013_FIRST_ARM].IsEmpty()) << "the draw signal starts the effect";
     if (c.state == EM013_AS_ARM_SHOOT) {
       auto* arrow = dynamic_cast<CEmShl000*>(shell);
       ASSERT_NE(arrow, nullptr);
@@ -1098,10 +1098,10 @@ TEST_F(Archer, ThePowerUpAuraIsKeptAndEndedOnce) {
   world.RegisterEffects({{3, 220}, {3, 719}, {3, 233}});
   CEm013* e = Make(Record());
   e->BeginPowerUp();
-  ASSERT_NE(e->mpDreadfireAura, nullptr);
-  CWork* aura = e->mpDreadfireAura;
+  ASSERT_NE(e->mDreadfireAura.Get(), nullptr);
+  CWork* aura = e->mDreadfireAura.Get();
   e->EndPowerUp();
-  EXPECT_EQ(e->mpDreadfireAura, nullptr);
+  EXPECT_TRUE(e->mDreadfireAura.IsEmpty());
   EXPECT_TRUE(aura->IsGone());
   AssertRecorder asserts;
   e->EndPowerUp();

@@ -525,10 +525,10 @@ TEST_F(FlyerInRoom, PowerUpAuraOnce) {
   e->BeginPowerUp();
   EXPECT_EQ(count(720), 1);
   EXPECT_EQ(count(220), 1);
-  ASSERT_NE(e->mpAura, nullptr);
-  EXPECT_EQ(static_cast<CEffectBase*>(e->mpAura)->mpParentMatrix, e->mpBoneMatrix[1]);
+  ASSERT_NE(e->mAura.Get(), nullptr);
+  EXPECT_EQ(static_cast<CEffectBase*>(e->mAura.Get())->mpParentMatrix, e->mpBoneMatrix[1]);
   e->EndPowerUp();
-  EXPECT_EQ(e->mpAura, nullptr);
+  EXPECT_TRUE(e->mAura.IsEmpty());
   EXPECT_EQ(count(233), 1);
   e->EndPowerUp();
   EXPECT_EQ(count(233), 1);

@@ -189,8 +189,8 @@ TEST_F(Em023RoomTest, OverSixHundredFramesItsBeamsSweepTheRoomBlowsWearItDownAnd
 
   // The beams grow, wait their turn, lower and sweep while the row travels on.
   std::vector<CWorkRef> beams;
-  for (CWork* shell : boss->mShl[EM023_LIST_SHL02]) {
-    if (shell != nullptr) beams.push_back(CWorkRef::Of(shell));
+  for (const TWorkRef<CWork>& shell : boss->mShl[EM023_LIST_SHL02]) {
+    if (!shell.IsEmpty()) beams.push_back(CWorkRef::Of(shell.GetLinked()));
   }
   ASSERT_EQ(beams.size(), 8u);
   auto* first = static_cast<CEm023Shl02*>(beams[0].Get());

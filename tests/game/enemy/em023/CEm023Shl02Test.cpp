@@ -19,7 +19,8 @@ TEST_F(Em023Beam, TheBossLaysTwoBeamsOnEachEvenSegmentWithHitPoints) {
   boss->AttackShl02();
   // Segments 0, 4 and 6 (2 is broken; odd ones never carry a beam).
   EXPECT_EQ(boss->mShlNum[EM023_LIST_SHL02], 6);
-  for (CWork* work : boss->mShl[EM023_LIST_SHL02]) {
+  for (const TWorkRef<CWork>& shell : boss->mShl[EM023_LIST_SHL02]) {
+    CWork* work = shell.GetLinked();
     if (work == nullptr) continue;
     const int index = static_cast<CEm023Shl02*>(work)->mBodyIndex;
     EXPECT_TRUE(index == 0 || index == 4 || index == 6) << index;

@@ -531,7 +531,7 @@ TEST_F(Em023, ShellListsKeepTheirCapacityAndAFullListKillsTheNewShell) {
   shells[0]->RequestKill();
   e->CountShells();
   EXPECT_EQ(e->mShlNum[EM023_LIST_SHL01], 7);
-  EXPECT_EQ(e->mShl[EM023_LIST_SHL01][0], nullptr);
+  EXPECT_TRUE(e->mShl[EM023_LIST_SHL01][0].IsEmpty());
 }
 
 TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {

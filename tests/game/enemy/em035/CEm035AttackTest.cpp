@@ -269,10 +269,10 @@ TEST_F(Em035Attack, AVanishLastsOneFrameAndLookOneCarriesItsFourTrails) {
   CEm035* second = MakeAt(1);
   ASSERT_NE(second, nullptr);
   for (int t = 0; t < 4; ++t) {
-    EXPECT_NE(second->mpAfterImage[t], nullptr) << t;
+    EXPECT_FALSE(second->mAfterImage[t].IsEmpty()) << t;
     EXPECT_EQ(second->TrailBone(t), second->Bones(EM035_BONES_EXTRA)[kEm035TrailBones[t]]->mpWorld);
   }
-  for (CWork* trail : e->mpAfterImage) EXPECT_EQ(trail, nullptr);
+  for (const TWorkRef<CAfterImage>& trail : e->mAfterImage) EXPECT_TRUE(trail.IsEmpty());
 }
 
 TEST_F(Em035Attack, AVanishHidesTheBlobShadowForItsFrameAndWritesNothingElseOfIt) {
