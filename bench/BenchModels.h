@@ -4,12 +4,25 @@
 #include <cstring>
 #include <vector>
 
+#include "high/model/CLightMgr.h"
 #include "low/LittleEndian.h"
 #include "formats/ModelWriter.h"
 
 namespace bench {
 
 using Bytes = std::vector<uint8_t>;
+
+// Light i of a bench scene, its type cycling through the three kinds, white and reaching far, at
+// (x, y, 0); its list node points at it.
+inline void Light(int i, float x, float y, SLightBlock* block, CLight* node) {
+  block->type = static_cast<uint8_t>(1 + i % 3);
+  block->position[0] = x;
+  block->position[1] = y;
+  block->selection = 0.0001f;
+  block->attenuation = 0.0001f;
+  block->color[0] = block->color[1] = block->color[2] = 200;
+  node->mpData = block;
+}
 
 // A model of `joints` joints in a chain and `parts` quads.
 inline Bytes Model(int joints, int parts) {

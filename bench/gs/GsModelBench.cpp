@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchModels.h"
 #include "gs/GsDevice.h"
 #include "gs/GsModel.h"
 #include "high/model/CLightMgr.h"
@@ -109,13 +110,7 @@ struct Scene {
     view.SetCamera(&camera);
     CView::SetCurrent(&view);
     for (int i = 0; i < 8; ++i) {
-      blocks[i].type = static_cast<uint8_t>(1 + i % 3);
-      blocks[i].position[0] = static_cast<float>(i) * 10.0f;
-      blocks[i].position[1] = 20.0f;
-      blocks[i].selection = 0.0001f;
-      blocks[i].attenuation = 0.0001f;
-      blocks[i].color[0] = blocks[i].color[1] = blocks[i].color[2] = 200;
-      nodes[i].mpData = &blocks[i];
+      bench::Light(i, static_cast<float>(i) * 10.0f, 20.0f, &blocks[i], &nodes[i]);
       (i < 4 ? lights.mLights : lights.mDynamicLights).AddTail(&nodes[i]);
     }
     lights.mAmbient[1] = FVECTOR{32.0f, 32.0f, 32.0f, 0.0f};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/BenchModels.h"
 #include "game/core/CAppli.h"
 #include "game/world/CDraw.h"
 #include "gs/GsDevice.h"
@@ -87,13 +88,7 @@ void BM_ModelDrawSteps(benchmark::State& state) {
   SLightBlock blocks[4] = {};
   CLight nodes[4];
   for (int i = 0; i < 4; ++i) {
-    blocks[i].type = static_cast<uint8_t>(1 + i % 3);
-    blocks[i].position[0] = static_cast<float>(i) * 100.0f;
-    blocks[i].position[1] = 200.0f;
-    blocks[i].selection = 0.0001f;
-    blocks[i].attenuation = 0.0001f;
-    blocks[i].color[0] = blocks[i].color[1] = blocks[i].color[2] = 200;
-    nodes[i].mpData = &blocks[i];
+    bench::Light(i, static_cast<float>(i) * 100.0f, 200.0f, &blocks[i], &nodes[i]);
     lights.mLights.AddTail(&nodes[i]);
   }
   gAppli.mpLightMgr = &lights;

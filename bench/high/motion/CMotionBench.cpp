@@ -50,22 +50,24 @@ std::vector<uint8_t> Motion(float phase) {
   return formats::WriteMotion(spec);
 }
 
-// One drawing object's worth of motion: a built MOD instance, its bones and its player.
+// One drawing object's worth of motion: a built MOD instance of `Joints` joints, its bones and
+// its player.
+template <int Joints>
 struct Animated {
   explicit Animated(const formats::MdlSpec& spec) : file(formats::WriteModel(spec)) {
     MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
     model.SetData(file.bytes.data(), nullptr, 0, 0);
     work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
     model.BuildWork(work.data(), 0);
-    for (int i = 0; i < kBones; ++i) pointers[i] = &bones[i];
+    for (int i = 0; i < Joints; ++i) pointers[i] = &bones[i];
     motion.SetModel(&model, pointers);
   }
 
   formats::MdlBytes file;
   std::vector<FVECTOR> work;
   CModel model;
-  CBone bones[kBones];
-  CBone* pointers[kBones];
+  CBone bones[Joints];
+  CBone* pointers[Joints];
   CMotion motion;
 };
 
@@ -75,9 +77,9 @@ void MotionTwoLayersWorldAndSkin(benchmark::State& state) {
   const int models = static_cast<int>(state.range(0));
   const std::vector<uint8_t> walk = Motion(0.0f);
   const std::vector<uint8_t> wave = Motion(1.5f);
-  std::vector<std::unique_ptr<Animated>> set;
+  std::vector<std::unique_ptr<Animated<kBones>>> set;
   for (int i = 0; i < models; ++i) {
-    set.push_back(std::make_unique<Animated>(Skeleton()));
+    set.push_back(std::make_unique<Animated<kBones>>(Skeleton()));
     CMotion& motion = set.back()->motion;
     motion.SetMotion(walk.data(), static_cast<uint32_t>(walk.size()), 0, 0);
     motion.SetMotion(1, wave.data(), static_cast<uint32_t>(wave.size()), 100000, 1);
@@ -118,30 +120,14 @@ std::vector<uint8_t> RoomSwing() {
   return formats::WriteMotion(spec);
 }
 
-struct RoomFigure {
-  RoomFigure() : file(formats::WriteModel(formats::ChainSkeleton(kFigureJoints, 1))) {
-    MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
-    model.SetData(file.bytes.data(), nullptr, 0, 0);
-    work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
-    model.BuildWork(work.data(), 0);
-    for (int i = 0; i < kFigureJoints; ++i) pointers[i] = &bones[i];
-    motion.SetModel(&model, pointers);
-  }
-
-  formats::MdlBytes file;
-  std::vector<FVECTOR> work;
-  CModel model;
-  CBone bones[kFigureJoints];
-  CBone* pointers[kFigureJoints];
-  CMotion motion;
-};
+using RoomFigure = Animated<kFigureJoints>;
 
 void BM_MotionSwingingRoom(benchmark::State& state) {
   const std::vector<uint8_t> swing = RoomSwing();
   std::vector<std::unique_ptr<RoomFigure>> room;
   std::vector<FMATRIX> places(kRoomFigures);
   for (int i = 0; i < kRoomFigures; ++i) {
-    room.push_back(std::make_unique<RoomFigure>());
+    room.push_back(std::make_unique<RoomFigure>(formats::ChainSkeleton(kFigureJoints, 1)));
     room.back()->motion.SetMotion(swing.data(), static_cast<uint32_t>(swing.size()), 0, 0);
     // Each figure at its own point of the loop.
     room.back()->motion.SetFrame(static_cast<float>(i % 30));
