@@ -284,22 +284,18 @@ TEST_F(CPlayerTest, PlacingAndTheStageBounds) {
 
 TEST_F(CPlayerTest, PreMoveForgetsWorksThatEndedAndPostMoveCarriesThePlayer) {
   FakePlayer& player = *room_.player;
-  fake::TestWeapon gone;  // never linked: free
-  fake::TestWeapon alive;
-  ASSERT_TRUE(CWork::LinkCreated(&alive, 14));
-  const TWorkRef<CWork> shadow = player.mShadow;
-  player.mShadow = &gone;
+  // The shadow the shadow mode makes is kept while it runs and forgotten once it has ended.
   StepRecorder steps;
+  player.SetShadowMode(0);
+  player.SetShadowMode(2);
+  CWork* const shadow = player.mShadow.Get();
+  ASSERT_NE(shadow, nullptr);
+  player.PreMove();
+  EXPECT_EQ(player.mShadow.Get(), shadow);
+  shadow->RequestKill();
   player.PreMove();
   EXPECT_TRUE(player.mShadow.IsEmpty());
-  player.mShadow = &alive;
-  player.PreMove();
-  EXPECT_EQ(player.mShadow.Get(), &alive);
-  alive.RequestKill();
-  player.PreMove();
-  EXPECT_TRUE(player.mShadow.IsEmpty());
-  player.mShadow = shadow;
-  gWorkMove.Unlink(&alive);
+  for (int pass = 0; pass < 3; ++pass) gWorkMove.MoveList(14);  // the shadow's list frees it
 
   // The collision manager's total correction: a push of (5, 0, -2) and a quarter turn.
   CBone bone;
