@@ -93,8 +93,8 @@ void PowerGlow(int no, const FMATRIX* matrix) {
 
 }  // namespace
 
-void EmRoutineBeginPowerUp(CWork** aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent) {
-  if (*aura != nullptr) return;
+void EmRoutineBeginPowerUp(TWorkRef<CWork>* aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent) {
+  if (aura->GetLinked() != nullptr) return;
   CEffectBase* effect = Em014FollowEffect(auraNo, matrix);
   if (effect != nullptr && endWithParent) effect->mEndFlag = 1;
   *aura = effect;
@@ -102,8 +102,8 @@ void EmRoutineBeginPowerUp(CWork** aura, int auraNo, const FMATRIX* matrix, cons
   gMseGrm.PlaySe3d(0, 90, position, 0, 0, 0);
 }
 
-void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& position) {
-  if (*aura == nullptr) return;
+void EmRoutineEndPowerUp(TWorkRef<CWork>* aura, const FMATRIX* matrix, const FVECTOR& position) {
+  if (aura->GetLinked() == nullptr) return;
   EmSubKillWork(aura);
   PowerGlow(233, matrix);
   gMseGrm.PlaySe3d(0, 92, position, 0, 0, 0);

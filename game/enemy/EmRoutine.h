@@ -10,6 +10,7 @@
 #include "game/enemy/CNonPlayerDeath.h"
 #include "low/KernelAssert.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CBone;
@@ -145,5 +146,5 @@ void EmRoutineSetAction(Enemy* enemy, int32_t action, const char* source, int li
 // aura `auraNo` into *aura (ending with its parent when `endWithParent`), the tinted glow 220 and
 // sound 90, unless an aura is already kept; the fall ends the kept aura, starts the tinted glow
 // 233 and sound 92, unless none is kept.
-void EmRoutineBeginPowerUp(CWork** aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent);
-void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& position);
+void EmRoutineBeginPowerUp(TWorkRef<CWork>* aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent);
+void EmRoutineEndPowerUp(TWorkRef<CWork>* aura, const FMATRIX* matrix, const FVECTOR& position);

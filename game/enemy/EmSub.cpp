@@ -102,12 +102,6 @@ void EmSubResetCameraZone() { gEmSubCameraZone = SEmSubCameraZone{}; }
 bool EmSubCheckShellOwner(CShell* shell) { return CheckShellOwner(shell); }
 bool EmSubCheckShellOwner(CShell2* shell) { return CheckShellOwner(shell); }
 
-void EmSubKillWork(CWork** work) {
-  if (*work == nullptr) return;
-  (*work)->RequestKill();
-  *work = nullptr;
-}
-
 void EmSubKillWork(CEffectRef* effect) {
   if (CEffectBase* linked = effect->GetLinked()) linked->RequestKill();
   effect->Clear();

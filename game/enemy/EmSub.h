@@ -61,10 +61,8 @@ void EmSubResetCameraZone();
 // owner that is no enemy has no status flags); otherwise the shell is asked to end: false.
 bool EmSubCheckShellOwner(CShell* shell);
 bool EmSubCheckShellOwner(CShell2* shell);
-// When *work is set: the work is asked to end and the pointer cleared.
-void EmSubKillWork(CWork** work);
-// The same through a checked hold: a work still linked is asked to end (a repeat request for one
-// already ending does what it did on the raw pointer) and the hold is let go.
+// When the hold is set: a work still linked is asked to end (a repeat request for one already
+// ending is sent again, as the work's own end expects) and the hold is let go.
 void EmSubKillWork(CEffectRef* effect);
 template <class T>
 void EmSubKillWork(TWorkRef<T>* work) {

@@ -636,13 +636,9 @@ void CEm014::OnDamageGiven(const SAttackStatus*, IActor*) {
 void CEm014::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1148); }
 
 void CEm014::BeginPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineBeginPowerUp(&aura, 720, mpBoneMatrix[1], mPos, true);
-  mAura = aura;
+  EmRoutineBeginPowerUp(&mAura, 720, mpBoneMatrix[1], mPos, true);
 }
 
 void CEm014::EndPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineEndPowerUp(&aura, mpBoneMatrix[1], mPos);
-  mAura = aura;
+  EmRoutineEndPowerUp(&mAura, mpBoneMatrix[1], mPos);
 }

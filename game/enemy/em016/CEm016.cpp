@@ -562,15 +562,11 @@ void CEm016::OnDamageGiven(const SAttackStatus*, IActor*) { mAttackCount = 1; }
 void CEm016::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1070); }
 
 void CEm016::BeginPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineBeginPowerUp(&aura, 721, mpBoneMatrix[1], mPos, true);
-  mAura = aura;
+  EmRoutineBeginPowerUp(&mAura, 721, mpBoneMatrix[1], mPos, true);
 }
 
 void CEm016::EndPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineEndPowerUp(&aura, mpBoneMatrix[1], mPos);
-  mAura = aura;
+  EmRoutineEndPowerUp(&mAura, mpBoneMatrix[1], mPos);
 }
 
 // ---- The hold ----

@@ -529,15 +529,11 @@ void CEm017::OnReaction(const SAttackStatus* status, IActor*) {
 void CEm017::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1639); }
 
 void CEm017::BeginPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineBeginPowerUp(&aura, mId <= 37 ? 722 : (mId == 38 ? 723 : 724), &mCenterMtx, mPos, false);
-  mAura = aura;
+  EmRoutineBeginPowerUp(&mAura, mId <= 37 ? 722 : (mId == 38 ? 723 : 724), &mCenterMtx, mPos, false);
 }
 
 void CEm017::EndPowerUp() {
-  CWork* aura = mAura.GetLinked();
-  EmRoutineEndPowerUp(&aura, &mCenterMtx, mPos);
-  mAura = aura;
+  EmRoutineEndPowerUp(&mAura, &mCenterMtx, mPos);
 }
 
 // ---- Frame hooks ----
