@@ -7,6 +7,7 @@
 // affine matrix. Every function reads all its inputs before writing its output, so the
 // output may be the same object as any input.
 #include <cstdint>
+#include <limits>
 
 struct alignas(16) FVECTOR {
   float x, y, z, w;
@@ -164,5 +165,9 @@ int Vu0ClipScreen(const FVECTOR* v);
 int Vu0IsOffScreen(const FVECTOR* pos, int16_t marginX, int16_t marginY);
 
 // Float to int truncated toward zero; NaN and values outside the int range give INT32_MIN,
-// as the processor's truncating conversion does.
-int32_t Vu0FloatToInt(float f);
+// as the processor's truncating conversion does. Inline: the motion player quantises three
+// angles of every bone of every frame through it.
+inline int32_t Vu0FloatToInt(float f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(f);
+}

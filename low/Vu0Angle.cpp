@@ -2,7 +2,6 @@
 // orthonormal builders, camera matrices and the projection to screen coordinates.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "high/work/CView.h"
 #include "low/Vu0.h"
@@ -86,11 +85,6 @@ void AxisMatrix(FMATRIX* out, FVECTOR* p, FVECTOR* h, int pRow, int tRow, int hR
 }
 
 }  // namespace
-
-int32_t Vu0FloatToInt(float f) {
-  if (!(f > -2147483904.0f && f < 2147483648.0f)) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(f);
-}
 
 // ---- 16-bit angles ----
 

@@ -40,14 +40,8 @@ constexpr float BAKED_FRAMES_MAX = 1.0e7f;
 // Channel flag of each curve, in curve (and channel) order.
 constexpr uint16_t CHANNEL_FLAGS[BONE_CURVE_COUNT] = {0x40, 0x80, 0x100, 0x08, 0x10, 0x20, 0x01, 0x02, 0x04};
 
-// Vu0FloatToInt, inline for the three angles of every bone of every frame.
-[[gnu::always_inline]] inline int32_t FloatToInt(float f) {
-  if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
-
 [[gnu::always_inline]] inline float QuantiseAngle(float r) {
-  const int16_t a = static_cast<int16_t>(FloatToInt(r * ANGLE16_PER_RADIAN) & 0xFFFF);
+  const int16_t a = static_cast<int16_t>(Vu0FloatToInt(r * ANGLE16_PER_RADIAN) & 0xFFFF);
   return static_cast<float>(a) * RADIAN_PER_ANGLE16;
 }
 
@@ -104,6 +98,30 @@ int32_t BakedIndex(float f, float start, float end) {
   vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
   bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
   return true;
+}
+
+// The world matrix of a scaled bone: S R C P, the bone's own scale, its rotation, the parent's
+// scale divided out, then the parent; the translation is still scaled by the parent.
+void ScaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
+  const float sx = px * bone->mScaleValue[0];
+  const float sy = py * bone->mScaleValue[1];
+  const float sz = pz * bone->mScaleValue[2];
+  bone->mScale[0] = sx;
+  bone->mScale[1] = sy;
+  bone->mScale[2] = sz;
+  FMATRIX scale;
+  Vu0UnitMatrix(&scale);
+  Vu0ScaleMatrixXYZ(&scale, sx, sy, sz);
+  FMATRIX rotation = bone->mLocal;
+  SetTranslation(&rotation, 0.0f, 0.0f, 0.0f);
+  FMATRIX unscale;
+  Vu0UnitMatrix(&unscale);
+  Vu0ScaleMatrixXYZ(&unscale, 1.0f / px, 1.0f / py, 1.0f / pz);
+  SetTranslation(&unscale, bone->mLocal.m[3][0], bone->mLocal.m[3][1], bone->mLocal.m[3][2]);
+  FMATRIX m;
+  Vu0MulMatrix(&m, &rotation, &scale);
+  Vu0MulMatrix(&m, &unscale, &m);
+  Vu0MulMatrix(bone->mpWorld, parent, &m);
 }
 
 }  // namespace
@@ -453,28 +471,7 @@ void CMotion::DisableBlendLayer(int layer) {
 // ---- world matrices ----
 
 void CMotion::CalcBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
-  if (UnscaledBoneMatrix(bone, parent, px, py, pz)) return;
-  const float sx = px * bone->mScaleValue[0];
-  const float sy = py * bone->mScaleValue[1];
-  const float sz = pz * bone->mScaleValue[2];
-  bone->mScale[0] = sx;
-  bone->mScale[1] = sy;
-  bone->mScale[2] = sz;
-  // S R C P: the bone's own scale, its rotation, the parent's scale divided out, then the parent;
-  // the translation is still scaled by the parent.
-  FMATRIX scale;
-  Vu0UnitMatrix(&scale);
-  Vu0ScaleMatrixXYZ(&scale, sx, sy, sz);
-  FMATRIX rotation = bone->mLocal;
-  SetTranslation(&rotation, 0.0f, 0.0f, 0.0f);
-  FMATRIX unscale;
-  Vu0UnitMatrix(&unscale);
-  Vu0ScaleMatrixXYZ(&unscale, 1.0f / px, 1.0f / py, 1.0f / pz);
-  SetTranslation(&unscale, bone->mLocal.m[3][0], bone->mLocal.m[3][1], bone->mLocal.m[3][2]);
-  FMATRIX m;
-  Vu0MulMatrix(&m, &rotation, &scale);
-  Vu0MulMatrix(&m, &unscale, &m);
-  Vu0MulMatrix(bone->mpWorld, parent, &m);
+  if (!UnscaledBoneMatrix(bone, parent, px, py, pz)) ScaledBoneMatrix(bone, parent, px, py, pz);
 }
 
 void CMotion::CalcMatrix(const FMATRIX* root) { CalcWorld(root, nullptr, 1.0f, 1483); }
@@ -513,7 +510,7 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     if (constraint != nullptr && constraint->mEnable) {
       constraint->Apply(bone, matrix, px, py, pz);
     } else if (!UnscaledBoneMatrix(bone, matrix, px, py, pz)) {
-      CalcBoneMatrix(bone, matrix, px, py, pz);
+      ScaledBoneMatrix(bone, matrix, px, py, pz);
     }
   }
 }
