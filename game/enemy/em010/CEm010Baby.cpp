@@ -91,7 +91,7 @@ CEm010Baby* CEm010Baby::Create(CEm010* parent, int mode) {
   CWorkPull pull;
   CEm010Baby* swarm = pull.Start<CEm010Baby>(ENEMY_WORK_LIST);
   if (swarm == nullptr || !pull.End()) return nullptr;
-  swarm->mpParent = parent;
+  swarm->mParent = parent;
   if (parent != nullptr) {
     swarm->mEnemyCreateData = parent->mEnemyCreateData;
     swarm->mpPackage = parent->mpPackage;
@@ -119,17 +119,18 @@ FMATRIX* CEm010Baby::Joint(int i) const {
 }
 
 void CEm010Baby::TrackParent() {
-  if (mpParent == nullptr) return;
-  if (const FMATRIX* root = mpParent->StrandRoot()) mParentRoot = Row(*root, 3);
-  const FMATRIX* a = 11 < mpParent->mBoneNumA && mpParent->mpBoneA[11] != nullptr ? mpParent->mpBoneA[11]->mpWorld : nullptr;
-  const FMATRIX* b = 11 < mpParent->mBoneNumB && mpParent->mpBoneB[11] != nullptr ? mpParent->mpBoneB[11]->mpWorld : nullptr;
+  const CEm010* parent = mParent.Get();
+  if (parent == nullptr) return;
+  if (const FMATRIX* root = parent->StrandRoot()) mParentRoot = Row(*root, 3);
+  const FMATRIX* a = 11 < parent->mBoneNumA && parent->mpBoneA[11] != nullptr ? parent->mpBoneA[11]->mpWorld : nullptr;
+  const FMATRIX* b = 11 < parent->mBoneNumB && parent->mpBoneB[11] != nullptr ? parent->mpBoneB[11]->mpWorld : nullptr;
   if (a != nullptr && b != nullptr) {
     mParentMiddle = FVECTOR{(a->m[3][0] + b->m[3][0]) * 0.5f, (a->m[3][1] + b->m[3][1]) * 0.5f,
                             (a->m[3][2] + b->m[3][2]) * 0.5f, 1.0f};
   } else {
-    mParentMiddle = Row(mpParent->mMatrix, 3);
+    mParentMiddle = Row(parent->mMatrix, 3);
   }
-  mParentHeight = mpParent->mMatrix.m[3][1];
+  mParentHeight = parent->mMatrix.m[3][1];
 }
 
 void CEm010Baby::OnKillRequest() {
@@ -149,7 +150,7 @@ void CEm010Baby::Draw() {
 }
 
 void CEm010Baby::Setup() {
-  if (mpParent == nullptr) {
+  if (mParent.Get() == nullptr) {
     RequestKill();
     return;
   }
@@ -222,7 +223,7 @@ void CEm010Baby::Setup() {
 }
 
 void CEm010Baby::Move() {
-  if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
+  mParent.DropGone();
   TrackParent();
   switch (CWork::mStep[0]) {
     case 0:
@@ -350,7 +351,8 @@ void CEm010Baby::Held(int i, float speed) {
   mTimer[i] -= speed;
   Vu0UnitMatrix(&m);
   FVECTOR facing{0.0f, 0.0f, 1.0f, 0.0f};
-  const FMATRIX* root = mpParent != nullptr ? mpParent->StrandRoot() : nullptr;
+  const CEm010* parent = mParent.Get();
+  const FMATRIX* root = parent != nullptr ? parent->StrandRoot() : nullptr;
   SetRow(&m, 3, root != nullptr ? Row(*root, 3) : mParentRoot);
   if (root != nullptr) facing = Row(*root, 2);
   if (mTimer[i] <= 0.0f) {

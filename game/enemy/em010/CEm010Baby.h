@@ -15,6 +15,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
 #include "high/collision/CCollision.h"
+#include "high/work/CWorkRef.h"
 
 class CEm010;
 
@@ -68,7 +69,7 @@ class CEm010Baby : public CNonPlayer {
   uint32_t mTextureSize = 0;
   const void* mpUVData = nullptr;
   uint32_t mUVSize = 0;
-  CEm010* mpParent = nullptr;
+  TWorkRef<CEm010> mParent;  // checked: the parent may end before its young
   // Where the parent's strand root and the middle of its two bone-11s were last seen: the young
   // use them once the parent is gone.
   FVECTOR mParentRoot{};

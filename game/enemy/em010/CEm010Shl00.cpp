@@ -59,7 +59,7 @@ CEm010Shl00* CEm010Shl00::Create(CEm010* parent, int index, int count) {
   CEm010Shl00* shot = pull.Start<CEm010Shl00>(EM010_SHOT_WORK_LIST);
   if (shot == nullptr || !pull.End()) return nullptr;
   shot->mIndex = index;
-  shot->mpParent = parent;
+  shot->mParent = parent;
   shot->mCount = std::max(count, 1);
   if (parent != nullptr) {
     shot->mpPackage = parent->mpPackage;
@@ -78,13 +78,13 @@ void CEm010Shl00::OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) { mGua
 void CEm010Shl00::OnKillRequest() { mFollowEffect.Kill(); }
 
 void CEm010Shl00::PreMove() {
-  if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
+  mParent.DropGone();
   mTrailEffect.DropGone();
   mFollowEffect.DropGone();
 }
 
 void CEm010Shl00::Move() {
-  if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
+  mParent.DropGone();
   switch (CWork::mStep[0]) {
     case STEP_SETUP:
       Setup();
@@ -107,7 +107,8 @@ void CEm010Shl00::Move() {
 }
 
 void CEm010Shl00::Setup() {
-  const FMATRIX* root = mpParent != nullptr ? mpParent->StrandRoot() : nullptr;
+  CEm010* parent = mParent.Get();
+  const FMATRIX* root = parent != nullptr ? parent->StrandRoot() : nullptr;
   CPlayer* player = EmMainPlayer();
   if (root == nullptr || player == nullptr) {
     RequestKill();
@@ -190,9 +191,9 @@ void CEm010Shl00::Fly() {
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
   CPlayer* player = EmMainPlayer();
   int yaw = Vu0Atan2Angle16(mVelocity.x, mVelocity.z);
-  if (mpParent != nullptr && player != nullptr &&
-      (player->mPos.x != mpParent->mPos.x || player->mPos.z != mpParent->mPos.z)) {
-    yaw = Vu0Atan2Angle16(player->mPos.x - mpParent->mPos.x, player->mPos.z - mpParent->mPos.z);
+  const CEm010* parent = mParent.Get();
+  if (parent != nullptr && player != nullptr && (player->mPos.x != parent->mPos.x || player->mPos.z != parent->mPos.z)) {
+    yaw = Vu0Atan2Angle16(player->mPos.x - parent->mPos.x, player->mPos.z - parent->mPos.z);
   }
   mVector[0].y = static_cast<float>(static_cast<uint16_t>(yaw)) * (6.2831855f / 65536.0f);
 
@@ -253,7 +254,7 @@ void CEm010Shl00::Seize() {
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 10.0f, -30.0f);
   mTimer -= mSpeed;
   const int16_t held = player->SetCaughtState(0, mTicket, 0, 0);
-  if (mpParent != nullptr) mpParent->mShotHold = 1;
+  if (CEm010* parent = mParent.Get()) parent->mShotHold = 1;
   if (PlayerTable(player).IsEnd()) {
     mMashCount = EM010_SHOT_MASH[std::clamp<int>(mLevel, 0, 4)];
     mStruggleTimer = 10.0f;
@@ -272,13 +273,14 @@ void CEm010Shl00::Break() {
 }
 
 void CEm010Shl00::Hold() {
-  if (mpParent == nullptr) {
+  CEm010* parent = mParent.Get();
+  if (parent == nullptr) {
     Break();
     return;
   }
   CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
-  mpParent->mShotHold = 1;
+  parent->mShotHold = 1;
   player->mPos.y += mPlayerVertSpeed;
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 10.0f * mSpeed, -30.0f);
   const int score = player->GetMashScore();

@@ -11,6 +11,7 @@
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEm010;
@@ -49,7 +50,7 @@ class CEm010Shl00 : public CShell {
   int32_t mIndex = 0;
   int32_t mCount = 4;
   float mLife = 1000.0f;
-  CEm010* mpParent = nullptr;
+  TWorkRef<CEm010> mParent;  // checked: the parent may end before its shots
   float mTimer = 0.0f;
   float mStruggleTimer = 0.0f;
   uint8_t mTicket = 0;

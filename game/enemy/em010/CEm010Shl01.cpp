@@ -10,7 +10,7 @@ CEm010Shl01* CEm010Shl01::Create(CEm010* parent) {
   CWorkPull pull;
   CEm010Shl01* tip = pull.Start<CEm010Shl01>(EM010_SHOT_WORK_LIST);
   if (tip == nullptr || !pull.End()) return nullptr;
-  tip->mpParent = parent;
+  tip->mParent = parent;
   if (parent != nullptr) {
     tip->mpPackage = parent->mpPackage;
     parent->mStrandHit = 0;
@@ -25,7 +25,7 @@ void CEm010Shl01::OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) { mGua
 void CEm010Shl01::OnKillRequest() { mCollision.ReleaseAll(); }
 
 void CEm010Shl01::Move() {
-  if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
+  mParent.DropGone();
   switch (CWork::mStep[0]) {
     case 0:
       Setup();
@@ -39,7 +39,8 @@ void CEm010Shl01::Move() {
 }
 
 void CEm010Shl01::Setup() {
-  if (mpParent == nullptr) {
+  CEm010* parent = mParent.Get();
+  if (parent == nullptr) {
     RequestKill();
     return;
   }
@@ -53,36 +54,37 @@ void CEm010Shl01::Setup() {
   const FMATRIX* follow[1] = {&mMatrix};
   if (CCollision* volume = mCollision.SetCollision(0, -1, follow, 1)) volume->mSweep = 1;
   mGuarded = 0;
-  mMatrix = mpParent->mStrandMatrix;
+  mMatrix = parent->mStrandMatrix;
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
   mPrevPos = mPos;
   CWork::mStep[0] = 1;
 }
 
 void CEm010Shl01::Follow() {
-  if (mpParent == nullptr) {
+  CEm010* parent = mParent.Get();
+  if (parent == nullptr) {
     RequestKill();
     return;
   }
   UpdateSpeed();
-  if (mpParent->mGrabState != 1 || mGuarded == 1) {
+  if (parent->mGrabState != 1 || mGuarded == 1) {
     RequestKill();
     return;
   }
-  mMatrix = mpParent->mStrandMatrix;
+  mMatrix = parent->mStrandMatrix;
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
   const int yaw = Vu0Atan2Angle16(mPos.x - mPrevPos.x, mPos.z - mPrevPos.z);
   mVector[0].y = static_cast<float>(static_cast<uint16_t>(yaw)) * (6.2831855f / 65536.0f);
   mPrevPos = mPos;
   const CCollision* volume = mCollision.GetVolume(0);
   if (volume != nullptr && (volume->mResult & 0x40) != 0) {
-    mpParent->mStrandHit = 1;
+    parent->mStrandHit = 1;
     RequestKill();
     return;
   }
-  if (mpParent->mStrandT > 1.0f) {
-    mpParent->mStrandT = 1.0f;
-    mpParent->Miss();
+  if (parent->mStrandT > 1.0f) {
+    parent->mStrandT = 1.0f;
+    parent->Miss();
     RequestKill();
     return;
   }

@@ -8,6 +8,7 @@
 #include "game/world/CDamage.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEm010;
@@ -28,7 +29,7 @@ class CEm010Shl01 : public CShell {
   void* mpPackage = nullptr;
   FVECTOR mPrevPos{};
   FMATRIX mMatrix{};
-  CEm010* mpParent = nullptr;
+  TWorkRef<CEm010> mParent;  // checked: the parent may end before its strand tip
   uint8_t mGuarded = 0;
   CDamage mDamage;
   uint8_t mCollisionList[COLLISION_ENTRY_BYTES] = {5, 0, 0, 0};

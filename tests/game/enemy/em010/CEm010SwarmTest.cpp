@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "win32/WinPad.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
@@ -111,7 +114,7 @@ TEST_F(Em010Swarm, HeldYoungKeepTheParentsLastRootOnceItIsGone) {
   const FMATRIX root = *parent->StrandRoot();
   parent->RequestKill();
   swarm->Move();
-  EXPECT_EQ(swarm->mpParent, nullptr);
+  EXPECT_TRUE(swarm->mParent.IsEmpty());
   for (int i = 1; i < swarm->mJointNum; ++i) {
     EXPECT_EQ(swarm->mState[i], BABY_HELD);
     EXPECT_FLOAT_EQ(swarm->Joint(i)->m[3][1], root.m[3][1]) << i;
@@ -464,6 +467,54 @@ TEST_F(Em010Shots, AGuardedStrandTipEndsWithoutAHit) {
   tip->Move();
   EXPECT_TRUE(tip->IsGone());
   EXPECT_EQ(parent->mStrandHit, 0) << "a guard is no hit";
+}
+
+// The parent ends and its list frees it before its shells run again (they are in another list):
+// their next frames never read it. The young keep its last root, a shot in flight flies on, the
+// strand tip ends with nothing to ride on.
+TEST_F(Em010Shots, AParentFreedBeforeItsShellsRunAgainIsNotReadByThem) {
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  ASSERT_NE(parent, nullptr);
+  room.player->mPos = FVECTOR{500.0f, -300.0f, 200.0f, 1.0f};
+  CEm010Baby* swarm = Swarm(parent, 1);
+  CEm010Shl00* shot = Shot(parent, 0);
+  CEm010Shl01* tip = CEm010Shl01::Create(parent);
+  ASSERT_NE(swarm, nullptr);
+  ASSERT_NE(shot, nullptr);
+  ASSERT_NE(tip, nullptr);
+  works.push_back(tip);
+  swarm->Move();
+  shot->Move();
+  tip->Move();
+  ASSERT_EQ(swarm->CWork::mStep[0], 1);
+  ASSERT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_FLIGHT);
+  ASSERT_FALSE(tip->IsGone());
+  const FMATRIX root = *parent->StrandRoot();
+
+  const int list = parent->GetListIndex();
+  ASSERT_NE(list, EM010_SHOT_WORK_LIST);
+  const CWorkRef ref = CWorkRef::Of(parent);
+  works.erase(std::find(works.begin(), works.end(), parent));
+  parent->RequestKill();
+  for (int f = 0; f < 3 && ref.GetLinked() != nullptr; ++f) gWorkMove.MoveList(list);
+  ASSERT_EQ(ref.GetLinked(), nullptr) << "the parent's work is freed";
+
+  for (int f = 0; f < 3; ++f) {
+    swarm->Move();
+    shot->PreMove();
+    shot->Move();
+    tip->Move();
+  }
+  EXPECT_TRUE(swarm->mParent.IsEmpty());
+  for (int i = 1; i < swarm->mJointNum; ++i) {
+    EXPECT_EQ(swarm->mState[i], BABY_HELD) << i;
+    EXPECT_FLOAT_EQ(swarm->Joint(i)->m[3][1], root.m[3][1]) << i;
+  }
+  EXPECT_TRUE(shot->mParent.IsEmpty());
+  EXPECT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_FLIGHT) << "it flies on";
+  EXPECT_FALSE(shot->IsGone());
+  EXPECT_TRUE(tip->IsGone()) << "no strand to ride on";
 }
 
 }  // namespace
