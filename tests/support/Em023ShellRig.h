@@ -60,7 +60,8 @@ struct Em023ShellRig : Em023SoundFirst {
     boss = CEm023::CreateSized(&record, package.data(), package.Size());
     if (boss == nullptr) return;
     boss->Move();
-    for (CEm023Body* body : boss->mpBody) {
+    for (const TWorkRef<CEm023Body>& segment : boss->mBody) {
+      CEm023Body* body = segment.GetLinked();
       if (body != nullptr) body->Move();
     }
     Frame();
@@ -72,7 +73,8 @@ struct Em023ShellRig : Em023SoundFirst {
     if (boss != nullptr && !boss->IsGone()) {
       boss->mPauseTime = 10.0f;
       boss->Move();
-      for (CEm023Body* body : boss->mpBody) {
+      for (const TWorkRef<CEm023Body>& segment : boss->mBody) {
+        CEm023Body* body = segment.GetLinked();
         if (body != nullptr && !body->IsGone()) body->Move();
       }
     }

@@ -91,8 +91,6 @@ CEnemySetCtrl* EnemySets() {
   return m != nullptr ? m->mpEnemySetCtrl : nullptr;
 }
 
-bool Gone(const CWork* work) { return work == nullptr || work->IsGone(); }
-
 // The body collision shapes (group 4) and the head's two defence spheres (group 2).
 struct SEm023CollisionData {
   uint8_t list[3 * COLLISION_ENTRY_BYTES] = {};
@@ -335,10 +333,11 @@ bool CEm023::SetupParts() {
   KernelAssert(count != 1, "body count >= 1", kSource, __LINE__);
   mBodyAlive = mBodyNum == EM023_BODY_MAX ? EM023_BODY_MAX : 0;
   mNodeNum = mBodyNum + 2;
-  for (CEm023Body*& body : mpBody) body = nullptr;
+  for (TWorkRef<CEm023Body>& body : mBody) body.Clear();
   for (int i = 0; i < mBodyNum; ++i) {
-    mpBody[i] = CEm023Body::Create(&mEnemyCreateData, mpPackage, mPackageSize, i, i > 0 ? mpBody[i - 1] : nullptr, this);
-    if (mpBody[i] == nullptr) break;
+    CEm023Body* body = CEm023Body::Create(&mEnemyCreateData, mpPackage, mPackageSize, i, Segment(i - 1), this);
+    mBody[i] = body;
+    if (body == nullptr) break;
   }
   for (int i = 0; i < EM023_NODE_MAX; ++i) {
     Vu0UnitMatrix(&mNodeMatrix[i]);
@@ -528,10 +527,10 @@ void CEm023::ShowAllParts(bool show) {
   show ? model->ShowAllParts() : model->HideAllParts();
 }
 
+CEm023Body* CEm023::Segment(int i) const { return i >= 0 && i < EM023_BODY_MAX ? mBody[i].GetLinked() : nullptr; }
+
 void CEm023::ClearGoneSegments() {
-  for (CEm023Body*& body : mpBody) {
-    if (body != nullptr && body->IsGone()) body = nullptr;
-  }
+  for (TWorkRef<CEm023Body>& body : mBody) body.DropGone();
 }
 
 // ---- The step machine ----
@@ -684,8 +683,8 @@ void CEm023::Writhe() {
     for (int b = 0; b < mBoneCount; ++b) {
       if (mpBones[b] != nullptr) Vu0MulMatrix(&mBoneRelative[b], &inverse, mpBones[b]->mpWorld);
     }
-    for (CEm023Body* body : mpBody) {
-      if (body != nullptr) body->StartFall();
+    for (const TWorkRef<CEm023Body>& segment : mBody) {
+      if (CEm023Body* body = segment.GetLinked()) body->StartFall();
     }
     mPos = FVECTOR{mMatrix.m[3][0], 50.0f, mMatrix.m[3][2], 1.0f};
     for (int i = 1; i < mBodyNum; ++i) {
@@ -788,8 +787,8 @@ void CEm023::EventFinish() {
       Vu0GetMatrixTrans(&at, &mNodeMatrix[i + 1]);
       ItemDropScatter(3, &at, 100.0f);
     }
-    for (CEm023Body* body : mpBody) {
-      if (!Gone(body)) body->RequestKill();
+    for (const TWorkRef<CEm023Body>& segment : mBody) {
+      if (CEm023Body* body = segment.Get()) body->RequestKill();
     }
     RequestKill();
     return;

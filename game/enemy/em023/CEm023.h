@@ -243,7 +243,8 @@ class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
   float PathStart(int k) const { return mPathStartFrame[k]; }
   float PathEnd(int k) const { return mPathEndFrame[k]; }
   int ValidPath(int path) const;
-  CEm023Body* Segment(int i) const { return i >= 0 && i < EM023_BODY_MAX ? mpBody[i] : nullptr; }
+  // The segment of slot i while its work is linked (also while it ends); null otherwise.
+  CEm023Body* Segment(int i) const;
   // Segment slots below mBodyNum that hold a segment.
   int CountBrokenSegments() const;
   bool AnySegmentWithHitPoints() const;
@@ -338,7 +339,7 @@ class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
   TWorkRef<CWork> mShl[EM023_LISTS][EM023_LIST_SLOTS];  // checked: a shell may end on its own
   int32_t mShlNum[EM023_LISTS] = {};
   int32_t mShlMax[EM023_LISTS] = {16, 8, 8, 16};
-  CEm023Body* mpBody[EM023_BODY_MAX] = {};
+  TWorkRef<CEm023Body> mBody[EM023_BODY_MAX];  // checked: a segment may end on its own
   FMATRIX mBodyCollisionMatrix[EM023_BODY_MAX];
   CCollision* mpBodyCollision[EM023_BODY_MAX] = {};
   CCnsRandom mShake;

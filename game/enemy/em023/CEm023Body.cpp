@@ -103,8 +103,8 @@ CEm023Body* CEm023Body::Create(SEnemyCreateData* record, void* package, uint32_t
   if (record != nullptr) body->mEnemyCreateData = *record;
   body->mpPackage = package;
   body->mPackageSize = packageSize;
-  body->mpHead = head;
-  body->mpPrevious = previous;
+  body->mHead = head;
+  body->mPrevious = previous;
   body->mIndex = static_cast<int16_t>(index);
   body->mNodeNo = static_cast<int16_t>(index + 1);
   body->CWork::mStep[1] = 0;
@@ -117,7 +117,8 @@ CBone* CEm023Body::GetBone(int index) {
 }
 
 int CEm023Body::MaxHitPoint() const {
-  const int level = mpHead != nullptr ? std::clamp(mpHead->LevelIndex(), 0, 5) : 0;
+  const CEm023* head = mHead.GetLinked();
+  const int level = head != nullptr ? std::clamp(head->LevelIndex(), 0, 5) : 0;
   return kMaxHitPoint[level];
 }
 
@@ -227,21 +228,22 @@ void CEm023Body::Move() {
 }
 
 void CEm023Body::ForgetGone() {
-  if (mpHead != nullptr && mpHead->IsGone()) mpHead = nullptr;
-  if (mpPrevious != nullptr && mpPrevious->IsGone()) mpPrevious = nullptr;
+  mHead.DropGone();
+  mPrevious.DropGone();
 }
 
 void CEm023Body::Frame() {
   UpdateSpeed();
   ForgetGone();
-  if (mpHead == nullptr) {
+  CEm023* head = mHead.GetLinked();
+  if (head == nullptr) {
     RequestKill();
     return;
   }
-  mActionWord[3] = mpHead->mActionWord[3];
-  mActionWord[4] = mpHead->mActionWord[4];
+  mActionWord[3] = head->mActionWord[3];
+  mActionWord[4] = head->mActionWord[4];
   if (SubStep() == 0) {
-    CEm023Body* first = mpHead->Segment(0);
+    CEm023Body* first = head->Segment(0);
     if (mIndex == 0) {
       mDraw.AdvanceMotion(mSpeed);
     } else if (first != nullptr && first != this) {
@@ -276,7 +278,7 @@ void CEm023Body::Frame() {
       seen ? model->ShowAllParts() : model->HideAllParts();
     }
     if (model != nullptr) {
-      if (mIndex != mpHead->mBodyAlive - 1) model->HidePart(0);
+      if (mIndex != head->mBodyAlive - 1) model->HidePart(0);
       if (mOnPath == 0) model->HideAllParts();
     }
   }
@@ -287,7 +289,7 @@ void CEm023Body::Frame() {
 }
 
 void CEm023Body::Follow() {
-  CEm023* head = mpHead;
+  CEm023* head = mHead.GetLinked();
   const int node = std::clamp<int>(mNodeNo, 0, EM023_NODE_MAX - 2);
   mNodePathNo = static_cast<int16_t>(head->mNodePath[node]);
   mNodeFrameNo = head->mNodeFrame[node];
@@ -407,37 +409,38 @@ void CEm023Body::PostMove() {
 
 void CEm023Body::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
   if (status == nullptr) return;
-  if (mpHead != nullptr && mpHead->mDead != 0) return;
+  CEm023* head = mHead.GetLinked();
+  if (head != nullptr && head->mDead != 0) return;
   SAttackStatus copy = *status;
-  if (mpHead != nullptr && mpHead->mPlayerOnBody != 0) copy.sparkDirection = 4;
+  if (head != nullptr && head->mPlayerOnBody != 0) copy.sparkDirection = 4;
   bool firstSpecial = false;
-  if (status->element == kSpecialHitElement && mpHead != nullptr) {
-    mpHead->mSpecialHitTime = kSpecialHitWindow;
-    firstSpecial = ++mpHead->mSpecialHitCount == 1;
+  if (status->element == kSpecialHitElement && head != nullptr) {
+    head->mSpecialHitTime = kSpecialHitWindow;
+    firstSpecial = ++head->mSpecialHitCount == 1;
   }
   mDamageResult.hp = kBodyVitality;
   if (status->hitType == 0 || status->hitType == 1) {
     UtilPlayEnemySe(status->hitSound, hit, EM023_ENEMY_ID, 0, 0);
     mHitMark.SetMarkLink(0, hit, status->hitType == 0 ? &copy : status, attacker, &mMatrix);
-    const SDamageRates* rates = status->hitType == 0 || mpHead == nullptr ? &mDamageParam.damage.rates
-                                                                          : &mpHead->mDamageParam.damage.rates;
+    const SDamageRates* rates =
+        status->hitType == 0 || head == nullptr ? &mDamageParam.damage.rates : &head->mDamageParam.damage.rates;
     mDamageCalc.Calc(status, attacker, rates);
     if (attacker != nullptr) attacker->OnDamageGiven(status, this);
   }
   float damage = kBodyVitality - mDamageResult.hp;
   if (firstSpecial) damage *= kSpecialHitFactor;
-  if (mpHead != nullptr) {
-    mpHead->mDamageResult.hp -= damage;
-    if (mpHead->mDamageResult.hp <= 0.0f || gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0) {
+  if (head != nullptr) {
+    head->mDamageResult.hp -= damage;
+    if (head->mDamageResult.hp <= 0.0f || gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0) {
       if (attacker != nullptr) attacker->HitFeedback(status, damage, 1.0f, 1.0f, 0);
       SAttackStatus fatal{};
       fatal.hitType = 1;
       fatal.playerReaction = 255;
       fatal.sparkDirection = 3;
       fatal.hitSound = 0xFFFFFFFFu;
-      mpHead->OnDeath(&fatal, attacker);
+      head->OnDeath(&fatal, attacker);
     }
-    mpHead->AddDesireOnHit(1);
+    head->AddDesireOnHit(1);
   }
   if (mHitPoint > 0) {
     --mHitPoint;
@@ -456,7 +459,8 @@ void CEm023Body::Damage(const SAttackStatus* status, IActor* attacker, const FVE
 }
 
 void CEm023Body::OnReaction(const SAttackStatus* status, IActor*) {
-  if (mpHead != nullptr && status != nullptr) mpHead->mPauseTime = status->hitStop;
+  CEm023* head = mHead.GetLinked();
+  if (head != nullptr && status != nullptr) head->mPauseTime = status->hitStop;
 }
 
 void CEm023Body::Shake(float time, float size) {
@@ -489,9 +493,15 @@ void CEm023Body::OnDeath(const SAttackStatus* status, IActor* attacker) {
   mNoLockOn = 1;
 }
 
-void CEm023Body::GetHp(float* out) { *out = mpHead != nullptr ? mpHead->mHpView : 0.0f; }
+void CEm023Body::GetHp(float* out) {
+  const CEm023* head = mHead.GetLinked();
+  *out = head != nullptr ? head->mHpView : 0.0f;
+}
 
-void CEm023Body::GetHpMax(float* out) { *out = mpHead != nullptr ? mpHead->mDamageParam.calc.hp : EM023_VITALITY; }
+void CEm023Body::GetHpMax(float* out) {
+  const CEm023* head = mHead.GetLinked();
+  *out = head != nullptr ? head->mDamageParam.calc.hp : EM023_VITALITY;
+}
 
 // ---- Drawing ----
 
@@ -516,8 +526,9 @@ void CEm023Body::UpdateGlow() {
 }
 
 void CEm023Body::Draw() {
-  if (mpHead == nullptr || mDraw.IsModelSet() == 0) return;
-  if (SubStep() >= 3 && mpHead->CWork::mStep[0] == 2 && mpHead->CWork::mStep[1] == 2) return;
+  const CEm023* head = mHead.GetLinked();
+  if (head == nullptr || mDraw.IsModelSet() == 0) return;
+  if (SubStep() >= 3 && head->CWork::mStep[0] == 2 && head->CWork::mStep[1] == 2) return;
   SetCameraFade(400.0f, 300.0f, 127, 16);
   CModel* model = mDraw.GetModel();
   uint8_t value = 0;

@@ -79,8 +79,10 @@ class CEm023Body : public CNonPlayerCom, public IComAction {
   CBone* mpBones[EM023_BODY_BONES] = {};
   int16_t mIndex = 0;
   int16_t mNodeNo = 1;
-  CEm023* mpHead = nullptr;
-  CEm023Body* mpPrevious = nullptr;
+  // Checked: the head and the segment ahead may end first; the segment lets them go once they were
+  // asked to end.
+  TWorkRef<CEm023> mHead;
+  TWorkRef<CEm023Body> mPrevious;
   CLockOnTarget mLockOn;
   SDamageResult mDamageResult{};
   CDamageEm023 mDamage;

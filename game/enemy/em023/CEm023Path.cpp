@@ -260,11 +260,10 @@ void CEm023::MoveNodes(bool silent) {
       mNodeLap[i] = mNodeLap[i - 1];
       if (i <= mNodeNum - 2) {
         const int segment = i - 1;
-        if (CEm023Body* body = mpBody[segment]) {
+        if (CEm023Body* body = Segment(segment)) {
           if (mpPatternHalf->refill == 1) body->mHitPoint = body->MaxHitPoint();
         } else {
-          CEm023Body* previous = segment >= 1 ? mpBody[segment - 1] : nullptr;
-          mpBody[segment] = CEm023Body::Create(&mEnemyCreateData, mpPackage, mPackageSize, segment, previous, this);
+          mBody[segment] = CEm023Body::Create(&mEnemyCreateData, mpPackage, mPackageSize, segment, Segment(segment - 1), this);
         }
       }
     }
@@ -340,7 +339,7 @@ void CEm023::MoveNodes(bool silent) {
   }
 
   int alive = 0;
-  for (const CEm023Body* body : mpBody) alive += body != nullptr ? 1 : 0;
+  for (int i = 0; i < EM023_BODY_MAX; ++i) alive += Segment(i) != nullptr ? 1 : 0;
   mBodyAlive = alive;
   if (!silent) UpdateMoveSpeed();
 }
@@ -350,7 +349,8 @@ void CEm023::MoveNodes(bool silent) {
 int CEm023::CountBrokenSegments() const {
   int broken = 0;
   for (int i = 0; i < mBodyNum; ++i) {
-    if (mpBody[i] != nullptr && mpBody[i]->mHitPoint == 0) ++broken;
+    const CEm023Body* body = Segment(i);
+    if (body != nullptr && body->mHitPoint == 0) ++broken;
   }
   return broken;
 }
@@ -390,7 +390,7 @@ void CEm023::UpdateBodyCollision() {
   mPlayerOnBody = 0;
   const CPlayer* player = Em023Player();
   for (int i = 0; i < mBodyNum; ++i) {
-    const CEm023Body* body = mpBody[i];
+    const CEm023Body* body = Segment(i);
     if (body == nullptr) continue;
     FMATRIX& matrix = mBodyCollisionMatrix[i];
     matrix = body->mMatrix;

@@ -178,7 +178,8 @@ bool CEm023::PlayerSlow() const {
 
 bool CEm023::AnySegmentWithHitPoints() const {
   for (int i = 0; i < mBodyNum; ++i) {
-    if (mpBody[i] != nullptr && mpBody[i]->mHitPoint > 0) return true;
+    const CEm023Body* body = Segment(i);
+    if (body != nullptr && body->mHitPoint > 0) return true;
   }
   return false;
 }
@@ -407,7 +408,7 @@ void CEm023::AttackShl00() {
   const int level = Level(LevelIndex());
   const int phase = Phase(mPhase);
   for (int i = 0; i < mBodyNum; ++i) {
-    const CEm023Body* body = mpBody[i];
+    const CEm023Body* body = Segment(i);
     if (body == nullptr || body->mHitPoint <= 0 || !SegmentSeen(body)) continue;
     for (int side = 0; side < 2; ++side) {
       EntryShl00(CEm023Shl00::Create(i, side, this, kShl00A[level], kShl00B[level][phase], kShellLife, phase, level));
@@ -420,7 +421,7 @@ void CEm023::AttackShl01() {
   const int level = Level(LevelIndex());
   const int phase = Phase(mPhase);
   for (int i = 0; i < mBodyNum; ++i) {
-    const CEm023Body* body = mpBody[i];
+    const CEm023Body* body = Segment(i);
     if (body == nullptr || body->mHitPoint <= 0 || !SegmentSeen(body)) continue;
     for (int side = 0; side < 2; ++side) {
       EntryShl01(CEm023Shl01::Create(i, side, this, kShl01[phase], kShellLife, phase, level));
@@ -433,7 +434,7 @@ void CEm023::AttackShl02() {
   const int level = Level(LevelIndex());
   const int phase = Phase(mPhase);
   for (int i = 0; i < mBodyNum; i += 2) {
-    const CEm023Body* body = mpBody[i];
+    const CEm023Body* body = Segment(i);
     if (body == nullptr || body->mHitPoint <= 0) continue;
     for (int beam = 0; beam < 2; ++beam) EntryShl02(CEm023Shl02::Create(i, this, phase, level));
   }
@@ -449,7 +450,7 @@ void CEm023::AttackShl05() {
   const int phase = Phase(mPhase);
   // Bolts drop from the first three segments only.
   for (int i = 0; i < std::min(mBodyNum, 3); ++i) {
-    const CEm023Body* body = mpBody[i];
+    const CEm023Body* body = Segment(i);
     if (body == nullptr || body->mHitPoint <= 0) continue;
     EntryShl05(CEm023Shl05::Create(i, this, phase, level));
   }

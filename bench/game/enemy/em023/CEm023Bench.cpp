@@ -114,7 +114,7 @@ void BM_Em023Frame(benchmark::State& state) {
     Em023Load::Hold();
   });
   int segmentsLive = 0;
-  for (int s = 0; s < boss->mBodyNum; ++s) segmentsLive += boss->mpBody[s] != nullptr && !boss->mpBody[s]->IsGone();
+  for (int s = 0; s < boss->mBodyNum; ++s) segmentsLive += boss->mBody[s].Get() != nullptr;
   state.counters["segments"] = segmentsLive;
   state.counters["shells"] = Em023Load::Live();
   state.counters["listed"] = boss->mShlNum[EM023_LIST_SHL00] + boss->mShlNum[EM023_LIST_SHL01] +

@@ -99,9 +99,9 @@ TEST_F(Em023RoomTest, TheBossTravelsTakesRealHitsAndAnswersTheEventScript) {
   for (int i = 0; i < 120; ++i) Frame();
   EXPECT_NE(boss->mNodeMatrix[0].m[3][0], startX);
   for (int s = 0; s < boss->mBodyNum; ++s) {
-    ASSERT_NE(boss->mpBody[s], nullptr);
-    EXPECT_EQ(boss->mpBody[s]->CWork::mStep[0], 1);
-    EXPECT_FLOAT_EQ(boss->mpBody[s]->mMatrix.m[3][0], boss->mNodeMatrix[s + 1].m[3][0]) << s;
+    ASSERT_NE(boss->Segment(s), nullptr);
+    EXPECT_EQ(boss->Segment(s)->CWork::mStep[0], 1);
+    EXPECT_FLOAT_EQ(boss->Segment(s)->mMatrix.m[3][0], boss->mNodeMatrix[s + 1].m[3][0]) << s;
   }
 
   // A blow through the collision frame lowers the head's vitality.
@@ -184,7 +184,7 @@ TEST_F(Em023RoomTest, OverSixHundredFramesItsBeamsSweepTheRoomBlowsWearItDownAnd
   EXPECT_EQ(boss->mNodePath[0], 12);
   EXPECT_GT(boss->mNodeFrame[0], 1200.0f);
   for (int s = 0; s < boss->mBodyNum; ++s) {
-    EXPECT_FLOAT_EQ(boss->mpBody[s]->mMatrix.m[3][0], boss->mNodeMatrix[s + 1].m[3][0]) << "segment " << s;
+    EXPECT_FLOAT_EQ(boss->Segment(s)->mMatrix.m[3][0], boss->mNodeMatrix[s + 1].m[3][0]) << "segment " << s;
   }
 
   // The beams grow, wait their turn, lower and sweep while the row travels on.

@@ -114,7 +114,7 @@ TEST_F(Em023Column, ABrokenSegmentsColumnEndsAtTheLaunchWithoutDropping) {
   ASSERT_NE(column, nullptr);
   CWorkRef ref = CWorkRef::Of(column);
   Frames(5);
-  boss->mpBody[1]->mHitPoint = 0;
+  boss->Segment(1)->mHitPoint = 0;
   // Set-up, attach, then 60 frames of hold and 40 for body index 1.
   int frames = 0;
   while (ref.Get() != nullptr && frames < 200) {
@@ -134,8 +134,8 @@ TEST_F(Em023Column, ItEndsWithItsOwnerAndAnEmptySegmentSlotCountsAsInactive) {
   CWorkRef a = CWorkRef::Of(column);
   CWorkRef b = CWorkRef::Of(other);
   Frames(3);
-  boss->mpBody[2]->RequestKill();
-  boss->mpBody[2] = nullptr;
+  boss->Segment(2)->RequestKill();
+  boss->mBody[2].Clear();
   Frame();
   EXPECT_EQ(a.Get(), nullptr);
   ASSERT_NE(b.Get(), nullptr);

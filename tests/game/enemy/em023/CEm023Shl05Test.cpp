@@ -74,10 +74,10 @@ TEST_F(Em023Bolt, ItJumpsAmongLiveSegmentsOnlyAndEndsWithoutOne) {
   EnemyWorld::Seed(99);
   // Slots 1, 3 and 5 empty; segment 6 gone.
   for (int i : {1, 3, 5}) {
-    boss->mpBody[i]->RequestKill();
-    boss->mpBody[i] = nullptr;
+    boss->Segment(i)->RequestKill();
+    boss->mBody[i].Clear();
   }
-  boss->mpBody[6]->RequestKill();
+  boss->Segment(6)->RequestKill();
   CEm023Shl05* bolt = CEm023Shl05::Create(0, boss, 0, 0);
   ASSERT_NE(bolt, nullptr);
   CWorkRef ref = CWorkRef::Of(bolt);
@@ -90,8 +90,8 @@ TEST_F(Em023Bolt, ItJumpsAmongLiveSegmentsOnlyAndEndsWithoutOne) {
   }
   EXPECT_EQ(seen, (std::set<int>{0, 2, 4}));
   for (int i : {0, 2, 4}) {
-    boss->mpBody[i]->RequestKill();
-    boss->mpBody[i] = nullptr;
+    boss->Segment(i)->RequestKill();
+    boss->mBody[i].Clear();
   }
   Frame();
   EXPECT_EQ(ref.Get(), nullptr) << "no live segment left";

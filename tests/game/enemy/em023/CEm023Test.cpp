@@ -13,6 +13,7 @@
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
 #include "high/work/CWork.h"
+#include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/Em023Package.h"
@@ -51,7 +52,8 @@ struct Em023 : ::testing::Test {
   void TearDown() override { EffectEnv::EndAllWorks(); }
   // The head and its segments go at once (the next case needs the pool).
   static void Drop(CEm023* e) {
-    for (CEm023Body* body : e->mpBody) {
+    for (const TWorkRef<CEm023Body>& segment : e->mBody) {
+      CEm023Body* body = segment.GetLinked();
       if (body != nullptr && body->GetLifeState() == WORK_STATE_CREATED) body->Kill();
     }
     e->Kill();
@@ -62,7 +64,8 @@ struct Em023 : ::testing::Test {
     if (e == nullptr) return nullptr;
     made.push_back(e);
     e->Move();
-    for (CEm023Body* body : e->mpBody) {
+    for (const TWorkRef<CEm023Body>& segment : e->mBody) {
+      CEm023Body* body = segment.GetLinked();
       if (body == nullptr) continue;
       made.push_back(body);
       body->Move();
@@ -74,8 +77,8 @@ struct Em023 : ::testing::Test {
   static void Step(CEm023* e, int frames = 1) {
     for (int n = 0; n < frames; ++n) {
       e->Move();
-      for (CEm023Body* body : e->mpBody) {
-        if (body != nullptr && !body->IsGone()) body->Move();
+      for (const TWorkRef<CEm023Body>& segment : e->mBody) {
+        if (CEm023Body* body = segment.Get()) body->Move();
       }
     }
   }
@@ -103,7 +106,7 @@ TEST_F(Em023, TheRecordSetsTheBodyLengthAndTheOpeningPattern) {
     EXPECT_EQ(e->mPatternNo, c.pattern) << c.name;
     EXPECT_EQ(e->mNodePath[0], c.firstPath) << c.name;
     int segments = 0;
-    for (CEm023Body* body : e->mpBody) segments += body != nullptr ? 1 : 0;
+    for (int s = 0; s < EM023_BODY_MAX; ++s) segments += e->Segment(s) != nullptr ? 1 : 0;
     EXPECT_EQ(segments, c.bodies) << c.name;
     float hpMax = 0.0f;
     e->GetHpMax(&hpMax);
@@ -203,7 +206,7 @@ TEST_F(Em023, AMissingItemRemovesTheHeadBeforeItsFirstLiveFrame) {
     e->Move();
     EXPECT_EQ(e->CWork::mStep[0], 3) << "no second set-up on a removed work, item " << missing;
     EXPECT_TRUE(e->IsGone()) << missing;
-    EXPECT_EQ(e->mpBody[0], nullptr) << missing;
+    EXPECT_EQ(e->Segment(0), nullptr) << missing;
   }
 }
 
@@ -214,7 +217,7 @@ TEST_F(Em023, ASegmentOverSixteenJointsIsNotCreated) {
   Em023Package big(spec);
   CEm023* e = Make(Record(), big);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->mpBody[0], nullptr);
+  EXPECT_EQ(e->Segment(0), nullptr);
   EXPECT_TRUE(asserts.Saw("FALSE"));
   Step(e, 30);
   EXPECT_EQ(e->CWork::mStep[0], 1) << "the head runs on without segments";
@@ -299,8 +302,8 @@ TEST_F(Em023, TheNodesFollowOneAnotherAtMostFiveHundredApart) {
   // The head rides node 1 and each segment its node.
   EXPECT_FLOAT_EQ(e->mPos.x, e->mNodeMatrix[1].m[3][0]);
   for (int s = 0; s < e->mBodyNum; ++s) {
-    ASSERT_NE(e->mpBody[s], nullptr);
-    EXPECT_FLOAT_EQ(e->mpBody[s]->mPos.x, e->mNodeMatrix[s + 1].m[3][0]) << s;
+    ASSERT_NE(e->Segment(s), nullptr);
+    EXPECT_FLOAT_EQ(e->Segment(s)->mPos.x, e->mNodeMatrix[s + 1].m[3][0]) << s;
   }
 }
 
@@ -378,7 +381,7 @@ TEST_F(Em023, SpeedFollowsPhaseBrokenSegmentsAndThePlayersDistance) {
   };
   for (const Case& c : cases) {
     e->mPhase = c.phase;
-    for (int i = 0; i < e->mBodyNum; ++i) e->mpBody[i]->mHitPoint = i < c.broken ? 0 : 4;
+    for (int i = 0; i < e->mBodyNum; ++i) e->Segment(i)->mHitPoint = i < c.broken ? 0 : 4;
     const FMATRIX& node = e->mNodeMatrix[2];
     room.player->mPos = c.playerNear ? FVECTOR{node.m[3][0], 0.0f, node.m[3][2] + 500.0f, 1.0f}
                                      : FVECTOR{0.0f, 0.0f, 50000.0f, 1.0f};
@@ -434,7 +437,7 @@ TEST_F(Em023, DesireGrowsByHitsAndIsClearedAfter240Frames) {
   e->Damage(&noDamage, nullptr, &at);
   EXPECT_FLOAT_EQ(e->mAttackDesire, 3.0f) << "a head hit at level index 0, phase 0";
   EXPECT_FLOAT_EQ(e->mHpView, 2800.0f) << "no damage from attack class 2";
-  e->mpBody[2]->Damage(&noDamage, nullptr, &at);
+  e->Segment(2)->Damage(&noDamage, nullptr, &at);
   EXPECT_FLOAT_EQ(e->mAttackDesire, 8.0f) << "a segment hit adds 5";
   Step(e, 240);
   EXPECT_FLOAT_EQ(e->mAttackDesire, 8.0f);
@@ -498,7 +501,8 @@ TEST_F(Em023, FlinchAndAllSegmentsBrokenBothEndInTheFastRoll) {
 
   CEm023* g = Make(Record(0, 2));
   Step(g, 2);
-  for (CEm023Body* body : g->mpBody) {
+  for (const TWorkRef<CEm023Body>& segment : g->mBody) {
+    CEm023Body* body = segment.GetLinked();
     if (body != nullptr) body->mHitPoint = 0;
   }
   g->LiveThink();
@@ -543,7 +547,7 @@ TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {
   hit.hitType = 0;
   hit.damage = 100.0f;
   hit.element = 17;
-  CEm023Body* body = e->mpBody[1];
+  CEm023Body* body = e->Segment(1);
   const FVECTOR at = body->mPos;
   const float before = e->mDamageResult.hp;
   body->Damage(&hit, nullptr, &at);
@@ -563,7 +567,7 @@ TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
   CEm023* e = Make(Record(0, 2));
   ASSERT_NE(e, nullptr);
   Step(e, 2);
-  CEm023Body* body = e->mpBody[0];
+  CEm023Body* body = e->Segment(0);
   body->mHitPoint = 0;
   Step(e, 1);
   EXPECT_FLOAT_EQ(body->mDamageParam.damage.rates.typeRate[1], 3.0f);
@@ -602,7 +606,7 @@ TEST_F(Em023, DeathRaisesSignal0OnceAndPaysTheRewardOnceAfterTheFallAndTheWait) 
     ++fall;
   }
   EXPECT_EQ(fall, 332);
-  EXPECT_EQ(e->mpBody[3]->SubStep() >= 3, true) << "the segments fall on their own";
+  EXPECT_EQ(e->Segment(3)->SubStep() >= 3, true) << "the segments fall on their own";
   int wait = 0;
   while (e->CWork::mStep[0] == 2 && wait < 1000) {
     Step(e, 1);
@@ -618,7 +622,37 @@ TEST_F(Em023, DeathRaisesSignal0OnceAndPaysTheRewardOnceAfterTheFallAndTheWait) 
   Step(e, 1);
   EXPECT_TRUE(e->IsGone());
   Step(e, 1);
-  EXPECT_TRUE(e->mpBody[0] == nullptr || e->mpBody[0]->IsGone() || e->mpBody[0]->mpHead == nullptr);
+  EXPECT_TRUE(e->Segment(0) == nullptr || e->Segment(0)->IsGone() || e->Segment(0)->mHead.IsEmpty());
+}
+
+// The head's work is destroyed before its segments run again (here made and moved by hand, it can
+// be destroyed at once): a hit on a segment, its vitality and its next frame never read the head;
+// the segment then removes itself.
+TEST_F(Em023, ASegmentWhoseHeadWasFreedLetsItGoUnreadAndEnds) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  std::vector<CEm023Body*> segments;
+  for (int s = 0; s < e->mBodyNum; ++s) {
+    ASSERT_NE(e->Segment(s), nullptr) << s;
+    segments.push_back(e->Segment(s));
+  }
+  const CWorkRef head = CWorkRef::Of(e);
+  ASSERT_TRUE(e->Kill());
+  ASSERT_EQ(head.GetLinked(), nullptr) << "the head's work is freed";
+
+  SAttackStatus noDamage{};
+  noDamage.hitType = 2;
+  for (CEm023Body* body : segments) {
+    const FVECTOR at = body->mPos;
+    body->Damage(&noDamage, nullptr, &at);
+    float hp = -1.0f;
+    body->GetHp(&hp);
+    EXPECT_EQ(hp, 0.0f) << "no head, no vitality";
+    body->Move();
+    EXPECT_TRUE(body->mHead.IsEmpty());
+    EXPECT_TRUE(body->IsGone()) << "a segment without its head removes itself";
+  }
 }
 
 TEST_F(Em023, TheFallingHeadAndSegmentsKeepTheirBonesWhereTheFallFoundThemAndRollAboutTheirLength) {
@@ -630,7 +664,7 @@ TEST_F(Em023, TheFallingHeadAndSegmentsKeepTheirBonesWhereTheFallFoundThemAndRol
   ASSERT_NE(e, nullptr);
   Step(e, 2);
   e->mDamageResult.hp = 0.0f;
-  CEm023Body* body = e->mpBody[3];
+  CEm023Body* body = e->Segment(3);
   ASSERT_NE(body, nullptr);
   auto where = [](CBone* const* bones, int count) {
     std::vector<FVECTOR> at;
@@ -681,7 +715,8 @@ TEST_F(Em023, EventFinishDropsFromSegmentsWhileLivingAndOnlyEndsTheHeadInTheFall
   e->EventFinish();
   EXPECT_EQ(room.event.mRewardOrb, 140);
   EXPECT_TRUE(e->IsGone());
-  for (CEm023Body* body : e->mpBody) {
+  for (const TWorkRef<CEm023Body>& segment : e->mBody) {
+    CEm023Body* body = segment.GetLinked();
     if (body != nullptr) {
       EXPECT_TRUE(body->IsGone());
     }
@@ -701,7 +736,7 @@ TEST_F(Em023, EventFinishDropsFromSegmentsWhileLivingAndOnlyEndsTheHeadInTheFall
   falling->EventFinish();
   EXPECT_EQ(room.event.mRewardOrb, 140);
   EXPECT_TRUE(falling->IsGone());
-  EXPECT_FALSE(falling->mpBody[0]->IsGone()) << "the falling segments stay until the head is gone";
+  EXPECT_FALSE(falling->Segment(0)->IsGone()) << "the falling segments stay until the head is gone";
   Step(falling, 1);
 }
 
@@ -721,7 +756,7 @@ TEST_F(Em023, GetBoneAnswersNullPastTheSkeleton) {
   EXPECT_NE(e->GetBone(3), nullptr);
   EXPECT_EQ(e->GetBone(4), nullptr);
   EXPECT_EQ(e->GetBone(-1), nullptr);
-  EXPECT_EQ(e->mpBody[0]->GetBone(16), nullptr);
+  EXPECT_EQ(e->Segment(0)->GetBone(16), nullptr);
 }
 
 }  // namespace
