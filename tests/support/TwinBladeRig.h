@@ -80,7 +80,7 @@ struct TwinBladeRig : ::testing::Test {
     for (CWork* w : works) w->Move();  // the set-ups
     return c;
   }
-  static CEm026* Member(CEm027* c, int i) { return static_cast<CEm026*>(c->mMember[i]); }
+  static CEm026* Member(CEm027* c, int i) { return static_cast<CEm026*>(c->mMember[i].GetLinked()); }
   SEnemyCreateData record{};
 };
 

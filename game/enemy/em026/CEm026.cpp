@@ -353,9 +353,8 @@ void CEm026::UpdateHpRatio() {
 // ---- Release ----
 
 void CEm026::OnExit() {
-  // The controller's entry goes with the member: it never reads a released member. The trails
-  // follow the blades' matrices and end with them, also when the member is destroyed unasked.
-  if (CEm027* controller = mController.GetLinked()) controller->ForgetMember(this);
+  // The trails follow the blades' matrices and end with them, also when the member is destroyed
+  // unasked.
   EndTrails();
   mBodyDraw.Release();
   for (CDraw& d : mWeaponDraw) d.Release();

@@ -408,7 +408,9 @@ class CEm026 : public CNonPlayerCom, public CComAction, public IBossState {
   uint8_t mLiveCount = 0;
   uint8_t mApproachClass = 1;
   uint8_t mFlankClass = 0;
-  CEm026* mpPartner[4] = {};
+  // The other live members by list position, taken from the controller every frame; checked: a
+  // partner may end and be freed before this member runs again.
+  TWorkRef<CEm026> mPartner[4];
   int16_t mPartnerAngle[4] = {};
   uint8_t mArenaSide = 0;
 

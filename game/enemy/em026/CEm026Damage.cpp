@@ -291,7 +291,8 @@ void CEm026::ActDeath() {
     case 4:
       if (!mController.IsEmpty() && mLiveCount != 0) {
         const int wanted = mWeaponSide == EM026_SIDE_FIRST ? 60 : 59;
-        for (const CEm026* partner : mpPartner) {
+        for (const TWorkRef<CEm026>& link : mPartner) {
+          const CEm026* partner = link.GetLinked();
           if (partner != nullptr && partner->mActionNo == wanted) {
             ChangeAction(mWeaponSide == EM026_SIDE_FIRST ? 61 : 62);
             return;

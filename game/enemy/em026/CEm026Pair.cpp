@@ -330,7 +330,8 @@ void CEm026::ActFade() {
 // ---- The arena move (64) ----
 
 bool CEm026::PartnerReady() const {
-  for (const CEm026* partner : mpPartner) {
+  for (const TWorkRef<CEm026>& link : mPartner) {
+    const CEm026* partner = link.GetLinked();
     if (partner == nullptr) continue;
     if ((partner->mActionNo == 64 && partner->CWork::mStep[1] >= 30) || partner->mArenaSide == 0) return true;
   }

@@ -159,20 +159,20 @@ void CEm026::Measure() {
 }
 
 void CEm026::PairBookkeeping() {
-  for (CEm026*& p : mpPartner) p = nullptr;
+  for (TWorkRef<CEm026>& p : mPartner) p.Clear();
   CEm027* controller = mController.GetLinked();
   if (mLifeStage < 4 && controller != nullptr) {
     CEm027& c = *controller;
     mLiveCount = static_cast<uint8_t>(std::clamp<int>(c.mLiveNum, 0, EM027_MEMBERS));
     int position = 0;
     for (int i = 0; i < EM027_MEMBERS && position < mLiveCount; ++i) {
-      CNonPlayer* entry = c.mMember[i];
+      CNonPlayer* entry = c.mMember[i].GetLinked();
       if (entry == nullptr) continue;
       if (entry == this) {
         mPairIndex = static_cast<uint8_t>(position);
         mRoleWord = c.mRole[position];
       } else {
-        mpPartner[position] = dynamic_cast<CEm026*>(entry);
+        mPartner[position] = dynamic_cast<CEm026*>(entry);
       }
       ++position;
     }
@@ -191,7 +191,7 @@ void CEm026::PairBookkeeping() {
   const FVECTOR from = player != nullptr ? player->mPos : mTargetPos;
   const int own = Vu0Atan2Angle16(mPos.x - from.x, mPos.z - from.z);
   for (int i = 0; i < 4; ++i) {
-    const CEm026* partner = mpPartner[i];
+    const CEm026* partner = mPartner[i].GetLinked();
     if (partner == nullptr) continue;
     const int theirs = Vu0Atan2Angle16(partner->mPos.x - from.x, partner->mPos.z - from.z);
     mPartnerAngle[i] = static_cast<int16_t>(own - theirs);
@@ -208,7 +208,8 @@ void CEm026::CountAttackWait() {
   float rate = ((1.0f - mHpRatio) + 1.0f) * mSpeed;
   if (PairLive()) {
     if ((mRoleWord & EM026_ROLE_NO_COUNTER) != 0) return;
-    for (const CEm026* partner : mpPartner) {
+    for (const TWorkRef<CEm026>& link : mPartner) {
+      const CEm026* partner = link.GetLinked();
       if (partner != nullptr && partner->mActionNo == 36) rate *= 2.5f;
     }
     if ((mRoleWord & EM026_ROLE_NO_WAIT) != 0) return;
@@ -432,7 +433,8 @@ bool CEm026::ArenaMove() {
     mReactOn = mTurnOn = 1;
     return false;
   }
-  for (const CEm026* partner : mpPartner) {
+  for (const TWorkRef<CEm026>& link : mPartner) {
+    const CEm026* partner = link.GetLinked();
     if (partner != nullptr && (partner->mActionNo == 36 || (partner->mMotionFlags & EM026_MOTION_ATTACK) != 0)) {
       return false;
     }

@@ -32,7 +32,8 @@ constexpr SEm027Pattern kPatterns[EM027_PATTERNS] = {
 
 constexpr uint8_t kSequence[5][2] = {{5, 6}, {5, 6}, {3, 4}, {3, 4}, {1, 2}};
 
-float Vitality(CNonPlayer* member) {
+float Vitality(const TWorkRef<CNonPlayer>& link) {
+  CNonPlayer* member = link.GetLinked();
   if (member == nullptr) return 0.0f;
   float hp = 0.0f;
   member->GetHp(&hp);
@@ -56,7 +57,7 @@ CEm027* CEm027::Create(SEnemyCreateData* record, void* package, int variant) {
   if (record != nullptr) controller->mEnemyCreateData = *record;
   controller->mpPackageRec = package;
   controller->mVariant = static_cast<uint8_t>(variant);
-  for (CNonPlayer*& m : controller->mMember) m = nullptr;
+  for (TWorkRef<CNonPlayer>& m : controller->mMember) m.Clear();
   return controller;
 }
 
@@ -86,20 +87,20 @@ void CEm027::Move() {
 
 void CEm027::RunFrame() {
   UpdateSpeed();
-  for (CNonPlayer*& m : mMember) {
-    if (m != nullptr && m->IsGone()) m = nullptr;
-  }
+  for (TWorkRef<CNonPlayer>& m : mMember) m.DropGone();
   // A member falls at life stage 2; it leaves the list once it asks for its removal.
   mPrevLiveNum = mLiveNum;
   const int count = std::min<int>(mMemberNum, EM027_MEMBERS);
   int16_t live = 0;
   for (int i = 0; i < count; ++i) {
-    if (mMember[i] != nullptr && CEm026::LifeStageOf(mMember[i]) < 2) ++live;
+    const CNonPlayer* member = mMember[i].GetLinked();
+    if (member != nullptr && CEm026::LifeStageOf(member) < 2) ++live;
   }
   mLiveNum = live;
   if (mLiveNum != mPrevLiveNum) mTimer = 0.0f;
   for (int i = 0; i < count; ++i) {
-    if (mMember[i] != nullptr && CEm026::LifeStageOf(mMember[i]) >= 4) mMember[i] = nullptr;
+    const CNonPlayer* member = mMember[i].GetLinked();
+    if (member != nullptr && CEm026::LifeStageOf(member) >= 4) mMember[i].Clear();
   }
 
   if (!(mLiveNum <= 1 && mLiveNum == mPrevLiveNum)) {
@@ -110,12 +111,6 @@ void CEm027::RunFrame() {
     }
   }
   if (mLiveNum == 0) RequestKill();
-}
-
-void CEm027::ForgetMember(const CNonPlayer* member) {
-  for (CNonPlayer*& m : mMember) {
-    if (m == member) m = nullptr;
-  }
 }
 
 void CEm027::NextPattern() {

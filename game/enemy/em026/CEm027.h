@@ -9,6 +9,7 @@
 #include "game/enemy/CNonPlayerCom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
+#include "high/work/CWorkRef.h"
 
 class CEm026;
 
@@ -64,13 +65,9 @@ class CEm027 : public CNonPlayerCom, public CComAction {
   uint8_t mSeqPos = 255;
   float mTimer = 0.0f;
   uint32_t mFlags = 0;
-  // A member lets its controller go of it when it exits (its memory is released right after), so
-  // that no entry outlives its member.
-  void ForgetMember(const CNonPlayer* member);
-
-  // The members, CEm026 in the game. Cleared in one place, by each member's exit (ForgetMember);
-  // an entry is therefore always a linked work.
-  CNonPlayer* mMember[EM027_MEMBERS] = {};
+  // The members, CEm026 in the game; checked: a member may end and be freed before the controller
+  // runs again.
+  TWorkRef<CNonPlayer> mMember[EM027_MEMBERS];
   int16_t mMemberNum = 0;
   int16_t mLiveNum = 0;
   int16_t mPrevLiveNum = -1;

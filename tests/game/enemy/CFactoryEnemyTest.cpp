@@ -12,8 +12,9 @@
 
 namespace {
 
-// What the swapped class table made: each create takes the next enemy of a fixed pool, remembers
-// its class code (or pair arguments) and the record's x, and places the enemy there.
+// What the swapped class table made: each create makes an enemy work in the enemy list (a pair
+// controller holds its parts as linked works), remembers its class code (or pair arguments) and
+// the record's x, and places the enemy there.
 struct Made {
   int code;
   float x;
@@ -27,8 +28,7 @@ class Enemy : public rigs::TestEnemy {
  public:
   void Setup() override { ++gSetups; }
 };
-Enemy gPool[8];
-size_t gNext = 0;
+std::vector<Enemy*> gPool;  // the enemies made, in order
 
 class PairController : public CEm027 {
  public:
@@ -43,7 +43,9 @@ bool gControllerFails = false;
 CNonPlayer* Take(const SEnemyCreateData* record, Made made) {
   made.x = record->Pos.x;
   gMade.push_back(made);
-  Enemy* e = &gPool[gNext++];
+  Enemy* e = CWork::Create<Enemy>(ENEMY_WORK_LIST, 0);
+  if (e == nullptr) return nullptr;
+  gPool.push_back(e);
   e->mPos = record->Pos;
   return e;
 }
@@ -74,18 +76,28 @@ class CFactoryEnemyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gMade.clear();
-    gNext = 0;
     gSetups = 0;
     gControllerFails = false;
     gController.mMemberNum = gController.mLiveNum = 0;
-    gController.mMember[0] = gController.mMember[1] = nullptr;
-    for (Enemy& e : gPool) e.mId = e.mClass = e.mKind = 0;
+    gController.mMember[0].Clear();
+    gController.mMember[1].Clear();
+    Release();
+  }
+  void TearDown() override { Release(); }
+  // The enemies made go, before the room that lists them.
+  void Release() {
+    for (Enemy* e : gPool) {
+      room.enemySets.RemoveEnemy(e);
+      e->Kill();
+    }
+    gPool.clear();
   }
   CNonPlayer* Create(int id, float x = 500.0f) {
     record = rigs::EnemyRecord(id, x, 0.0f, 0.0f);
     return CFactoryEnemy().Create(&record, nullptr);
   }
 
+  rigs::EnemyWorld world;  // the work lists and the memory the enemies are made in
   rigs::Room room;
   SEnemyClassTable table = TableOf(std::make_integer_sequence<int, ENEMY_CLASS_COUNT>{});
   rigs::EnemyClassScope scope{table};
@@ -152,15 +164,16 @@ TEST_F(CFactoryEnemyTest, APairIsAControllerAndTwoRegisteredParts) {
     EXPECT_EQ(gMade[i].a, i);
     EXPECT_EQ(gMade[i].b, i);
     EXPECT_EQ(gMade[i].c, i + 1);
-    EXPECT_EQ(gController.mMember[i], &gPool[i]);
-    EXPECT_EQ(gPool[i].mId, 44);
-    EXPECT_EQ(gPool[i].mClass, 26);
+    ASSERT_EQ(gPool.size(), 2u);
+    EXPECT_EQ(gController.mMember[i].GetLinked(), gPool[i]);
+    EXPECT_EQ(gPool[i]->mId, 44);
+    EXPECT_EQ(gPool[i]->mClass, 26);
   }
   EXPECT_EQ(gController.mId, 45);
   EXPECT_EQ(gController.mClass, 27);
   EXPECT_EQ(gController.mMemberNum, 2);
   EXPECT_EQ(gController.mLiveNum, 2);
-  EXPECT_EQ(last, &gPool[1]);
+  EXPECT_EQ(last, gPool[1]);
   EXPECT_EQ(room.enemySets.GetLiveCount(), 2) << "the parts, not the controller";
 
   SetUp();

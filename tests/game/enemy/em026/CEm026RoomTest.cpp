@@ -89,7 +89,7 @@ struct Em026RoomTest : ::testing::Test {
     player.Activate(0, 1);
     Frame();
   }
-  static CEm026* Member(CEm027* c, int i) { return static_cast<CEm026*>(c->mMember[i]); }
+  static CEm026* Member(CEm027* c, int i) { return static_cast<CEm026*>(c->mMember[i].GetLinked()); }
 
   rigs::EnemyWorld world;
   rigs::Room room;

@@ -96,7 +96,7 @@ TEST_F(Em026, APairIsAControllerAndTwoMembersWithOneBladeEach) {
   for (int i = 0; i < 2; ++i) {
     auto* m = dynamic_cast<CEm026*>(works[1 + i]);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(controller->mMember[i], m);
+    EXPECT_EQ(controller->mMember[i].GetLinked(), m);
     EXPECT_EQ(m->mController.Get(), controller);
     EXPECT_EQ(m->mPairSlot, i);
     EXPECT_EQ(m->mWeaponSide, i);
@@ -706,18 +706,22 @@ TEST_F(Em027, AFallenMemberSendsTheOtherAwayAtOnce) {
   survivor->mDamageResult.hp = 7000.0f;
   fallen->mDamageResult.hp = 0.0f;
   c->ApplyPattern(EM027_PATTERN_LEAVE);
-  EXPECT_EQ(c->mMember[0], survivor) << "the living first";
+  EXPECT_EQ(c->mMember[0].GetLinked(), survivor) << "the living first";
   survivor->PairBookkeeping();
   EXPECT_EQ(survivor->mRoleWord, 0x8000);
   EXPECT_TRUE(survivor->ThinkPair());
   EXPECT_EQ(survivor->mReqAction, 63);
 }
 
-// A member whose work went (destroyed before it ran, or ended and freed) leaves no entry behind:
-// the controller and the other member never read its memory, and the other member's partners,
-// rebuilt every frame from the controller's entries, no longer hold it.
-TEST_F(Em027, AMemberWhoseWorkWentLeavesNoEntryForTheControllerOrItsPartnerToRead) {
+// A member whose work went (destroyed before it ran, or ended and freed) is not read again: the
+// controller's entry and the other member's partner answer null at once, the controller lets the
+// entry go on its next frame, and the other member's partners, rebuilt every frame from the
+// controller's entries, no longer hold it.
+TEST_F(Em027, AMemberWhoseWorkWentIsNotReadAgainByTheControllerOrItsPartner) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+  auto holds = [](const TWorkRef<CEm026>* partners, const CEm026* member) {
+    return std::count_if(partners, partners + 4, [&](const TWorkRef<CEm026>& p) { return p.GetLinked() == member; });
+  };
   for (const bool destroyed : {true, false}) {
     SCOPED_TRACE(destroyed ? "destroyed before it ran" : "ended and freed");
     CEm027* c = Pair();
@@ -727,20 +731,22 @@ TEST_F(Em027, AMemberWhoseWorkWentLeavesNoEntryForTheControllerOrItsPartnerToRea
     ASSERT_NE(gone, nullptr);
     ASSERT_NE(other, nullptr);
     if (destroyed) {
+      other->PairBookkeeping();
+      ASSERT_EQ(holds(other->mPartner, gone), 1);
       EXPECT_TRUE(gone->Kill());
     } else {
       world.Frames(1);
-      ASSERT_EQ(std::count(std::begin(other->mpPartner), std::end(other->mpPartner), gone), 1);
+      ASSERT_EQ(holds(other->mPartner, gone), 1);
       gone->RequestKill();
       world.Frames(3);
       ASSERT_TRUE(CWorkRef::Of(gone).IsEmpty()) << "the member's work is freed";
     }
-    EXPECT_EQ(std::count(std::begin(c->mMember), std::end(c->mMember), gone), 0);
+    for (const TWorkRef<CNonPlayer>& m : c->mMember) EXPECT_NE(m.GetLinked(), gone);
     world.Frames(1);
     EXPECT_FALSE(c->IsGone()) << "one member fights on";
     EXPECT_EQ(c->mLiveNum, 1);
     EXPECT_EQ(Member(c, 0), other) << "the living first";
-    EXPECT_EQ(std::count(std::begin(other->mpPartner), std::end(other->mpPartner), nullptr), 4);
+    EXPECT_EQ(holds(other->mPartner, nullptr), 4);
     gWorkMove.KillAll();
     world.Frames(3);
   }
@@ -777,20 +783,20 @@ TEST_F(Em027, SortingFlagPutsTheHealthierFirst) {
   b->mDamageResult.hp = 5000.0f;
   c->mLiveNum = 2;
   c->ApplyPattern(2);  // no flag: the order stays
-  EXPECT_EQ(c->mMember[0], a);
+  EXPECT_EQ(c->mMember[0].GetLinked(), a);
   c->ApplyPattern(5);
-  EXPECT_EQ(c->mMember[0], b);
+  EXPECT_EQ(c->mMember[0].GetLinked(), b);
   EXPECT_EQ(c->mRole[1], 0x0213);
   b->PairBookkeeping();
   a->PairBookkeeping();
   EXPECT_EQ(b->mPairIndex, 0);
   EXPECT_EQ(a->mPairIndex, 1);
   EXPECT_EQ(a->mRoleWord, 0x0213) << "the weaker one waits for a counter";
-  EXPECT_EQ(b->mpPartner[1], a);
-  EXPECT_EQ(a->mpPartner[0], b);
+  EXPECT_EQ(b->mPartner[1].GetLinked(), a);
+  EXPECT_EQ(a->mPartner[0].GetLinked(), b);
   a->mDamageResult.hp = 5000.0f;
   c->ApplyPattern(5);
-  EXPECT_EQ(c->mMember[0], b) << "equal entries are not exchanged";
+  EXPECT_EQ(c->mMember[0].GetLinked(), b) << "equal entries are not exchanged";
 }
 
 TEST_F(Em027, ArenaSideByThePlayersHalfAndSelfRemoval) {
@@ -809,7 +815,7 @@ TEST_F(Em027, ArenaSideByThePlayersHalfAndSelfRemoval) {
   Member(c, 1)->mLifeStage = 4;
   c->RunFrame();
   EXPECT_EQ(c->mLiveNum, 0);
-  EXPECT_EQ(c->mMember[0], nullptr);
+  EXPECT_TRUE(c->mMember[0].IsEmpty());
   EXPECT_EQ(c->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
 
@@ -835,7 +841,7 @@ TEST_F(Em027, APairFightsThroughItsFramesWithRolesByPattern) {
     EXPECT_EQ(m->mPairIndex, i);
     EXPECT_EQ(m->mRoleWord, c->mRole[i]) << "the role of its list position";
     EXPECT_EQ(m->mLiveCount, 2);
-    EXPECT_EQ(m->mpPartner[1 - i], Member(c, 1 - i));
+    EXPECT_EQ(m->mPartner[1 - i].GetLinked(), Member(c, 1 - i));
     EXPECT_EQ(m->mApproachClass, Em026ApproachClass(c->mRole[i]));
     actions.insert(m->mPrevAction);
     actions.insert(m->mActionNo);
