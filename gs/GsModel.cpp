@@ -295,6 +295,29 @@ template <class V>
   hh = 1.0f / l;
 }
 
+// Two sets of lanes to their scales as ToUnitScale makes them, the two chains of steps side by
+// side.
+template <class V>
+[[gnu::always_inline]] inline void ToUnitScalePair(V& a, V& b) {
+  const auto inRange = a < 0x1p126f & b < 0x1p126f;
+  bool all = true;
+  for (size_t lane = 0; lane < sizeof(V) / sizeof(float); ++lane) all = all && inRange[lane] != 0;
+  if (!all) {
+    ToUnitScale(a);
+    ToUnitScale(b);
+    return;
+  }
+  const V twiceA = a + a, twiceB = b + b;
+  V sA = a / 3.0f + 3.0f, sB = b / 3.0f + 3.0f;
+#pragma GCC unroll 4
+  for (int step = 0; step < 4; ++step) {
+    sA = sA * 0.5f + twiceA / sA;
+    sB = sB * 0.5f + twiceB / sB;
+  }
+  a = 2.0f / sA;
+  b = 2.0f / sB;
+}
+
 // The batch's normals, count rounded up to four (the lanes past count zero), to unit length.
 [[gnu::always_inline]] inline void UnitScales(const Lanes* normals, float* scale, uint32_t count) {
   for (uint32_t i = 0; i < count; i += 4) {
@@ -472,9 +495,9 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
 // that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
 // then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
 // nothing, which leaves its sum (started at +0, so never -0) as it is. The positions' x, y and z
-// and the unit normals' come back a register each; false, with nothing made, when the vertices'
-// joints differ.
-GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 unit[3]) {
+// and the normals' (not yet of unit length) come back a register each; false, with nothing made,
+// when the vertices' joints differ.
+GRM_WIDE bool SkinEightSharedTurned(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 turned[3]) {
   const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
   const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
   __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
@@ -500,7 +523,7 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
   __m256 px, py, pz;
   LoadTriples(in.positions + 12 * v, &px, &py, &pz);
   moved[0] = moved[1] = moved[2] = _mm256_setzero_ps();
-  __m256 turned[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+  turned[0] = turned[1] = turned[2] = _mm256_setzero_ps();
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     if (matrix[k] == nullptr) continue;
@@ -513,12 +536,40 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
     if (matrix[k] == nullptr) continue;
     AddShared<false>(turned, nx, ny, nz, matrix[k], f[k], keep[k]);
   }
-  // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
-  __m256 scale = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
-                               _mm256_mul_ps(turned[2], turned[2]));
+  return true;
+}
+
+// Each lane's squared length x x + y y + z z, as the four-lane path sums it.
+GRM_WIDE __m256 SquaredLengths8(const __m256 turned[3]) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
+                       _mm256_mul_ps(turned[2], turned[2]));
+}
+
+// The eight normals to unit length.
+GRM_WIDE void ToUnit(const __m256 turned[3], __m256 unit[3]) {
+  __m256 scale = SquaredLengths8(turned);
   ToUnitScale(scale);
 #pragma GCC unroll 3
   for (int e = 0; e < 3; ++e) unit[e] = _mm256_mul_ps(turned[e], scale);
+}
+
+// Two eights' normals to unit length, their Newton steps side by side: each step waits on a
+// division, and two independent chains keep the divider busy where one leaves it waiting.
+GRM_WIDE void ToUnitPair(const __m256 turnedA[3], const __m256 turnedB[3], __m256 unitA[3], __m256 unitB[3]) {
+  __m256 scaleA = SquaredLengths8(turnedA);
+  __m256 scaleB = SquaredLengths8(turnedB);
+  ToUnitScalePair(scaleA, scaleB);
+#pragma GCC unroll 3
+  for (int e = 0; e < 3; ++e) {
+    unitA[e] = _mm256_mul_ps(turnedA[e], scaleA);
+    unitB[e] = _mm256_mul_ps(turnedB[e], scaleB);
+  }
+}
+
+GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 unit[3]) {
+  __m256 turned[3];
+  if (!SkinEightSharedTurned(in, v, moved, turned)) return false;
+  ToUnit(turned, unit);
   return true;
 }
 
@@ -636,13 +687,38 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
   const __m256 diffuses = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(diffuse)));
   const __m256 speculars = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(specular)));
   uint32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
+  // Two eights at a time, so that their normals' chains of divisions overlap; then one.
+  bool shared = true;
+  for (; i + 16 <= count; i += 16) {
+    const uint32_t v = first + i;
+    __m256 movedA[3], turnedA[3], movedB[3], turnedB[3], unitA[3], unitB[3], u, t;
+    if (!SkinEightSharedTurned(in, v, movedA, turnedA)) {
+      shared = false;
+      break;
+    }
+    if (!SkinEightSharedTurned(in, v + 8, movedB, turnedB)) {
+      ToUnit(turnedA, unitA);
+      EightTexCoords(coords, v, &u, &t);
+      WriteEightLit(out + sizeof(GsVertexLit) * i, movedA, unitA, diffuses, speculars, u, t);
+      i += 8;
+      shared = false;
+      break;
+    }
+    ToUnitPair(turnedA, turnedB, unitA, unitB);
+    EightTexCoords(coords, v, &u, &t);
+    WriteEightLit(out + sizeof(GsVertexLit) * i, movedA, unitA, diffuses, speculars, u, t);
+    EightTexCoords(coords, v + 8, &u, &t);
+    WriteEightLit(out + sizeof(GsVertexLit) * (i + 8), movedB, unitB, diffuses, speculars, u, t);
+  }
+  if (shared && i + 8 <= count) {
     const uint32_t v = first + i;
     __m256 moved[3], unit[3];
-    if (!SkinEightSharedLanes(in, v, moved, unit)) break;
-    __m256 u, t;
-    EightTexCoords(coords, v, &u, &t);
-    WriteEightLit(out + sizeof(GsVertexLit) * i, moved, unit, diffuses, speculars, u, t);
+    if (SkinEightSharedLanes(in, v, moved, unit)) {
+      __m256 u, t;
+      EightTexCoords(coords, v, &u, &t);
+      WriteEightLit(out + sizeof(GsVertexLit) * i, moved, unit, diffuses, speculars, u, t);
+      i += 8;
+    }
   }
   uint32_t strips = StripBits(in.flags, first, i);
   if (i < count) {

@@ -340,29 +340,36 @@ TEST_F(GsModelTest, EveryWeightCountsItsQuotientOnEachJoint) {
 // A normal of any length comes out at the unit length the plain steps make, to the bit: none (a
 // zero length), far below one, and so long that twice its squared length would be no number;
 // eight vertices skinned together, in one case one of them alone that long.
+// Three eights of vertices sharing their joints: the first two are brought to unit length side
+// by side, the third alone; one long normal among them takes its own eight, and only it, off the
+// doubled steps.
 TEST_F(GsModelTest, NormalsOfAnyLengthComeOutAsThePlainStepsMakeThem) {
   struct Case {
     const char* name;
-    float length;      // of the first vertex's normal
-    float restLength;  // of the seven others'
+    float length;      // of vertex `at`'s normal
+    float restLength;  // of the others'
+    int at;
   };
   const Case cases[] = {
-      {"zero", 0.0f, 0.0f},
-      {"far below one", 1e-21f, 1e-21f},
-      {"about one", 1.0f, 1.0f},
-      {"its square just below 2^126", 9.2e18f, 9.2e18f},
-      {"its square above 2^126", 1e19f, 1e19f},
-      {"twice its square above the largest float", 1.5e19f, 1.5e19f},
-      {"one of eight that long", 1.5e19f, 1.0f},
+      {"zero", 0.0f, 0.0f, 0},
+      {"far below one", 1e-21f, 1e-21f, 0},
+      {"about one", 1.0f, 1.0f, 0},
+      {"its square just below 2^126", 9.2e18f, 9.2e18f, 0},
+      {"its square above 2^126", 1e19f, 1e19f, 0},
+      {"twice its square above the largest float", 1.5e19f, 1.5e19f, 0},
+      {"one of the first eight that long", 1.5e19f, 1.0f, 0},
+      {"one of the second eight that long", 1.5e19f, 1.0f, 13},
+      {"one of the third eight that long", 1.5e19f, 1.0f, 23},
   };
+  constexpr int kVertices = 24;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MdlSpec spec = formats::ChainSpec(3);
     MdlMaterialSpec& mat = spec.parts[0].materials[0];
-    mat.vertices = 8;
-    for (int i = 0; i < 8; ++i) {
+    mat.vertices = kVertices;
+    for (int i = 0; i < kVertices; ++i) {
       const float f = static_cast<float>(i);
-      const float length = i == 0 ? c.length : c.restLength;
+      const float length = i == c.at ? c.length : c.restLength;
       mat.positionList.push_back({1.0f + f, -0.5f * f, 2.0f});
       mat.normalList.push_back({0.36f * length, (0.48f + 0.01f * f) * length, -0.8f * length});
       mat.skinList.push_back({0, 4 * 0, 4 * 1, 4 * 2});
@@ -375,7 +382,7 @@ TEST_F(GsModelTest, NormalsOfAnyLengthComeOutAsThePlainStepsMakeThem) {
     for (const bool wide : {false, true}) {
       SCOPED_TRACE(wide ? "widest path" : "four-lane path");
       const uint32_t first = DrawOnPath(m, wide);
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < kVertices; ++i) {
         SCOPED_TRACE(i);
         const auto* vertex = static_cast<const GsVertexLit*>(Gs_GetVertex(first + 4 * static_cast<uint32_t>(i)));
         ASSERT_NE(vertex, nullptr);
@@ -387,14 +394,15 @@ TEST_F(GsModelTest, NormalsOfAnyLengthComeOutAsThePlainStepsMakeThem) {
 }
 
 // The last few vertices of a material (fewer than eight after its eights), however many and
-// whichever streams it has, come out of the widest path as out of the four-lane one, byte for
-// byte, in the same runs.
+// whichever streams it has, and the eights from the first whose vertices name different joints
+// on, come out of the widest path as out of the four-lane one, byte for byte, in the same runs.
 TEST_F(GsModelTest, TheLastFewVerticesComeOutTheSameOnEitherPath) {
   struct Case {
     const char* name;
     uint16_t vertices;
     bool normals;
     bool uvs;
+    int otherJoints = -1;  // the vertex, if any, whose joints differ from the others'
   };
   const Case cases[] = {
       {"one", 1, true, true},
@@ -404,6 +412,9 @@ TEST_F(GsModelTest, TheLastFewVerticesComeOutTheSameOnEitherPath) {
       {"a batch and two", 34, true, true},
       {"no normals", 5, false, true},
       {"no coordinates", 6, true, false},
+      {"the first of two eights on other joints", 16, true, true, 3},
+      {"the second of two eights on other joints", 16, true, true, 12},
+      {"the third eight on other joints", 34, true, true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,7 +428,11 @@ TEST_F(GsModelTest, TheLastFewVerticesComeOutTheSameOnEitherPath) {
       mat.positionList.push_back({2.0f - 0.75f * f, 0.5f * f, 1.0f + f});
       mat.normalList.push_back({0.4f, -0.3f * f, 1.0f});
       mat.uvList.push_back({static_cast<int16_t>(123 * i - 900), static_cast<int16_t>(55 * i)});
-      mat.skinList.push_back({0, 4 * 1, 4 * 2, 4 * 0});
+      if (i == c.otherJoints) {
+        mat.skinList.push_back({0, 4 * 2, 4 * 0, 4 * 1});
+      } else {
+        mat.skinList.push_back({0, 4 * 1, 4 * 2, 4 * 0});
+      }
       // Weights of every kind, vertex 4 starting a strip.
       mat.flagList.push_back(static_cast<uint16_t>((i == 4 ? 0x8000 : 0) | (3 * i + 5) % 32 | (7 * i + 1) % 32 << 5 | (11 * i) % 32 << 10));
     }
