@@ -2,6 +2,11 @@
 // each posed by its motion, drawn through CDraw::Draw (the light search, the fog tint and level,
 // the skinning matrices, the part buffers and the ordering lists). The rendering layer's drawing
 // is switched off: its submission of the models is measured by the Gs_ benchmarks.
+//
+// With cold:1 the memory of the figures is pushed out of the caches before each pass, untimed,
+// as the busy room's frame does between an enemy's draw and the next (its skinning, the other
+// works and the driver go through far more memory than the caches hold): the pass then shows
+// what its cache misses cost, the larger part of an enemy's draw there.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,7 +78,17 @@ struct Figure {
   CBone* pointers[kJoints];
 };
 
+// More bytes than the caches of the machines the benchmarks run on hold, written through so that
+// whatever they held before is gone.
+void PushOutOfCaches() {
+  constexpr size_t kBytes = size_t{64} << 20;
+  static std::vector<uint8_t> sweep(kBytes);
+  for (size_t at = 0; at < kBytes; at += 64) sweep[at] = static_cast<uint8_t>(sweep[at] + 1);
+  benchmark::DoNotOptimize(sweep.data());
+}
+
 void BM_ModelDrawSteps(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
   bench::StartWorkFrame();
   CCamera camera;
   camera.Init();
@@ -111,6 +126,11 @@ void BM_ModelDrawSteps(benchmark::State& state) {
   const int drawing = Gs_IsDrawEnabled();
   Gs_SetDrawEnable(0);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      PushOutOfCaches();
+      state.ResumeTiming();
+    }
     MdlOtClearAll();
     for (int i = 0; i < kDrawObjects; ++i) figures[i]->draw.Draw(&places[i]);
     benchmark::ClobberMemory();
@@ -122,6 +142,8 @@ void BM_ModelDrawSteps(benchmark::State& state) {
   gAppli.mpLightMgr = nullptr;
   CView::SetCurrent(nullptr);
 }
-BENCHMARK(BM_ModelDrawSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelDrawSteps)->ArgName("cold")->Arg(0)->Unit(benchmark::kMicrosecond);
+// Each pass behind a sweep of the caches: a fixed count keeps the sweeps' time in bounds.
+BENCHMARK(BM_ModelDrawSteps)->ArgName("cold")->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(bench::FixedCount(500));
 
 }  // namespace
