@@ -277,7 +277,7 @@ void CCameraCtrl::ChangeArea() {
     // A cut: the stick keeps its old camera reference until it turns.
     player->HoldInputYaw();
     // So does the second player's, while the main player has one (the double or the partner).
-    if (player->mpSplitPlayer != nullptr) {
+    if (!player->mSplitPlayer.IsEmpty()) {
       if (CPlayer* second = CameraPlayer(true)) second->HoldInputYaw();
     }
   }

@@ -89,7 +89,7 @@ CEmShl000* CEmShl000::Make(CActor* owner, const SEmArrowModel& model, CCharTblMg
                            uint8_t redMode) {
   CEmShl000* arrow = CWork::Create<CEmShl000>(EM_ARROW_WORK_LIST, -1);
   if (arrow == nullptr) return nullptr;
-  arrow->mpOwner = owner;
+  arrow->mOwnerActor = owner;
   arrow->mModel = model;
   arrow->mpBowTable = bowTable;
   arrow->mJointA = jointA;
@@ -103,10 +103,9 @@ CEmShl000* CEmShl000::Make(CActor* owner, const SEmArrowModel& model, CCharTblMg
 }
 
 CEmShl000* CEmShl000::Create(CActor* owner, const SEmArrowModel& model, CCharTblMgr* bowTable, int jointA, int jointB,
-                             void* owner2, uint8_t redMode) {
+                             void* /*owner2*/, uint8_t redMode) {
   CEmShl000* arrow = Make(owner, model, bowTable, jointA, jointB, redMode);
   if (arrow == nullptr) return nullptr;
-  arrow->mpOwner2 = owner2;
   arrow->mSpread = 0;
   return arrow;
 }
@@ -124,7 +123,7 @@ CEmShl000* CEmShl000::CreateAimed(CActor* owner, const SEmArrowModel& model, CCh
 
 CEmShl000::~CEmShl000() = default;
 
-IEmArrowOwner* CEmShl000::OwnerFace() const { return dynamic_cast<IEmArrowOwner*>(mpOwner); }
+IEmArrowOwner* CEmShl000::OwnerFace() const { return dynamic_cast<IEmArrowOwner*>(Owner()); }
 
 void CEmShl000::NoteLanded() {
   if (IEmArrowOwner* face = OwnerFace(); face != nullptr) face->SetArrowLanded();
@@ -168,7 +167,7 @@ void CEmShl000::Setup() {
 }
 
 void CEmShl000::Move() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mOwnerActor.DropGone();
   UpdateSpeed();
   switch (mStep[0]) {
     case 0: Setup(); break;
@@ -185,7 +184,7 @@ void CEmShl000::Run() {
     mFlightFrames -= mSpeed;
     switch (mStep[1]) {
       case EM_ARROW_NOCKED:
-        if (mpOwner == nullptr) {
+        if (Owner() == nullptr) {
           RequestKill();
         } else if (mpBowTable != nullptr && mpBowTable->GetTrigger(0, 0) == 1 && CheckLaunch()) {
           CWorkTrans::RequestDraw(this);
@@ -284,7 +283,7 @@ bool CEmShl000::CheckLaunch() {
 }
 
 bool CEmShl000::Launch() {
-  mPos = mpOwner->mPos;
+  mPos = Owner()->mPos;
   mMaxLength = EM_ARROW_MAX_LENGTH_RATE * mScale.z;
   FVECTOR& velocity = mMove.velocity;
   Vu0UnitVector(&velocity, &velocity);
@@ -385,7 +384,7 @@ void CEmShl000::PostMove() {
     case EM_ARROW_NOCKED:
       // An arrow of a triple shot keeps the place and direction it was made with until it flies.
       if (mSpread != 0) break;
-      if (IEmArrowOwner* face = mpOwner != nullptr ? OwnerFace() : nullptr; face != nullptr) {
+      if (IEmArrowOwner* face = OwnerFace(); face != nullptr) {
         const FMATRIX* tip = face->GetArrowJoint(mJointA);
         const FMATRIX* rear = face->GetArrowJoint(mJointB);
         if (tip != nullptr && rear != nullptr) {
@@ -394,7 +393,7 @@ void CEmShl000::PostMove() {
           mMove.velocity = FVECTOR{mTipPos.x - back.x, mTipPos.y - back.y, mTipPos.z - back.z, 0.0f};
           mScale = FVECTOR{1.0f, 1.0f, Vu0Distance(&mTipPos, &back), 1.0f};
         }
-      } else if (mpOwner == nullptr) {
+      } else if (Owner() == nullptr) {
         mMove.velocity = FVECTOR{0.0f, 1.0f, 0.0f, 1.0f};
       }
       break;

@@ -86,7 +86,8 @@ class CEmShl000 : public CShell {
   ~CEmShl000() override;
 
   // A nocked arrow on the owner's bow between joints A (tip) and B (rear). Red mode 0 normal,
-  // 1 red faded in, 2 red at once. Null when there is no room.
+  // 1 red faded in, 2 red at once. The second owner (the archer passes itself) is not kept:
+  // nothing reads it. Null when there is no room.
   static CEmShl000* Create(CActor* owner, const SEmArrowModel& model, CCharTblMgr* bowTable, int jointA, int jointB,
                            void* owner2, uint8_t redMode);
   // An arrow of a triple shot (spread 1, 2, 3: left, middle, right) placed by the matrix: its
@@ -105,7 +106,6 @@ class CEmShl000 : public CShell {
   const FVECTOR& GetDirection() const { return mMove.velocity; }
   CCollisionMgr& GetCollision() { return mCollision; }
 
-  CActor* mpOwner = nullptr;
   SEmArrowModel mModel;
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};  // z: the arrow's length
   float mMaxLength = 0.0f;
@@ -114,7 +114,6 @@ class CEmShl000 : public CShell {
   FMATRIX mMatrix{};
   FMATRIX mAimMatrix{};
   CEffectRef mTrail;
-  void* mpOwner2 = nullptr;
   uint8_t mRedMode = 0;
   uint8_t mWhooshDone = 0;
   CCharTblMgr* mpBowTable = nullptr;
@@ -139,6 +138,9 @@ class CEmShl000 : public CShell {
   bool Launch();
   void Fly();
   void UpdateMatrix();
+  // The archer while it is still linked (CShell::mOwnerActor, checked: it may end and be freed
+  // while its arrow flies); the move lets go of an archer that has gone.
+  CActor* Owner() const { return mOwnerActor.GetLinked(); }
   IEmArrowOwner* OwnerFace() const;
   void NoteLanded();
   void PlaySound(int number, const FVECTOR& position);

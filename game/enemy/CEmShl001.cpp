@@ -17,7 +17,7 @@ CEmShl01* CEmShl01::Create(CActor* owner, const SEmArrowModel& model, CCharTblMg
                            uint8_t flip, uint8_t red) {
   CEmShl01* shell = CWork::Create<CEmShl01>(EM_ARROW_WORK_LIST, -1);
   if (shell == nullptr) return nullptr;
-  shell->mpOwner = owner;
+  shell->mOwnerActor = owner;
   shell->mModel = model;
   shell->mpBowTable = bowTable;
   shell->mJointA = jointA;
@@ -63,8 +63,8 @@ void CEmShl01::Setup() {
 }
 
 void CEmShl01::Move() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mpOwner == nullptr || mpBowTable == nullptr || mpBowTable->GetTrigger(0, 0) != 1) {
+  mOwnerActor.DropGone();
+  if (Owner() == nullptr || mpBowTable == nullptr || mpBowTable->GetTrigger(0, 0) != 1) {
     RequestKill();
     return;
   }
@@ -141,7 +141,7 @@ void CEmShl01::RunPhase() {
         if (t == 2) {
           if (length > EM_TRIPLE_HOLD_LENGTH) KernelAssert(false, "false", kSource, 681);
           for (int i = 0; i < EM_TRIPLE_ARROWS; ++i) {
-            CEmShl000::CreateAimed(mpOwner, mModel, mpBowTable, mJointA, mJointB, static_cast<uint8_t>(i + 1),
+            CEmShl000::CreateAimed(Owner(), mModel, mpBowTable, mJointA, mJointB, static_cast<uint8_t>(i + 1),
                                    &mArrowMatrix[i], length, mRed == 1 ? 2 : 0);
           }
           mStep[0] = 2;
@@ -170,9 +170,10 @@ void CEmShl01::PostMove() {
     KernelAssert(false, "false", kSource, 449);
     return;
   }
-  IEmArrowOwner* face = dynamic_cast<IEmArrowOwner*>(mpOwner);
+  CActor* owner = Owner();
+  IEmArrowOwner* face = dynamic_cast<IEmArrowOwner*>(owner);
   const FMATRIX* hand = face != nullptr ? face->GetArrowJoint(mJointB) : nullptr;
-  if (mpOwner != nullptr && hand != nullptr) {
+  if (owner != nullptr && hand != nullptr) {
     const float side = mFlip == 1 ? -1.0f : 1.0f;
     for (int i = 0; i < EM_TRIPLE_ARROWS; ++i) {
       FMATRIX frame = *hand;

@@ -52,7 +52,6 @@ class CEmShl01 : public CShell {
 
   uint8_t GetPhase() const { return mStep[1]; }
 
-  CActor* mpOwner = nullptr;
   SEmArrowModel mModel;
   FVECTOR mScale{1.0f, 1.0f, 0.0f, 1.0f};  // z: the arrows' length
   float mLengthStep = 0.0f;
@@ -75,4 +74,7 @@ class CEmShl01 : public CShell {
   // Phases 2 and 3: down to the hold length.
   void ShrinkToHold();
   void UpdateMatrices();
+  // The archer while it is still linked (CShell::mOwnerActor, checked: it may end and be freed
+  // first); the move lets go of an archer that has gone.
+  CActor* Owner() const { return mOwnerActor.GetLinked(); }
 };

@@ -154,7 +154,7 @@ void CPlayer::Setup(SPlayerStatus* status) {
   mHoldFlag = 0;
   mTimeControlHold = 0;
   mSplitHold = 0;
-  mpSplitPlayer = nullptr;
+  mSplitPlayer.Clear();
   mSplitCountdown = 0.0f;
 
   // A second melee or gun slot left empty gets a weapon work anyway, for a weapon found later.

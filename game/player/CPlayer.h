@@ -812,7 +812,7 @@ class CPlayer : public CActor, public IPlayer {
   CKeyBuffer mKeyBuffer{sizeof(SPlayerInput)};
   int32_t mKeyDelayLevel = 0;
   CHeapFrame mSplitHeap;
-  CPlayer* mpSplitPlayer = nullptr;
+  TWorkRef<CPlayer> mSplitPlayer;  // the split copy or the partner; checked: it may end first
   uint8_t mOwnControl = 0;       // the split player reads pad port 1
   int8_t mWeaponIdInHand = -1;
   int8_t mWeaponId[PL_WEAPON_SLOTS] = {-1, -1, -1, -1, -1};

@@ -154,7 +154,7 @@ void CPlayer::ActSplit() {
         SetMotion(26, 1, -1.0f, 255, 0, 3);
         mActStep = 1;
       }
-      if (mpSplitPlayer != nullptr) mpSplitPlayer->mPos = mPos;
+      if (CPlayer* split = mSplitPlayer.GetLinked()) split->mPos = mPos;
       plact::BoneEffect(this, 682, 1, 0x20, false);
       return;
     case 1:

@@ -453,13 +453,10 @@ void CPlayer::RunMode() {
 
 void CPlayer::SplitInputStep(bool drainGauge) {
   KernelStep("CPlayer::SplitInputStep");
-  if (mpSplitPlayer != nullptr) {
-    const int32_t state = mpSplitPlayer->GetLifeState();
-    if (state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) mpSplitPlayer = nullptr;
-  }
+  mSplitPlayer.DropGone();
   if (IsSplitPlayer()) return;
-  const auto replay = [this] {
-    CPlayer* split = mpSplitPlayer;
+  CPlayer* const split = mSplitPlayer.Get();
+  const auto replay = [this, split] {
     // The record of 1, 30 or 60 frames ago, then this frame's record.
     static constexpr int kDelay[PL_DELAY_LV_NUM] = {1, 30, 60};
     const int delay = kDelay[std::clamp(mKeyDelayLevel, 0, PL_DELAY_LV_NUM - 1)];
@@ -468,7 +465,7 @@ void CPlayer::SplitInputStep(bool drainGauge) {
     mKeyBuffer.Push(&current);
   };
   if (!drainGauge) {
-    if (!KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, 917)) return;
+    if (!KernelAssert(split != nullptr, "mpSplitPlayer", SOURCE, 917)) return;
     replay();
     return;
   }
@@ -476,19 +473,19 @@ void CPlayer::SplitInputStep(bool drainGauge) {
     case 0:
       break;
     case 1:
-      if (!KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, 752)) return;
+      if (!KernelAssert(split != nullptr, "mpSplitPlayer", SOURCE, 752)) return;
       replay();
-      if (mInput.mPadTrg & PAD_START) mpSplitPlayer->mOwnControl ^= 1;
+      if (mInput.mPadTrg & PAD_START) split->mOwnControl ^= 1;
       if (SubDreadfireGauge(FrameTime() * StatusParam(93), 2) <= 0.0f) {
         mStyleState = 2;
         PlaySplitEffect(1);
       }
       break;
     case 2:
-      if (mpSplitPlayer == nullptr) return;
-      mpSplitPlayer->mOwnControl = 0;
-      mpSplitPlayer->mInput = SPlayerInput{};
-      if (mpSplitPlayer->mAction == eActNeutral) EndSplit(0);
+      if (split == nullptr) return;
+      split->mOwnControl = 0;
+      split->mInput = SPlayerInput{};
+      if (split->mAction == eActNeutral) EndSplit(0);
       break;
     default:
       KernelAssert(false, "false", SOURCE, 797);

@@ -202,7 +202,7 @@ bool CPlayer::CheckStyleAction() {
         return true;
       }
       if (!IsLockOnHeld() || mDtGauge < kDreadfireMin) return false;
-      CPlayer* split = mpSplitPlayer;
+      CPlayer* split = mSplitPlayer.GetLinked();
       if (!KernelAssert(split != nullptr, "mpSplitPlayer", SOURCE, 2893)) return true;
       split->mSplitHold = 1;
       split->SetDrawMode(1);
@@ -257,11 +257,12 @@ void CPlayer::EndTimeControl(int forced) {
 void CPlayer::EndSplit(int onlyIfRunning) {
   if (onlyIfRunning != 0 && (mMode == 3 || GetCharType() == 1 || mSplitHold == 0)) return;
   mSplitHold = 0;
-  if (mpSplitPlayer != nullptr) mpSplitPlayer->mSplitHold = 0;
+  CPlayer* split = mSplitPlayer.GetLinked();
+  if (split != nullptr) split->mSplitHold = 0;
   mStyleActionRequest = 0;
   mStyleState = 0;
   SetShadowModeNow(mPendingShadowMode);
-  if (KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, 3010)) mpSplitPlayer->SetDrawMode(0);
+  if (KernelAssert(split != nullptr, "mpSplitPlayer", SOURCE, 3010)) split->SetDrawMode(0);
   if (mMode == 1 || mTransformedFlag != 0) return;
   SetFormRequest(0);
   mTransformCooldown = StatusParam(PL_PARAM_TRANSFORM_COOLDOWN);
@@ -273,9 +274,10 @@ void CPlayer::PlaySplitEffect(int end) {
   const int step = end != 0 ? 1 : 0;
   EfcCreate(92 + step, GetBoneMatrix(1), this);
   gMseGrm.PlaySe3d(2, 30 + step, mPos, 0, 0, 0);
-  if (mpSplitPlayer == nullptr) return;
-  EfcCreate(94 + step, mpSplitPlayer->GetBoneMatrix(1), mpSplitPlayer);
-  gMseGrm.PlaySe3d(2, 32 + step, mpSplitPlayer->mPos, 0, 0, 0);
+  CPlayer* split = mSplitPlayer.GetLinked();
+  if (split == nullptr) return;
+  EfcCreate(94 + step, split->GetBoneMatrix(1), split);
+  gMseGrm.PlaySe3d(2, 32 + step, split->mPos, 0, 0, 0);
 }
 
 void CPlayer::CheckKeyDelay() {

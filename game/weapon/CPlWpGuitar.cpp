@@ -27,7 +27,7 @@ CString* CString::Create(const FMATRIX* matrix, CPlWpGuitar* guitar) {
   CString* string = CWork::Create<CString>(EFC_WORK_LIST, -1);
   if (string != nullptr) {
     string->mpMatrix = matrix;
-    string->mpOwner = guitar;
+    string->mGuitar = guitar;
   }
   return string;
 }
@@ -42,7 +42,7 @@ void CString::Move() {
     return;
   }
   CPlayerWeapon::ForgetGone(&mEffect);
-  if (mpOwner == nullptr || mpOwner->IsGone()) {
+  if (mGuitar.Get() == nullptr) {
     RequestKill();
     return;
   }
@@ -80,7 +80,7 @@ void CPlWpGuitar::Move() {
   if (mStep[0] == 0) {
     ResetHoldFlags();
     LoadEffectPack(2);
-    mpString = CString::Create(BoneWorld(mpBones[1]), this);
+    mString = CString::Create(BoneWorld(mpBones[1]), this);
     if (!mpPlayer->IsSplitPlayer()) mTrail = CAfterImage::Create(3, BoneWorld(mpBones[3]));
     mpHoldTable = PlWpGetHoldTable(PLWP_GUITAR);
     mMotionPlaying = 0;
@@ -113,7 +113,7 @@ void CPlWpGuitar::Move() {
   }
   if (IsShown(mHoldIndex) && mpPlayer->mDrawMode != 0) {
     mDrawn = 1;
-    if (mpString != nullptr) mpString->mShown = 1;
+    if (CString* string = mString.GetLinked()) string->mShown = 1;
     RequestDraw();
   }
 }
@@ -151,14 +151,11 @@ void CPlWpGuitar::OnExit() {
   mShadowOn = 0;
   KillTrail(&mTrail);
   KillEffect(&mEffect);
-  // The string ends itself once it no longer has its guitar.
-  if (mpString != nullptr) mpString->mpOwner = nullptr;
-  mpString = nullptr;
   ReleaseBones(mpBones, mBoneFrames, kBones);
 }
 
 void CPlWpGuitar::PreMove() {
   ForgetGone(&mTrail);
   ForgetGone(&mEffect);
-  if (mpString != nullptr && mpString->IsGone()) mpString = nullptr;
+  mString.DropGone();
 }

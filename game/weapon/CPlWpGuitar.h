@@ -17,7 +17,7 @@ class CString : public CWork {
   void Draw() override {}
   void OnKillRequest() override;
 
-  CPlWpGuitar* mpOwner = nullptr;
+  TWorkRef<CPlWpGuitar> mGuitar;  // checked: the string ends itself once its guitar has gone
   const FMATRIX* mpMatrix = nullptr;
   uint8_t mShown = 0;  // the guitar was drawn this frame
   CEffectRef mEffect;
@@ -44,7 +44,7 @@ class CPlWpGuitar : public CPlayerWeapon {
   SMotionBank mMotion;
   TWorkRef<CAfterImage> mTrail;
   CEffectRef mEffect;
-  CString* mpString = nullptr;
+  TWorkRef<CString> mString;  // checked: the string may end and be freed while the guitar is held
 
  private:
   void StartHoldMotion();

@@ -229,7 +229,7 @@ void CPlKesrin::Init() {
 
   SetRivalLook();
   mPartnerFlag = 0;
-  mpSplitPlayer = nullptr;
+  mSplitPlayer.Clear();
   mStyleState = 0;
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);

@@ -257,7 +257,7 @@ void CPlNewKesrin::Init() {
   }
 
   mPartnerFlag = 0;
-  mpSplitPlayer = nullptr;
+  mSplitPlayer.Clear();
   mStyleState = 0;
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);

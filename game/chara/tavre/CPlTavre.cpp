@@ -263,15 +263,16 @@ void CPlTavre::Init() {
   if (mMode != 3 && !creditsRoom) {
     if (mStyle == 5 && !IsSplitPlayer()) {
       mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES);
-      mpSplitPlayer = CPlayer::Create(0, 1, 1);
-      KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, __LINE__);
-      if (mediator != nullptr) mediator->mpPlayer[1] = mpSplitPlayer;
-      if (mpSplitPlayer != nullptr) {
+      CPlayer* split = CPlayer::Create(0, 1, 1);
+      mSplitPlayer = split;
+      KernelAssert(split != nullptr, "mpSplitPlayer", SOURCE, __LINE__);
+      if (mediator != nullptr) mediator->mpPlayer[1] = split;
+      if (split != nullptr) {
         CLockOnTarget::ResetList(1);
         SPlayerStatus status{};
         if (mediator != nullptr && mediator->mpGameW != nullptr) MakeEquipSet(&status, mediator->mpGameW->mEquip);
-        mpSplitPlayer->Setup(&status);
-        mpSplitPlayer->SetDrawMode(0);
+        split->Setup(&status);
+        split->SetDrawMode(0);
       }
     } else if (mStyle == 5) {
       mCollision.mListMask = 5;  // the copy has no defence volumes
@@ -447,9 +448,10 @@ void CPlTavre::Release() {
   DetachFormParts();
   mKeyBuffer.Stop();
   mSplitHeap.Release();
-  if (mpSplitPlayer != nullptr) {
-    mpSplitPlayer->Destroy();
-    mpSplitPlayer = nullptr;
+  if (!mSplitPlayer.IsEmpty()) {
+    // A copy that already went and was freed is not asked again.
+    if (CPlayer* split = mSplitPlayer.GetLinked()) split->Destroy();
+    mSplitPlayer.Clear();
     if (CGameMediator* mediator = GetGameMediator()) mediator->mpPlayer[1] = nullptr;
   }
   ReleaseDrawData();
@@ -463,10 +465,10 @@ void CPlTavre::StartPartner() {
   CPlayer* main = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
   if (main == nullptr) return;
   const bool started = main->mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES);
-  main->mpSplitPlayer = CPlayer::Create(1, 1, 1);
-  mediator->mpPlayer[1] = main->mpSplitPlayer;
-  if (!KernelAssert(main->mpSplitPlayer != nullptr, "pPl->mpSplitPlayer", SOURCE, __LINE__)) return;
-  CPlayer* partner = main->mpSplitPlayer;
+  CPlayer* partner = CPlayer::Create(1, 1, 1);
+  main->mSplitPlayer = partner;
+  mediator->mpPlayer[1] = partner;
+  if (!KernelAssert(partner != nullptr, "pPl->mpSplitPlayer", SOURCE, __LINE__)) return;
   CLockOnTarget::ResetList(1);
   SPlayerStatus status{};
   if (mediator->mpGameW != nullptr) MakeEquipSet(&status, mediator->mpGameW->mEquip);

@@ -696,7 +696,7 @@ void CEm030::OnKillRequest() {
   // The shells (which find it gone through their checked reference) and the weights stay; the
   // weights no longer read the boss.
   for (CEm030Shl01*& weight : mpWeights) {
-    if (weight != nullptr) weight->mpBoss = nullptr;
+    if (weight != nullptr) weight->mBoss.Clear();
     weight = nullptr;
   }
   CGameMediator* mediator = GetGameMediator();

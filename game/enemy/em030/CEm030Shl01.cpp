@@ -113,15 +113,15 @@ CEm030Shl01* CEm030Shl01::Create(const FVECTOR* position, const SEm030WeightItem
   weight->mPos = *position;
   weight->mPos.w = 1.0f;
   weight->mItems = items;
-  weight->mpBoss = boss;
+  weight->mBoss = boss;
   weight->mTimer = delay;
   weight->mStep[1] = EM030_WEIGHT_HANG;
   return weight;
 }
 
 CEm030* CEm030Shl01::Boss() {
-  if (mpBoss != nullptr && mpBoss->IsGone()) mpBoss = nullptr;
-  return mpBoss;
+  mBoss.DropGone();
+  return mBoss.Get();
 }
 
 void CEm030Shl01::Move() {
@@ -573,7 +573,7 @@ void CEm030Shl01::Draw() {
 
 void CEm030Shl01::OnExit() {
   // The boss's summon slot must not keep a weight that is gone.
-  if (mpBoss != nullptr) mpBoss->ForgetWeight(this);
+  if (CEm030* boss = mBoss.GetLinked()) boss->ForgetWeight(this);
   mIntact.Release();
   mBroken.Release();
   mChain.Release();

@@ -13,6 +13,7 @@
 #include "high/collision/CCollision.h"
 #include "high/motion/CClothSim1D.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CBone;
 class CEm030;
@@ -61,11 +62,11 @@ class CEm030Shl01 : public CShell {
   // Moves the chain's newest positions sideways by the amount (+z, -z, +x, -x by point).
   void ShakeChain(float amount);
   uint8_t State() const { return mStep[1]; }
-  // The boss while its work lives; the link is dropped once it is gone.
+  // The boss while its work runs; the link is let go once the boss has gone.
   CEm030* Boss();
 
   SEm030WeightItems mItems{};
-  CEm030* mpBoss = nullptr;
+  TWorkRef<CEm030> mBoss;  // checked: the boss may end and be freed while its weights stand
   int32_t mLevel = 0;
   float mTimer = 0.0f;
   float mLostTimer = 0.0f;  // frames in the fall or the flight

@@ -298,7 +298,7 @@ void CEm031::OnKillRequest() {
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
   for (int i = 0; i < EM031_STATIONS; ++i) {
     if (auto* station = dynamic_cast<CStageSetVurazed*>(CStageSet::SearchStageSet(i, SSTYPE_VURAZED))) {
-      if (station->mpBoss == this) station->mpBoss = nullptr;
+      if (station->mBoss.GetLinked() == this) station->mBoss.Clear();
     }
   }
   for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect, &mChargeTrail}) e->Kill();

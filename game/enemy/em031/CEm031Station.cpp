@@ -120,7 +120,7 @@ void CEm031::ScanStations() {
     CStageSetVurazed* station = FindStation(i);
     if (station == nullptr) continue;  // keeps its last state
     mStationLit[i] = station->mLit;
-    station->mpBoss = this;
+    station->mBoss = this;
     if (station->mLit != 0) ++count;
   }
   mLitCount = count;

@@ -755,7 +755,7 @@ bool CEm032::SpawnChild() {
   // A full pool must not stall the dive: the budget is spent all the same.
   if (made == nullptr) return true;
   auto* child = static_cast<CEm033*>(made);
-  child->mpOwner = this;
+  child->mBoss = this;
   child->mFromBoss = 1;
   child->mOwner = 255;
   child->mKind = ACTOR_KIND_ENEMY;
@@ -847,7 +847,7 @@ void CEm032::ReleaseChildren() {
     if (CEm033* child = mpChild[s]) {
       child->mReqDie = 1;
       child->mFromBoss = 0;
-      child->mpOwner = nullptr;
+      child->mBoss.Clear();
     }
     mpChild[s] = nullptr;
     mChildUsed[s] = 0;

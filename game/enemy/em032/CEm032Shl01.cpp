@@ -81,7 +81,7 @@ CEm032Shl01* CEm032Shl01::Create(CEm032* owner, const FVECTOR& start, int index,
   if (!pull.End()) return nullptr;
   chain->mBoneCount = joints;
   chain->mItems = *items;
-  chain->mpOwner = owner;
+  chain->mBoss = owner;
   chain->mPos = start;
   chain->mPos.w = 1.0f;
   chain->mIndex = index;
@@ -172,7 +172,7 @@ void CEm032Shl01::Burst() {
 
 void CEm032Shl01::Run() {
   const float step = CWork::mSpeed;
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mBoss.DropGone();
   if (mEffect.Get() == nullptr) {
     mEffect.Clear();
     RequestKill();
@@ -182,7 +182,7 @@ void CEm032Shl01::Run() {
     Burst();
     return;
   }
-  if (mpOwner == nullptr || mpOwner->Action() == EM032_ACT_DEATH) {
+  if (const CEm032* boss = mBoss.GetLinked(); boss == nullptr || boss->Action() == EM032_ACT_DEATH) {
     RequestKill();
     return;
   }

@@ -13,6 +13,7 @@
 #include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsChain.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm032;
 
@@ -59,7 +60,7 @@ class CEm032Shl01 : public CShell {
   uint8_t mList[COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
   CEffectRef mEffect;
-  CEm032* mpOwner = nullptr;
+  TWorkRef<CEm032> mBoss;  // checked: the boss may end and be freed while its chains fly
   int32_t mIndex = 0;
   float mOutTime = 0.0f;
   float mLife = 0.0f;

@@ -200,7 +200,12 @@ void CEm033::Move() {
   }
 }
 
-bool CEm033::SwarmOn() const { return mFromBoss != 0 && mpOwner != nullptr && mpOwner->mSwarmOn != 0; }
+CEm032* CEm033::Boss() const { return mBoss.GetLinked(); }
+
+bool CEm033::SwarmOn() const {
+  const CEm032* boss = Boss();
+  return mFromBoss != 0 && boss != nullptr && boss->mSwarmOn != 0;
+}
 
 IActor* CEm033::Target() const {
   CGameMediator* mediator = GetGameMediator();
@@ -213,19 +218,20 @@ void CEm033::PlaySe(uint32_t number) const { UtilPlayEnemySe(number, &mPos, EM03
 void CEm033::Run() {
   UpdateSpeed();
   mFrameStep = mSpeed;
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mFromBoss != 0 && mpOwner == nullptr) {
+  mBoss.DropGone();
+  if (mFromBoss != 0 && mBoss.IsEmpty()) {
     CWork::mStep[0] = 2;
     RequestKill();
     return;
   }
-  if (mpOwner != nullptr) mBossPhase = mpOwner->mPhase;
+  if (const CEm032* boss = Boss()) mBossPhase = boss->mPhase;
 
   mHitStop -= gWorkRate.mRate[0];
   const bool running = mHitStop < 0.0f;
   if (running) {
     if (mFromBoss != 0) {
-      mTarget = mpOwner->mEnemyCreateData.AppearType != 1 && mpOwner->Action() == EM032_ACT_HOLD ? 1 : 0;
+      const CEm032* boss = Boss();
+      mTarget = boss->mEnemyCreateData.AppearType != 1 && boss->Action() == EM032_ACT_HOLD ? 1 : 0;
     }
     if (mState == EM033_HOVER || mState == EM033_CIRCLE || mState == EM033_APPROACH || mState == EM033_LUNGE ||
         mState == EM033_BURROW) {
@@ -235,7 +241,7 @@ void CEm033::Run() {
     mDistance = target != nullptr ? Vu0Distance(&target->mPos, &mPos) : 0.0f;
     if ((mState == EM033_HOVER || mState == EM033_CIRCLE) && mDistance > 500.0f) mReqFar = 1;
     if (SwarmOn()) {
-      switch (mpOwner->mSwarmCommand) {
+      switch (Boss()->mSwarmCommand) {
         case 1: if ((mSlot & 1) == 0) mReqAttack = 1; break;
         case 2: if ((mSlot & 1) != 0) mReqAttack = 1; break;
         case 3: mReqAttack = 1; break;
@@ -455,11 +461,11 @@ void CEm033::NextAction() {
       enter(EM033_CIRCLE, 120.0f);
       break;
     default:
-      if (mFromBoss != 0 && !mpOwner->CanAttack()) {
+      if (mFromBoss != 0 && !Boss()->CanAttack()) {
         enter(EM033_CIRCLE, 120.0f);
         break;
       }
-      if (mFromBoss != 0) ++mpOwner->mChildAttacking;
+      if (mFromBoss != 0) ++Boss()->mChildAttacking;
       SetState(EM033_LUNGE);
       AimLunge();
       PlaySe(70 + Rand() % 4);
@@ -509,7 +515,8 @@ void CEm033::StateFormation() {
     if ((Rand() & 1) != 0) PlaySe(78);
     CWork::mStep[1] = 1;
   }
-  if (mFromBoss == 0 || mpOwner == nullptr) {
+  const CEm032* boss = Boss();
+  if (mFromBoss == 0 || boss == nullptr) {
     KernelAssert(false, "false", kSource, 1442);
     return;
   }
@@ -517,7 +524,7 @@ void CEm033::StateFormation() {
     mActionDone = 1;
     return;
   }
-  const FVECTOR point = mpOwner->GetFormationPoint(mSlot);
+  const FVECTOR point = boss->GetFormationPoint(mSlot);
   mSoundTimer -= mFrameStep;
   if (mSoundTimer <= 0.0f) {
     mSoundTimer = 10.0f;
@@ -808,8 +815,8 @@ void CEm033::PostMove() {
 void CEm033::Draw() { mDraw.Draw(&mMatrix); }
 
 void CEm033::OnKillRequest() {
-  if (mFromBoss != 0 && mpOwner != nullptr && !mpOwner->IsGone()) mpOwner->ForgetChild(this);
-  mpOwner = nullptr;
+  if (CEm032* boss = mBoss.Get(); mFromBoss != 0 && boss != nullptr) boss->ForgetChild(this);
+  mBoss.Clear();
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
   mAura.Kill();

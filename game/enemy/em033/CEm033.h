@@ -20,6 +20,7 @@
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm032;
 struct SEnemyCreateData;
@@ -111,6 +112,8 @@ class CEm033 : public CNonPlayerCom, public CComAction {
   void UpdateColour();
   IActor* Target() const;
   bool SwarmOn() const;
+  // The summoning boss while it is still linked; its run lets go of a boss that has gone.
+  CEm032* Boss() const;
   void PlaySe(uint32_t number) const;
 
   // ---- Data ----
@@ -121,7 +124,7 @@ class CEm033 : public CNonPlayerCom, public CComAction {
   CWorkPullBones<EM033_BONES> mBoneFrames;
   CBone* mpBones[EM033_BONES] = {};
   int mBoneCount = 0;
-  CEm032* mpOwner = nullptr;
+  TWorkRef<CEm032> mBoss;  // checked: the summoning boss may end and be freed first
   CDraw mDraw;
   CDrawUV mUv;
   std::string mUvText;

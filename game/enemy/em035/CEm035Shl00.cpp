@@ -44,24 +44,25 @@ CEm035Shl00* CEm035Shl00::Create(const FVECTOR& position, const FVECTOR& velocit
   if (sword == nullptr || !pull.End()) return nullptr;
   sword->mPos = FVECTOR{position.x, position.y, position.z, 1.0f};
   sword->mMove.velocity = FVECTOR{velocity.x, velocity.y, velocity.z, 0.0f};
-  sword->mpOwner = owner;
+  sword->mBoss = owner;
   return sword;
 }
 
 void CEm035Shl00::PreMove() {
   // A boss that went leaves no hand to return to.
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mBoss.DropGone();
 }
 
 void CEm035Shl00::Setup() {
   mStep[0] = EM035_THROWN_HOMING;
-  if (mpOwner == nullptr) {
+  const CEm035* boss = mBoss.GetLinked();
+  if (boss == nullptr) {
     mStep[0] = EM035_THROWN_END;
     return;
   }
-  void* model = EmBoundItem(mpOwner->mpItem[kItemModel], mpOwner->mItemSize[kItemModel]);
-  void* shadow = EmBoundItem(mpOwner->mpItem[kItemShadow], mpOwner->mItemSize[kItemShadow]);
-  if (model == nullptr || !mDraw.SetModel(model, mpOwner->mpItem[kItemTextures], mpOwner->mItemSize[kItemTextures]) ||
+  void* model = EmBoundItem(boss->mpItem[kItemModel], boss->mItemSize[kItemModel]);
+  void* shadow = EmBoundItem(boss->mpItem[kItemShadow], boss->mItemSize[kItemShadow]);
+  if (model == nullptr || !mDraw.SetModel(model, boss->mpItem[kItemTextures], boss->mItemSize[kItemTextures]) ||
       shadow == nullptr || !mShadow.Setup(mDraw.GetModel(), shadow)) {
     KernelAssert(false, "sword model", kSource, 120);
     mStep[0] = EM035_THROWN_END;
@@ -126,7 +127,7 @@ void CEm035Shl00::Move() {
     return;
   }
   // Without its boss there is no hand to return to.
-  if (mpOwner == nullptr) mStep[0] = EM035_THROWN_END;
+  if (mBoss.GetLinked() == nullptr) mStep[0] = EM035_THROWN_END;
   if (mStep[0] == EM035_THROWN_END) {
     KillSelf();
     return;
@@ -222,11 +223,12 @@ void CEm035Shl00::Return() {
     mReturnFrames = 1;
     return;
   }
-  const int bones = mpOwner->GetBodyBoneCount();
-  const CBone* hand = bones > 3 ? mpOwner->GetBodyBones()[3] : nullptr;
+  CEm035* boss = mBoss.GetLinked();
+  const int bones = boss->GetBodyBoneCount();
+  const CBone* hand = bones > 3 ? boss->GetBodyBones()[3] : nullptr;
   const FVECTOR to = hand != nullptr && hand->mpWorld != nullptr
                          ? FVECTOR{hand->mpWorld->m[3][0], hand->mpWorld->m[3][1], hand->mpWorld->m[3][2], 1.0f}
-                         : mpOwner->mPos;
+                         : boss->mPos;
   const FVECTOR d{to.x - mPos.x, to.y - mPos.y, to.z - mPos.z, 0.0f};
   const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (length < EM035_THROWN_CATCH) {

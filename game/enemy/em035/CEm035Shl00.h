@@ -47,7 +47,9 @@ class CEm035Shl00 : public CEmVolumeShell {
   void StartGrinding();
   FVECTOR TargetPoint() const;
 
-  CEm035* mpOwner = nullptr;
+  // Checked: the boss may end and be freed while the sword flies. Its pre-move lets go of a boss
+  // that has gone, so the rest of the frame reads the boss as the frame's start saw it.
+  TWorkRef<CEm035> mBoss;
   FVECTOR mTarget{};
   FMATRIX mMatrix;
   CEffectRef mTrail;

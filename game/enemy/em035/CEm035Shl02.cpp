@@ -75,7 +75,7 @@ CEm035Shl02* CEm035Shl02::Create(CEm035* owner, int pattern, int index) {
   pull.UseBoneFrames(&sword->mBoneFrames);
   pull.AllocBones(sword->mpBones, std::max(joints, 1));
   if (!pull.End()) return nullptr;
-  sword->mpOwner = owner;
+  sword->mBoss = owner;
   sword->mPattern = std::clamp(pattern, 0, 2);
   sword->mIndex = std::clamp(index, 0, EM035_RING_SWORDS - 1);
   return sword;
@@ -83,7 +83,7 @@ CEm035Shl02* CEm035Shl02::Create(CEm035* owner, int pattern, int index) {
 
 void CEm035Shl02::PreMove() {
   // The boss's end does not end the swords: they drop it and end themselves.
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mBoss.DropGone();
 }
 
 void CEm035Shl02::Setup() {
@@ -96,19 +96,20 @@ void CEm035Shl02::Setup() {
   mLastShowBody = 1;
   mHitCount = 0;
   mRearm = 0;
-  if (mpOwner == nullptr) {
+  const CEm035* boss = mBoss.GetLinked();
+  if (boss == nullptr) {
     mStep[0] = 3;
     return;
   }
-  void* model = EmBoundItem(mpOwner->mpItem[kItemModel], mpOwner->mItemSize[kItemModel]);
+  void* model = EmBoundItem(boss->mpItem[kItemModel], boss->mItemSize[kItemModel]);
   if (model == nullptr ||
-      !mDraw.SetModel(model, mpOwner->mpItem[kItemTextures], mpOwner->mItemSize[kItemTextures])) {
+      !mDraw.SetModel(model, boss->mpItem[kItemTextures], boss->mItemSize[kItemTextures])) {
     KernelAssert(false, "ring sword model", kSource, 110);
     mStep[0] = 3;
     return;
   }
   mDraw.AttachMotion(nullptr, mpBones);
-  void* shadow = EmBoundItem(mpOwner->mpItem[kItemShadow], mpOwner->mItemSize[kItemShadow]);
+  void* shadow = EmBoundItem(boss->mpItem[kItemShadow], boss->mItemSize[kItemShadow]);
   if (shadow == nullptr || !mShadow.Setup(mDraw.GetModel(), shadow)) {
     KernelAssert(false, "ring sword shadow", kSource, 118);
     KillSelf();
@@ -164,9 +165,10 @@ void CEm035Shl02::Rearm(float time) {
 }
 
 FVECTOR CEm035Shl02::BossBone() const {
-  if (mpOwner == nullptr) return mPos;
-  const CBone* bone = mpOwner->GetBodyBoneCount() > 3 ? mpOwner->GetBodyBones()[3] : nullptr;
-  if (bone == nullptr || bone->mpWorld == nullptr) return mpOwner->mPos;
+  CEm035* boss = mBoss.GetLinked();
+  if (boss == nullptr) return mPos;
+  const CBone* bone = boss->GetBodyBoneCount() > 3 ? boss->GetBodyBones()[3] : nullptr;
+  if (bone == nullptr || bone->mpWorld == nullptr) return boss->mPos;
   return FVECTOR{bone->mpWorld->m[3][0], bone->mpWorld->m[3][1], bone->mpWorld->m[3][2], 1.0f};
 }
 
@@ -182,7 +184,8 @@ void CEm035Shl02::PlaceAroundBoss(uint16_t angle) {
 void CEm035Shl02::PlaceFan() {
   const FVECTOR bone = BossBone();
   const auto spread = static_cast<uint16_t>(static_cast<int32_t>((static_cast<float>(mIndex) + 0.5f) * 5461.5f));
-  const uint16_t yaw = mpOwner != nullptr ? GetEnemyYaw(mpOwner) : 0;
+  CEm035* boss = mBoss.GetLinked();
+  const uint16_t yaw = boss != nullptr ? GetEnemyYaw(boss) : 0;
   const FVECTOR out = TurnY(TurnZ(FVECTOR{kBossRadius, 0.0f, 0.0f, 0.0f}, spread), yaw);
   mPos = FVECTOR{bone.x + out.x, bone.y + out.y, bone.z + out.z, 1.0f};
   const FVECTOR target = PlayerBody();
@@ -221,18 +224,19 @@ void CEm035Shl02::Move() {
       KernelAssert(false, "false", kSource, 240);
       return;
   }
-  if (mpOwner == nullptr) {
+  const CEm035* boss = mBoss.GetLinked();
+  if (boss == nullptr) {
     mStep[0] = 2;
     EndSword();
     return;
   }
-  if (mBossRelative != 0 && mpOwner->mShowBody != mLastShowBody) {
+  if (mBossRelative != 0 && boss->mShowBody != mLastShowBody) {
     CEffectBase::Create(3, 842, &mMatrix, 0x10);
     gMseGrm.PlayEnemySe3d(112, mPos, 35, 0);
   }
-  mLastShowBody = mpOwner->mShowBody;
+  mLastShowBody = boss->mShowBody;
   // A sword that follows the vanished boss freezes, unseen.
-  if (mBossRelative != 0 && mpOwner->mShowBody == 0) return;
+  if (mBossRelative != 0 && boss->mShowBody == 0) return;
   mBossRelative = 0;
   mHits = HitWord(0) | HitWord(1);
   const uint32_t hits = mHits;

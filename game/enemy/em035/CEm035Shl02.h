@@ -9,6 +9,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm035;
 
@@ -56,7 +57,9 @@ class CEm035Shl02 : public CEmVolumeShell {
   void UpdateMatrix();
   FVECTOR BossBone() const;
 
-  CEm035* mpOwner = nullptr;
+  // Checked: the boss may end and be freed while its swords circle. Its pre-move lets go of a boss
+  // that has gone, so the rest of the frame reads the boss as the frame's start saw it.
+  TWorkRef<CEm035> mBoss;
   CWorkPullBones<1> mBoneFrames;
   CBone* mpBones[1] = {};
   CDraw mDraw;

@@ -235,22 +235,8 @@ CStageSetVurazed* CStageSetVurazed::Create(const SStageSetPackages& packages, co
 // ---- The boss link ----
 
 CEm031* CStageSetVurazed::AttachedBoss() {
-  if (mpBoss == nullptr) {
-    mpBossSeen = nullptr;
-    mBossRef.Clear();
-    return nullptr;
-  }
-  if (mpBoss != mpBossSeen) {
-    // The boss wrote itself in while it was running.
-    mpBossSeen = mpBoss;
-    mBossRef = CWorkRef::Of(mpBoss);
-  }
-  if (mBossRef.Get() == nullptr) {
-    mpBoss = nullptr;
-    mpBossSeen = nullptr;
-    mBossRef.Clear();
-  }
-  return mpBoss;
+  mBoss.DropGone();
+  return mBoss.Get();
 }
 
 // ---- Lighting ----

@@ -5,8 +5,8 @@
 // switches on the LIGHT set numbered 10 + its type and stays lit for a time the dynamic difficulty
 // fixes, shaking harder as the time runs out; when all six are lit the centre lights too.
 // The boss reads the lit byte every frame, writes itself into the attached-boss link, puts a
-// station out by clearing the byte and clears the link when it goes; the station drops the link
-// by itself as soon as the boss's work is gone.
+// station out by clearing the byte and clears the link when it goes; the link is a checked
+// reference, so the station lets go by itself as soon as the boss's work is gone.
 #include <cstdint>
 
 #include "game/player/CLockOnTarget.h"
@@ -85,12 +85,12 @@ class CStageSetVurazed : public CActor, public CStageSet {
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
   CDrawBase* GetDraw(int i) const { return mpDraw[i & 1]; }
   const FMATRIX& GetWorldMatrix() const { return mWorldMatrix; }
-  // The attached boss after the link was checked (null once its work is gone).
+  // The attached boss while its work runs; the link is let go once the boss has gone.
   CEm031* AttachedBoss();
 
   // Written and read by the boss.
   uint8_t mLit = 0;
-  CEm031* mpBoss = nullptr;
+  TWorkRef<CEm031> mBoss;
 
  private:
   bool Moving() const { return mPillarType < VURAZED_CENTRE; }
@@ -109,8 +109,6 @@ class CStageSetVurazed : public CActor, public CStageSet {
   FMATRIX mLockOnMatrix{};
   CLockOnTarget mLockOn;
   float mYaw = 0.0f;
-  CWorkRef mBossRef;
-  CEm031* mpBossSeen = nullptr;
   float mLitTime = 0.0f;
   uint8_t mPillarType = 0;
   uint8_t mHitThisFrame = 0;

@@ -57,6 +57,25 @@ TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
   EXPECT_FALSE(Running(second));
 }
 
+// The archer ends and its memory goes while its arrow flies: the arrow flies on and, striking the
+// scenery, tells no one.
+TEST_F(ArrowTest, AnArrowWhoseArcherWentFliesOnAndTellsNoOne) {
+  CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
+  bow().Set(1, 2);
+  Frame(arrow);
+  ASSERT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
+  archer.reset();
+  const float z = arrow->mTipPos.z;
+  Frame(arrow);
+  EXPECT_TRUE(arrow->mOwnerActor.IsEmpty());
+  EXPECT_GT(arrow->mTipPos.z, z) << "still flying";
+  const int breaks = Effects(5);
+  Frame(arrow, 0x40);
+  EXPECT_EQ(Effects(5), breaks + 1);
+  Frame(arrow);
+  EXPECT_FALSE(Running(arrow));
+}
+
 // The fly-by sound is taken (once per arrow) the first frame the arrow checks within 500.
 TEST_F(ArrowTest, TheFlyByComesTheFirstTimeTheArrowIsWithin500) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);

@@ -102,4 +102,18 @@ TEST_F(TripleArrowTest, WithoutTheNockGoesWithoutAShotAndRedFiresRed) {
   for (CEmShl000* arrow : arrows) EXPECT_EQ(arrow->mRedMode, 2);
 }
 
+// The archer ends and its memory goes while the fan is drawn: the shell goes without a shot.
+TEST_F(TripleArrowTest, TheFanOfAnArcherThatWentGoesWithoutAShot) {
+  CEmShl01* shell = CEmShl01::Create(archer.get(), model, &bow().table, 9, 15, 0, 0);
+  ASSERT_NE(shell, nullptr);
+  Frame();
+  Frame();
+  ASSERT_TRUE(Running(shell));
+  archer.reset();
+  Frame();
+  EXPECT_FALSE(Running(shell));
+  EXPECT_TRUE(shell->mOwnerActor.IsEmpty());
+  EXPECT_TRUE(Arrows().empty());
+}
+
 }  // namespace

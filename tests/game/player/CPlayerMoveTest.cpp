@@ -140,9 +140,9 @@ TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
 }
 
 TEST_F(CPlayerMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
-  rigs::FakePlayer split(0);
+  fake::LinkedSplitPlayer split;
   split.mPlayerNo = 1;
-  player_.mpSplitPlayer = &split;
+  player_.mSplitPlayer = &split;
   player_.mStyle = 5;
   player_.mStyleState = 1;
   player_.mDtGauge = 1000.0f;
@@ -170,7 +170,7 @@ TEST_F(CPlayerMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBef
   player_.mStyleState = 7;
   player_.SplitInputStep(true);
   EXPECT_TRUE(asserts.From("game/CPlayerMove"));
-  player_.mpSplitPlayer = nullptr;
+  player_.mSplitPlayer.Clear();
 }
 
 TEST_F(CPlayerMoveTest, ImpossibleModesAndKindsAreReported) {

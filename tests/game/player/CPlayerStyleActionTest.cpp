@@ -221,9 +221,9 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
 }
 
 TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {
-  rigs::FakePlayer split(0);
+  fake::LinkedSplitPlayer split;
   split.mPlayerNo = 1;
-  player_.mpSplitPlayer = &split;
+  player_.mSplitPlayer = &split;
   player_.mStyle = 5;
   player_.mDtGauge = 5000.0f;
   player_.mActionAttr = 0x400;

@@ -945,15 +945,41 @@ TEST_F(CPlayerWeaponEffectTest, TheGuitarStringHidesWithTheGuitar) {
   env->Frame();
   EXPECT_FLOAT_EQ(guitar->mDraw.GetFrame(0), 56.0f) << "hold 13 starts its motion at frame 56";
   env->Frame();
-  ASSERT_NE(guitar->mpString, nullptr);
-  ASSERT_NE(guitar->mpString->mEffect.Get(), nullptr);
-  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 0);
+  CString* string = guitar->mString.Get();
+  ASSERT_NE(string, nullptr);
+  ASSERT_NE(string->mEffect.Get(), nullptr);
+  EXPECT_EQ(string->mEffect.Get()->mHide, 0);
   player->mDrawMode = 0;
   env->Frame();
-  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 1) << "the guitar was not drawn";
+  EXPECT_EQ(string->mEffect.Get()->mHide, 1) << "the guitar was not drawn";
   player->mDrawMode = 1;
   env->Frame();
-  EXPECT_EQ(guitar->mpString->mEffect.Get()->mHide, 0);
+  EXPECT_EQ(string->mEffect.Get()->mHide, 0);
+}
+
+// The guitar is asked to end while an event holds the player's list: its string ends itself and
+// goes first, and the guitar's own end, once its list runs again, leaves the string's memory alone.
+TEST_F(CPlayerWeaponEffectTest, AGuitarEndedWhileItsListIsHeldLetsItsStringGoFirst) {
+  install_.WriteText("data2/weapon_holds.txt", "guitar 13 4 0 0 9 0 0 0 0 0 0\n");
+  Register(EFFECT_KIND_VALUE, {668});
+  CPlayer* player = Player();
+  player->mWeaponId[0] = 3;
+  player->mWeaponIdInHand = 3;
+  InstallWeapon(3, {{}, JointModel(6), {}, Motions(5, 90.0f)});
+  CPlWpGuitar* guitar = static_cast<CPlWpGuitar*>(CPlWpGuitar::Create(player, 3));
+  ASSERT_NE(guitar, nullptr);
+  env->Frames(2);  // the first frames of the guitar and then its string
+  const TWorkRef<CString> string = guitar->mString;
+  ASSERT_NE(string.Get(), nullptr);
+  const TWorkRef<CPlWpGuitar> held = guitar;
+  gWorkMove.SetPause(PLWP_WORK_LIST, false);
+  guitar->RequestKill();
+  env->Frames(3);
+  EXPECT_EQ(string.GetLinked(), nullptr) << "the string ended and went";
+  EXPECT_NE(held.GetLinked(), nullptr) << "the guitar's list is held";
+  gWorkMove.ClearPause(PLWP_WORK_LIST);
+  env->Frames(2);
+  EXPECT_EQ(held.GetLinked(), nullptr);
 }
 
 TEST_F(CPlayerWeaponEffectTest, TheExtraSwordEndsItsGlowOutsideForm1) {

@@ -13,6 +13,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "high/work/CMtRandom.h"
+#include "high/work/CWorkMove.h"
 #include "low/LittleEndian.h"
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
@@ -161,6 +162,18 @@ class TestWeapon : public CPlayerWeapon {
   void Move() override {}
   void OnExit() override {}
   void Draw() override {}
+};
+
+// A second player linked into the player list while it lives, as CPlayer::Create links the split
+// copy that the main player holds by a checked reference; no test frame moves it.
+class LinkedSplitPlayer : public rigs::FakePlayer {
+ public:
+  LinkedSplitPlayer() : FakePlayer(0) { CWork::LinkCreated(this, PL_WORK_LIST); }
+  ~LinkedSplitPlayer() override {
+    if (GetListIndex() != -1) gWorkMove.Unlink(this);
+  }
+  LinkedSplitPlayer(const LinkedSplitPlayer&) = delete;
+  LinkedSplitPlayer& operator=(const LinkedSplitPlayer&) = delete;
 };
 
 // Installs a create function for every weapon class while in scope; each creation is recorded as

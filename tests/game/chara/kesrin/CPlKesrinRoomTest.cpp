@@ -149,7 +149,7 @@ TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithin
   Mount();
   MakeTavre();
   CPlTavre::StartPartner();
-  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mpSplitPlayer);
+  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mSplitPlayer.Get());
   ASSERT_NE(partner, nullptr);
   EXPECT_EQ(room_->mediator.mpPlayer[1], partner);
   EXPECT_EQ(partner->GetPlayerNo(), 1);
@@ -193,7 +193,7 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
   world_.RegisterEffects({{1, 272}});  // the blob of an owner's shadow
   MakeTavre();
   CPlTavre::StartPartner();
-  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mpSplitPlayer);
+  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mSplitPlayer.Get());
   ASSERT_NE(partner, nullptr);
   const FVECTOR beside{tavre_->mPos.x + 200.0f, tavre_->mPos.y, tavre_->mPos.z, 1.0f};
   partner->SetStartPosition(&beside, 0.0f, 0);
@@ -220,6 +220,27 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
   EXPECT_EQ(partner->mDrawMode, 1);
   EXPECT_EQ(shadow->mVisible, 1);
   EXPECT_LT(Vu0Distance(&partner->mPos, &tavre_->mPos), 300.0f) << "beside the main player";
+}
+
+// The double of the splitting style is ended as the scene ends a player (its slot emptied, its
+// work asked to end) and its list frees it while the main player plays on: his style step lets it
+// go, and neither his later frames nor his own end (the test's) read it.
+TEST_F(KesrinRoomTest, ADoubleThatWentFirstIsLetGoUnread) {
+  Mount();
+  SPlayerStatus status{};
+  status.weaponId[0] = 0;
+  status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
+  status.style = 5;
+  tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
+  ASSERT_NE(tavre_, nullptr);
+  CPlayer* copy = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(copy, nullptr);
+  const TWorkRef<CPlayer> held = copy;
+  room_->mediator.mpPlayer[1] = nullptr;
+  copy->Destroy();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(held.GetLinked(), nullptr) << "the double's memory went back";
+  EXPECT_TRUE(tavre_->mSplitPlayer.IsEmpty());
 }
 
 // A cut of the camera control (a new camera area without a blend) keeps the stick's old camera
@@ -259,7 +280,7 @@ TEST_F(KesrinRoomTest, ACameraCutHoldsTheSecondPlayersStickReferenceForTheDouble
       tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
       ASSERT_NE(tavre_, nullptr);
     }
-    CPlayer* second = tavre_->mpSplitPlayer;
+    CPlayer* second = tavre_->mSplitPlayer.Get();
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(room_->mediator.mpPlayer[1], second);
     ctrl.SetAreaData(areas.data(), static_cast<uint32_t>(areas.size()));

@@ -224,17 +224,17 @@ TEST_F(TavreSetupTest, OnlyTheMainPlayerMakesTheSplitCopyOfStyleFive) {
   // The copy is set up from the stored equipment, which has style 5 too.
   WriteU32LE(room_->world.mEquip + EQUIP_STYLE, 5);
   main->Init();
-  CPlayer* copy = main->mpSplitPlayer;
+  CPlayer* copy = main->mSplitPlayer.Get();
   ASSERT_NE(copy, nullptr);
   made_.push_back(copy);
   EXPECT_EQ(room_->mediator.mpPlayer[1], copy);
   EXPECT_TRUE(copy->IsSplitPlayer());
-  EXPECT_EQ(copy->mpSplitPlayer, nullptr) << "the copy makes no copy of its own";
+  EXPECT_TRUE(copy->mSplitPlayer.IsEmpty()) << "the copy makes no copy of its own";
   EXPECT_EQ(copy->mSplitHeap.GetSize(), 0) << "nor reserves the style buffer";
   EXPECT_EQ(main->mSplitHeap.GetSize(), 0);
   EXPECT_TRUE(main->mKeyBuffer.IsStarted());
   main->Release();
-  EXPECT_EQ(main->mpSplitPlayer, nullptr);
+  EXPECT_TRUE(main->mSplitPlayer.IsEmpty());
   EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr);
 }
 
@@ -251,7 +251,7 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
     CPlTavre::StartPartner();
     gPlayerClass[1] = before;
     EXPECT_TRUE(asserts.Saw("pPl->mpSplitPlayer"));
-    EXPECT_EQ(main->mpSplitPlayer, nullptr);
+    EXPECT_TRUE(main->mSplitPlayer.IsEmpty());
     EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr);
     EXPECT_EQ(main->mPartnerFlag, 0);
     EXPECT_EQ(main->mStyleState, 0);
@@ -264,7 +264,7 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
     EXPECT_FALSE(asserts.Saw("pPl->mpSplitPlayer"));
     EXPECT_FALSE(asserts.Saw("mIsStarted == true"));
   }
-  CPlayer* partner = main->mpSplitPlayer;
+  CPlayer* partner = main->mSplitPlayer.Get();
   ASSERT_NE(partner, nullptr);
   made_.push_back(partner);
   EXPECT_EQ(partner->GetCharType(), 1);
@@ -294,7 +294,7 @@ TEST_F(TavreSetupTest, AKeyBufferThatDidNotStartIsReportedAndThePartnerStillCome
   }
   EXPECT_FALSE(main->mKeyBuffer.IsStarted());
   EXPECT_EQ(main->mKeyBuffer.Get(-1), nullptr) << "no records to read or clear";
-  CPlayer* partner = main->mpSplitPlayer;
+  CPlayer* partner = main->mSplitPlayer.Get();
   ASSERT_NE(partner, nullptr);
   made_.push_back(partner);
   EXPECT_EQ(room_->mediator.mpPlayer[1], partner);

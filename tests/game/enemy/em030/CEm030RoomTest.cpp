@@ -185,7 +185,7 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
   boss->RequestKill();
   Frame(30);
   ASSERT_FALSE(standing->IsGone());
-  EXPECT_EQ(standing->mpBoss, nullptr) << "the weight let go of its boss";
+  EXPECT_TRUE(standing->mBoss.IsEmpty()) << "the weight let go of its boss";
   EXPECT_EQ(standing->State(), EM030_WEIGHT_STAND);
 }
 

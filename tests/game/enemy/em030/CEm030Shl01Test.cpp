@@ -241,10 +241,12 @@ TEST_F(Em030Weights, AWeightThatMeetsNoGroundBreaksAndFreesItsSlot) {
 TEST_F(Em030Weights, TheBossRemovedUnderItsWeightsLeavesThemSafe) {
   CEm030Shl01* weight = Standing();
   ASSERT_NE(weight, nullptr);
+  const TWorkRef<CEm030> held = boss;
   boss->RequestKill();
   boss = nullptr;
   world.Frames(2);
-  EXPECT_EQ(weight->mpBoss, nullptr);
+  EXPECT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  EXPECT_TRUE(weight->mBoss.IsEmpty());
   // A strong blow now sends it away from the player.
   room.player->mPos = FVECTOR{0, 30, 2000, 1};
   const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);

@@ -346,7 +346,7 @@ TEST_F(Em031, TheScanCopiesTheLitBytesAndLinksTheBossAMissingStationKeepsItsStat
   Tick(boss);
   for (int i = 0; i < EM031_STATIONS; ++i) {
     EXPECT_EQ(boss->mStationLit[i], i == 0 || i == 4 ? 1 : 0) << i;
-    EXPECT_EQ(station[i]->mpBoss, boss) << i;
+    EXPECT_EQ(station[i]->mBoss.Get(), boss) << i;
   }
   EXPECT_EQ(boss->GetLitCount(), 2);
   station[4]->mNo = 40;  // station 4 is no longer found
@@ -358,7 +358,7 @@ TEST_F(Em031, TheScanCopiesTheLitBytesAndLinksTheBossAMissingStationKeepsItsStat
   boss->RequestKill();
   for (int i = 0; i < EM031_STATIONS; ++i) {
     if (i != 4) {
-      EXPECT_EQ(station[i]->mpBoss, nullptr) << i;
+      EXPECT_TRUE(station[i]->mBoss.IsEmpty()) << i;
     }
   }
 }
@@ -1094,7 +1094,7 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   frames(2);
   EXPECT_EQ(boss->CWork::mStep[0], 1);
   ASSERT_FALSE(boss->IsGone());
-  EXPECT_EQ(station[3]->mpBoss, boss);
+  EXPECT_EQ(station[3]->mBoss.Get(), boss);
 
   // Its own station lit but more than 400 from the point: it escapes the light.
   boss->mPos = FVECTOR{kCentre, 0.0f, kCentre - 500.0f, 1.0f};

@@ -135,6 +135,22 @@ TEST_F(Em032ShellTest, AChainBurstsOnContactAndAllEndWithTheBossDeath) {
   EXPECT_TRUE(Shells<CEm032Shl01>().empty());
 }
 
+// The boss is asked to end in the frame it throws its chains, and its list frees it before the
+// chains' first run: they end without reading it.
+TEST_F(Em032ShellTest, ChainsOfABossFreedBeforeTheirFirstRunEndWithoutIt) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss, EM032_ACT_FLINCH);
+  const FMATRIX hand = At(2500.0f, 400.0f, 2500.0f);
+  ASSERT_TRUE(CEm032Shl01::CreateN(boss, &hand, 3, &boss->mItems));
+  const TWorkRef<CEm032> held = boss;
+  Drop(boss);  // the chains set up in this frame
+  world.Frames(1);
+  EXPECT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  world.Frames(2);
+  EXPECT_TRUE(Shells<CEm032Shl01>().empty());
+}
+
 TEST_F(Em032ShellTest, AChainModelOfMoreThanSevenJointsIsRefused) {
   Em032PackageSpec spec;
   spec.chainJoints = 8;

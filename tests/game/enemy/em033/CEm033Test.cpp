@@ -206,11 +206,29 @@ TEST_F(Em033Test, TheBossDeathReleasesEveryMinion) {
   world.Frames(1);
   EXPECT_EQ(boss->mChildCount, 0);
   for (CEm033* m : minions) {
-    EXPECT_EQ(m->mpOwner, nullptr);
+    EXPECT_TRUE(m->mBoss.IsEmpty());
     EXPECT_EQ(m->mFromBoss, 0);
   }
   world.Frames(1);
   for (CEm033* m : minions) EXPECT_EQ(m->mState, EM033_DEATH);
+}
+
+// A boss removed with its swarm out (as a room's end asks every work to end) is freed by its list
+// while its minions still run: they fall without it and never read its memory.
+TEST_F(Em033Test, MinionsOfABossFreedFirstFallWithoutIt) {
+  CEm032* boss = BossWithSwarm(3);
+  ASSERT_NE(boss, nullptr);
+  const TWorkRef<CEm032> held = boss;
+  CEm033* minions[3] = {boss->mpChild[0], boss->mpChild[1], boss->mpChild[2]};
+  Drop(boss);
+  for (CEm033* m : minions) {
+    EXPECT_TRUE(m->mBoss.IsEmpty());
+    EXPECT_EQ(m->mFromBoss, 0);
+  }
+  world.Frames(1);
+  ASSERT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  for (CEm033* m : minions) EXPECT_EQ(m->mState, EM033_DEATH);
+  world.Frames(2);
 }
 
 }  // namespace

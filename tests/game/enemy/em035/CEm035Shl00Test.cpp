@@ -154,10 +154,12 @@ TEST_F(Em035Thrown, WithoutItsBossTheSwordEnds) {
   CEm035Shl00* sword = Throw();
   ASSERT_NE(sword, nullptr);
   boss->mThrownSword.Clear();  // the boss's end would kill a sword it still holds
+  const TWorkRef<CEm035> held = boss;
   boss->RequestKill();
   Forget(boss);
   world.Frames(2);
-  EXPECT_EQ(sword->mpOwner, nullptr);
+  EXPECT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  EXPECT_TRUE(sword->mBoss.IsEmpty());
   EXPECT_TRUE(sword->IsGone() || sword->mStep[0] == EM035_THROWN_END);
 }
 

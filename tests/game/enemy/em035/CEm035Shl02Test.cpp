@@ -166,9 +166,13 @@ TEST_F(Em035Ring, TheBossesEndEndsItsSwords) {
   std::vector<CEm035Shl02*> swords = Summon(1);
   ASSERT_EQ(swords.size(), 6u);
   EXPECT_EQ(CountWorks(9), 6);
+  const TWorkRef<CEm035> held = boss;
   boss->RequestKill();
   Forget(boss);
-  world.Frames(15);
+  world.Frames(2);
+  EXPECT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  EXPECT_EQ(CountWorks(9), 6) << "the swords run on without it";
+  world.Frames(13);
   EXPECT_EQ(CountWorks(9), 0);
 }
 

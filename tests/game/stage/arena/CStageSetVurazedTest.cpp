@@ -50,7 +50,7 @@ class CStageSetVurazedTest : public ::testing::Test {
   }
   void Attach() {
     boss = test::FakeStationBoss::Make();
-    for (CStageSetVurazed* p : pillar) p->mpBoss = boss;
+    for (CStageSetVurazed* p : pillar) p->mBoss = boss;
   }
   void PlayerAt(int station) {
     const FVECTOR at = station < 0 ? FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}
@@ -249,11 +249,25 @@ TEST_F(CStageSetVurazedTest, TheBossLinkIsDroppedOnceTheBossIsGone) {
   EXPECT_EQ(pillar[0]->AttachedBoss(), boss);
   boss->RequestKill();
   EXPECT_EQ(pillar[0]->AttachedBoss(), nullptr) << "kill requested";
-  EXPECT_EQ(pillar[0]->mpBoss, nullptr);
+  EXPECT_TRUE(pillar[0]->mBoss.IsEmpty());
   Strike(1, &player);
   EXPECT_EQ(pillar[1]->mLit, 1) << "without a boss one blow lights";
   boss->End();
   boss = nullptr;
+}
+
+// The boss's list frees it before the stations run again: each lets go of it unread.
+TEST_F(CStageSetVurazedTest, ABossFreedBeforeTheStationsLookAgainIsLetGo) {
+  Build(470.0f);
+  Attach();
+  const TWorkRef<CEm031> held = boss;
+  boss->End();
+  boss = nullptr;
+  ASSERT_EQ(held.GetLinked(), nullptr) << "the boss's memory went back";
+  rig.Frame();
+  for (CStageSetVurazed* p : pillar) EXPECT_TRUE(p->mBoss.IsEmpty());
+  Strike(1, &player);
+  EXPECT_EQ(pillar[1]->mLit, 1) << "without a boss one blow lights";
 }
 
 TEST_F(CStageSetVurazedTest, ATypeOutsideTheSevenStationsIsRefusedAndReported) {

@@ -126,7 +126,7 @@ TEST_F(PillarArenaRoomTest, ScriptedPlayerLightsTheArenaOpensTheGateAndTakesTheR
   ASSERT_NE(gate, nullptr);
   ASSERT_NE(statue, nullptr);
   boss = test::FakeStationBoss::Make();
-  for (CStageSetVurazed* s : station) s->mpBoss = boss;
+  for (CStageSetVurazed* s : station) s->mBoss = boss;
 
   Frame();  // every set's first frame
   ASSERT_EQ(doors.GetDoorNum(), 2);
