@@ -79,7 +79,16 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
 
-CPlayer::~CPlayer() { CPlayerHandle::Unregister(this); }
+CPlayer::~CPlayer() {
+  CPlayerHandle::Unregister(this);
+  // The room's player slots never name a player that went: the second player may end and go
+  // while the main one, which otherwise clears its slot, runs on.
+  if (CGameMediator* mediator = GetGameMediator()) {
+    for (CPlayer*& player : mediator->mpPlayer) {
+      if (player == this) player = nullptr;
+    }
+  }
+}
 
 // ---- Creation ----
 

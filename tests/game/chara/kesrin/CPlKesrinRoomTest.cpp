@@ -222,9 +222,9 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
   EXPECT_LT(Vu0Distance(&partner->mPos, &tavre_->mPos), 300.0f) << "beside the main player";
 }
 
-// The double of the splitting style is ended as the scene ends a player (its slot emptied, its
-// work asked to end) and its list frees it while the main player plays on: his style step lets it
-// go, and neither his later frames nor his own end (the test's) read it.
+// The double of the splitting style is asked to end and its list frees it while the main player
+// plays on: the room's second player slot and his style step let it go, and neither his later
+// frames nor his own end (the test's) read it.
 TEST_F(KesrinRoomTest, ADoubleThatWentFirstIsLetGoUnread) {
   Mount();
   SPlayerStatus status{};
@@ -236,11 +236,13 @@ TEST_F(KesrinRoomTest, ADoubleThatWentFirstIsLetGoUnread) {
   CPlayer* copy = tavre_->mSplitPlayer.Get();
   ASSERT_NE(copy, nullptr);
   const TWorkRef<CPlayer> held = copy;
-  room_->mediator.mpPlayer[1] = nullptr;
+  ASSERT_EQ(room_->mediator.mpPlayer[1], copy);
   copy->Destroy();
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(held.GetLinked(), nullptr) << "the double's memory went back";
   EXPECT_TRUE(tavre_->mSplitPlayer.IsEmpty());
+  EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr) << "the room's second slot let it go";
+  EXPECT_EQ(room_->mediator.mpPlayer[PL_MAIN], tavre_);
 }
 
 // A cut of the camera control (a new camera area without a blend) keeps the stick's old camera
