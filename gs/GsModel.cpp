@@ -1181,7 +1181,12 @@ void Gs_DrawShadowModel(CShadowModel* shadow) {
   FVECTOR direction{shadow->mLightPoint.x - shadow->mShadowPoint.x, shadow->mLightPoint.y - shadow->mShadowPoint.y,
                     shadow->mLightPoint.z - shadow->mShadowPoint.z, 0.0f};
   Vu0UnitVector(&direction, &direction);
-  if (direction.y != 0.0f) Vu0ScaleVector(&direction, &direction, 1.0f / direction.y);
+  if (direction.y != 0.0f) {
+    const float y = direction.y;
+    direction.x /= y;
+    direction.y /= y;
+    direction.z /= y;
+  }
 
   Gs_SetCamera();
   GsStateBlock* state = Gs_NewStateBlock();
@@ -1215,7 +1220,8 @@ void Gs_DrawShadowModel(CShadowModel* shadow) {
         // Along the light direction down (or up) to the shadow plane, just above it.
         const float f = gShadowHeight - world.y;
         world.x += f * direction.x;
-        world.y += f * direction.y + SHADOW_LIFT;
+        world.y += f * direction.y;
+        world.y += SHADOW_LIFT;
         world.z += f * direction.z;
         *out[k] = GsVertexLit{world.x, world.y, world.z, 0.0f, 1.0f, 0.0f, gShadowColor, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "gs/GsDevice.h"
@@ -11,6 +12,7 @@
 #include "high/model/CLightMgr.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
+#include "low/GraphEnv.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/GraphTestEnv.h"
 #include "rigs/ModelFixture.h"
@@ -145,6 +147,60 @@ TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {
   EXPECT_NEAR(v->z, -11.0f * 50.0f / 300.0f, 1e-4);
   EXPECT_EQ(v->diffuse, 0xFF080808u);
   EXPECT_EQ(v->ny, 1.0f);
+}
+
+// To the bit: the light direction is normalised and then divided by its y, and each vertex goes
+// f = height - y along it, y then lifted by 2 on its own.
+TEST_F(CShadowModelTest, ShadowVerticesFollowTheLightToTheBit) {
+  rigs::TestView view(FVECTOR{0.0f, 50.0f, -100.0f, 1.0f});
+  BuiltModel model(formats::ChainSpec(1));
+  ShwSpec spec;
+  const std::vector<std::array<float, 3>> corners = {{0.0f, 5.71134043f, 0.0f}, {1.7f, 10.3f, -0.9f}, {0.3f, 7.77f, 1.1f}};
+  spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, corners}};
+  BuiltShadow shadow(model.model, spec);
+  CModel& m = model.model;
+  m.HideAllParts();
+  ASSERT_EQ(m.EnableShadow(), &shadow.shadow);
+  FMATRIX moved;
+  Vu0UnitMatrix(&moved);
+  moved.m[3][0] = 3.0f;
+  m.Draw(&moved);
+  CLightMgr manager;
+  shadow.shadow.UpdateLight(&manager);
+  shadow.shadow.mFixedLengthOn = 1;
+  shadow.shadow.mFixedLength = 10.0f;
+  constexpr float kHeight = 13.7f;
+  Gs_SetShadowHeight(kHeight);
+  shadow.shadow.Draw();
+  const GsDrawCommand* command = Gs_GetLayerCommands(5);
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(command->runs, nullptr);
+  ASSERT_EQ(command->runs->count, 3u);
+
+  const FVECTOR& light = shadow.shadow.mLightPoint;
+  const FVECTOR& at = shadow.shadow.mShadowPoint;
+  FVECTOR d{light.x - at.x, light.y - at.y, light.z - at.z, 0.0f};
+  Vu0UnitVector(&d, &d);
+  ASSERT_NE(d.y, 0.0f);
+  const float dx = d.x / d.y, dy = d.y / d.y, dz = d.z / d.y;
+  const FMATRIX* skin = m.GetSkinMatrices(gGraphEnv.bufferIndex);
+  ASSERT_NE(skin, nullptr);
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const FVECTOR local{corners[k][0], corners[k][1], corners[k][2], 1.0f};
+    FVECTOR p;
+    Vu0ApplyMatrix(&p, &skin[0], &local);
+    const float f = kHeight - p.y;
+    p.x += f * dx;
+    p.y += f * dy;
+    p.y += 2.0f;
+    p.z += f * dz;
+    const auto* v = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first + 4 * k));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->x, p.x);
+    EXPECT_EQ(v->y, p.y);
+    EXPECT_EQ(v->z, p.z);
+  }
 }
 
 }  // namespace
