@@ -296,6 +296,8 @@ void CModel::DrawScmBuffer(int b) {
   const CView* view = CView::GetCurrent();
   mCulledCount = 0;
   mPacketCount = 0;
+  // A stage model's view-dependent parts take the view direction as the others' do.
+  const FVECTOR viewDirection = (mFlags & MDL_FLAG_VIEW_DEPENDENT) ? ViewDirection() : FVECTOR{};
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
   bool pending = false;
@@ -305,7 +307,7 @@ void CModel::DrawScmBuffer(int b) {
       if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
     }
-    UpdatePartBuffer(part, b, FVECTOR{}, materials);
+    UpdatePartBuffer(part, b, viewDirection, materials);
     const FMATRIX& joint = mpWorldMatrices[part.joint];
     if (!(part.flags & MDL_PART_NO_CULL)) {
       const FVECTOR centre{part.sphere.x, part.sphere.y, part.sphere.z, 1.0f};

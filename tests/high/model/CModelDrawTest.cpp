@@ -145,6 +145,26 @@ TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
   EXPECT_FLOAT_EQ(variantB.lightColor.z, -1.0f) << "view-dependent parts take the view direction";
 }
 
+TEST_F(CModelDrawTest, AStageModelsViewDependentPartsTakeTheViewDirection) {
+  MdlSpec spec = formats::ChainSpec(1, "SCM ");
+  spec.parts.resize(3);
+  spec.parts[1].flags = 0x200;  // view-dependent
+  spec.parts[2].flags = 0x400;  // view-dependent, variant B
+  BuiltModel model(spec, Engine());
+  CModel& m = model.model;
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  m.DrawScm(&identity);
+  // The camera looks along +z from -100: the view direction (eye - target) is -z.
+  for (int i = 1; i <= 2; ++i) {
+    const FVECTOR& light = m.GetPart(i)->buffer[1].lightColor;
+    EXPECT_FLOAT_EQ(light.x, 0.0f) << i;
+    EXPECT_FLOAT_EQ(light.y, 0.0f) << i;
+    EXPECT_FLOAT_EQ(light.z, -1.0f) << i;
+  }
+  EXPECT_EQ(m.GetPart(0)->buffer[1].lightColor.z, 0.0f) << "the others keep their light colour";
+}
+
 TEST_F(CModelDrawTest, TheRootDepthChoosesTheLevelUnlessTheModelFixesIt) {
   BuiltModel model(formats::ChainSpec(1), Engine());
   CModel& m = model.model;
