@@ -671,8 +671,9 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 // buffer's streams, 80 bytes in a row), the last part's first as the draw takes them. The parts'
 // first lines, which hold where their materials are, the draw step has just touched. Asked for
 // before the view test, whose work hides the wait: a model outside the view reads little else,
-// one material after the other.
-void PrefetchMaterials(const CModel& model, int b) {
+// one material after the other. Always inlined, as PrefetchBytes is: a call that only asks for
+// lines is dropped.
+[[gnu::always_inline]] inline void PrefetchMaterials(const CModel& model, int b) {
   static_assert(offsetof(SMdlMaterial, vertexCount) == sizeof(SMdlMaterialBuffer) &&
                 offsetof(SMdlMaterial, buffer1) == offsetof(SMdlMaterial, vertexCount) + 16);
   const size_t from = b == 0 ? 0 : offsetof(SMdlMaterial, vertexCount);
