@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -804,8 +805,9 @@ class PartLights {
  private:
   bool mMade = false;
   uint32_t mModelLights = 0;
-  FMATRIX mColours{};
-  FMATRIX mDirections{};
+  // Read only once a block is made, which sets them: left uncleared, as most models make one.
+  FMATRIX mColours;
+  FMATRIX mDirections;
   GsLightBlock* mBlock = nullptr;
 };
 
@@ -886,12 +888,13 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
 
-  StxProjection projection{};
+  // Made only for the screen texture: the rest never read it (nor pay for clearing it).
+  std::optional<StxProjection> projection;
   if (stx) {
     const CView* view = CView::GetCurrent();
     if (view == nullptr) return;
-    projection = StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
-                               static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}};
+    projection.emplace(StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
+                               static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}});
   }
   PrefetchMaterials(*model, b);
   Gs_SetCamera();
@@ -982,7 +985,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
         if (stx) {
           const float at[3] = {position[0], position[1], position[2]};
           const float facing[3] = {normal[0], normal[1], normal[2]};
-          projection.Apply(at, facing, &u, &t);
+          projection->Apply(at, facing, &u, &t);
         } else {
           coords.At(v, &u, &t);
           if (movie) {
