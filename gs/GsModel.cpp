@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -888,13 +887,14 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
 
-  // Made only for the screen texture: the rest never read it (nor pay for clearing it).
-  std::optional<StxProjection> projection;
+  // Set and read only for the screen texture: left uncleared for the rest (a cleared one, or an
+  // empty optional, costs a clearing of its bytes at every draw).
+  StxProjection projection;
   if (stx) {
     const CView* view = CView::GetCurrent();
     if (view == nullptr) return;
-    projection.emplace(StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
-                               static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}});
+    projection = StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
+                               static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}};
   }
   PrefetchMaterials(*model, b);
   Gs_SetCamera();
@@ -985,7 +985,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
         if (stx) {
           const float at[3] = {position[0], position[1], position[2]};
           const float facing[3] = {normal[0], normal[1], normal[2]};
-          projection->Apply(at, facing, &u, &t);
+          projection.Apply(at, facing, &u, &t);
         } else {
           coords.At(v, &u, &t);
           if (movie) {
