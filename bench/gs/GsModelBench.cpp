@@ -8,6 +8,7 @@
 #include "bench/BenchModels.h"
 #include "gs/GsDevice.h"
 #include "gs/GsModel.h"
+#include "gs/GsModelBound.h"
 #include "high/model/CLightMgr.h"
 #include "high/model/CModel.h"
 #include "high/work/CView.h"
@@ -233,5 +234,31 @@ BENCHMARK(BodyFrame)->ArgName("bodies")->Arg(8)->Arg(60)->Unit(benchmark::kMicro
 
 void BodyFrameHalfBehind(benchmark::State& state) { DrawBodies(state, static_cast<int>(state.range(0)), true); }
 BENCHMARK(BodyFrameHalfBehind)->ArgName("bodies")->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// The view test alone of 60 bodies, every other one behind the camera, as their draw makes it.
+void BodyViewTest(benchmark::State& state) {
+  constexpr int kBodies = 60;
+  Scene scene;
+  std::vector<std::unique_ptr<Built>> bodies;
+  for (int i = 0; i < kBodies; ++i) bodies.push_back(std::make_unique<Built>(BodySpec()));
+  std::vector<FMATRIX> places = Places(kBodies);
+  for (int i = 1; i < kBodies; i += 2) places[static_cast<size_t>(i)].m[3][2] = -400.0f;
+  for (int i = 0; i < kBodies; ++i) {
+    bodies[static_cast<size_t>(i)]->model.SetWorldMatrix(&places[static_cast<size_t>(i)]);
+    bodies[static_cast<size_t>(i)]->model.DrawNoUpdate();  // its skinning matrices
+  }
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  int outside = 0;
+  for (auto _ : state) {
+    outside = 0;
+    for (auto& body : bodies) {
+      FVECTOR point;
+      outside += Gs_IsModelOutsideView(body->model, gGraphEnv.bufferIndex, &point) ? 1 : 0;
+      benchmark::DoNotOptimize(point);
+    }
+  }
+  state.counters["outside"] = outside;
+}
+BENCHMARK(BodyViewTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
