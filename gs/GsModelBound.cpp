@@ -71,12 +71,11 @@ void MakePlanes(const CView& view, double widen, Planes* planes) {
 // three summed up in size). For axes at right angles that is the largest axis scale itself; a
 // sheared matrix gets a larger, still safe factor.
 double StretchBound(const FMATRIX& m) {
-  // Symmetric to the bit: each product is the same either way round, summed in the same order.
   double gram[3][3];
   for (int i = 0; i < 3; ++i) {
-    for (int j = i; j < 3; ++j) {
-      gram[i][j] = gram[j][i] = static_cast<double>(m.m[i][0]) * m.m[j][0] + static_cast<double>(m.m[i][1]) * m.m[j][1] +
-                                static_cast<double>(m.m[i][2]) * m.m[j][2];
+    for (int j = 0; j < 3; ++j) {
+      gram[i][j] = static_cast<double>(m.m[i][0]) * m.m[j][0] + static_cast<double>(m.m[i][1]) * m.m[j][1] +
+                   static_cast<double>(m.m[i][2]) * m.m[j][2];
     }
   }
   double most = 0.0;
@@ -155,13 +154,8 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
       centre[c] = static_cast<double>(sphere.x) * m.m[0][c] + static_cast<double>(sphere.y) * m.m[1][c] +
                   static_cast<double>(sphere.z) * m.m[2][c] + m.m[3][c];
     }
+    outside = StillOutside(planes, outside, centre, sphere.w * StretchBound(m));
     tested = true;
-    // A sphere lies wholly outside a plane only if its centre does by the margin of a point: a
-    // radius takes from the plane's value and adds to the margin, each rounded no other way. So
-    // the planes the centre is not beyond are cleared without working out the radius, which
-    // most of a model in view never needs.
-    outside = StillOutside(planes, outside, centre, 0.0);
-    if (outside != 0) outside = StillOutside(planes, outside, centre, sphere.w * StretchBound(m));
   }
   // The centre of the last sphere tested: when the model is outside, that sphere lies wholly
   // outside the view, and so does its centre.
