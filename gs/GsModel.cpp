@@ -743,17 +743,32 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
   if (uvs != nullptr) PrefetchBytes(uvs + MDL_UV_BYTES * next, MDL_UV_BYTES * n);
 }
 
+// The records of every material of a model as the draw of buffer b reads them (the counts and the
+// buffer's streams, 80 bytes in a row), the last part's first as the draw takes them. The parts'
+// first lines, which hold where their materials are, the draw step has just touched. Asked for
+// before the view test, whose work hides the wait: a model outside the view reads little else,
+// one material after the other. Always inlined, as PrefetchBytes is: a call that only asks for
+// lines is dropped.
+[[gnu::always_inline]] inline void PrefetchMaterials(const CModel& model, int b) {
+  static_assert(offsetof(SMdlMaterial, vertexCount) == sizeof(SMdlMaterialBuffer) &&
+                offsetof(SMdlMaterial, buffer1) == offsetof(SMdlMaterial, vertexCount) + 16);
+  const size_t from = b == 0 ? 0 : offsetof(SMdlMaterial, vertexCount);
+  const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
+  for (int i = model.mPartNum - 1; i >= 0; --i) {
+    const SMdlPart& part = parts[i];
+    for (int m = 0; m < part.materialCount; ++m) {
+      PrefetchBytes(reinterpret_cast<const uint8_t*>(&part.materials[m]) + from, sizeof(SMdlMaterialBuffer) + 16);
+    }
+  }
+}
+
 // The parts of a model are drawn from the last to the first, each from memory no draw has touched
 // this frame. While part i is drawn, what the next ones read is asked into the cache a stage a
-// part, each stage reading only what the one before asked for: the records of part i - 3, the
-// material records of part i - 2 and the first vertices of part i - 1's materials.
+// part, each stage reading only what the one before asked for: the records of part i - 2 and the
+// first vertices of part i - 1's materials (whose records PrefetchMaterials asked for).
 void PrefetchParts(const CModel& model, int i, int b) {
   const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
-  if (i >= 3) PrefetchBytes(&parts[i - 3], sizeof(SMdlPart));
-  if (i >= 2) {
-    const SMdlPart& part = parts[i - 2];
-    for (int m = 0; m < part.materialCount; ++m) PrefetchBytes(&part.materials[m], sizeof(SMdlMaterial));
-  }
+  if (i >= 2) PrefetchBytes(&parts[i - 2], sizeof(SMdlPart));
   if (i >= 1) {
     const SMdlPart& part = parts[i - 1];
     for (int m = 0; m < part.materialCount; ++m) {
@@ -865,8 +880,9 @@ class PartLights {
  private:
   bool mMade = false;
   uint32_t mModelLights = 0;
-  FMATRIX mColours{};
-  FMATRIX mDirections{};
+  // Read only once a block is made, which sets them: left uncleared, as most models make one.
+  FMATRIX mColours;
+  FMATRIX mDirections;
   GsLightBlock* mBlock = nullptr;
 };
 
@@ -947,13 +963,16 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
 
-  StxProjection projection{};
+  // Set and read only for the screen texture: left uncleared for the rest (a cleared one, or an
+  // empty optional, costs a clearing of its bytes at every draw).
+  StxProjection projection;
   if (stx) {
     const CView* view = CView::GetCurrent();
     if (view == nullptr) return;
     projection = StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
                                static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}};
   }
+  PrefetchMaterials(*model, b);
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
   // A model wholly outside the view is not skinned: its commands keep one empty run each.
@@ -978,6 +997,20 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
     GsStateBlock* state = PartState(part, b, layer, false);
     if (state == nullptr) continue;
     const SMdlPartBuffer& buffer = part.buffer[b];
+    if (outside) {
+      // Neither screen space nor the screen texture: the part's lights, and no colour, as nothing
+      // is skinned.
+      GsLightBlock* lights = partLights.For(buffer);
+      for (int m = 0; m < part.materialCount; ++m) {
+        const SMdlMaterial& mat = part.materials[m];
+        const SMdlMaterialBuffer& in = mat.Buffer(b);
+        if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
+        const GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
+        if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
+        outsideTriangle = Gs_AddOutsideRun(layer, outsidePoint, outsideTriangle);
+      }
+      continue;
+    }
 
     // The part's colour, scaled by its own light colour when it has one.
     uint32_t rgb[3];
@@ -1007,10 +1040,6 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
-      if (outside) {
-        outsideTriangle = Gs_AddOutsideRun(layer, outsidePoint, outsideTriangle);
-        continue;
-      }
       const bool movie = desc.textureKey == 1;
       const uint8_t* colors = efm ? in.colors : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;

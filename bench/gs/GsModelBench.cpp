@@ -8,10 +8,12 @@
 #include "bench/BenchModels.h"
 #include "gs/GsDevice.h"
 #include "gs/GsModel.h"
+#include "gs/GsModelBound.h"
 #include "high/model/CLightMgr.h"
 #include "high/model/CModel.h"
 #include "high/work/CView.h"
 #include "high/model/MdlFile.h"
+#include "high/model/MdlJointBound.h"
 #include "high/model/MdlOt.h"
 #include "low/GraphEnv.h"
 #include "formats/ModelWriter.h"
@@ -92,6 +94,12 @@ struct Built {
       model.BuildWork(work.data(), 0);
     }
   }
+  // The view test's bounds kept for the file go with it: a later file at another address would
+  // otherwise find every entry taken by files of the same frame.
+  ~Built() { MdlForgetJointBound(file.bytes.data()); }
+  Built(const Built&) = delete;
+  Built& operator=(const Built&) = delete;
+
   formats::MdlBytes file;
   std::vector<FVECTOR> work;
   CModel model;
@@ -199,12 +207,14 @@ formats::MdlSpec BodySpec() {
 
 // Each frame: the draw step, the ordering buckets and the rendering layer's submission of such
 // bodies: 60 (the busy room's figures, whose vertices outgrow the processor's nearer caches) or 8.
-void BodyFrame(benchmark::State& state) {
-  const auto kBodies = static_cast<int>(state.range(0));
+// With `behind`, every other body stands behind the camera, wholly outside the view, as most of
+// the busy room's figures do at any moment: its draw skins nothing and walks its records.
+void DrawBodies(benchmark::State& state, int kBodies, bool behind) {
   Scene scene;
   std::vector<std::unique_ptr<Built>> bodies;
   for (int i = 0; i < kBodies; ++i) bodies.push_back(std::make_unique<Built>(BodySpec()));
-  const std::vector<FMATRIX> places = Places(kBodies);
+  std::vector<FMATRIX> places = Places(kBodies);
+  for (int i = 1; behind && i < kBodies; i += 2) places[static_cast<size_t>(i)].m[3][2] = -400.0f;
   for (int i = 0; i < kBodies; ++i) {
     bodies[static_cast<size_t>(i)]->model.SetWorldMatrix(&places[static_cast<size_t>(i)]);
     bodies[static_cast<size_t>(i)]->model.SearchLights(&scene.lights, 2);
@@ -219,6 +229,36 @@ void BodyFrame(benchmark::State& state) {
   state.counters["skinned"] = skinned / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["ns_per_vertex"] = benchmark::Counter(skinned, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BodyFrame(benchmark::State& state) { DrawBodies(state, static_cast<int>(state.range(0)), false); }
 BENCHMARK(BodyFrame)->ArgName("bodies")->Arg(8)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+void BodyFrameHalfBehind(benchmark::State& state) { DrawBodies(state, static_cast<int>(state.range(0)), true); }
+BENCHMARK(BodyFrameHalfBehind)->ArgName("bodies")->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// The view test alone of 60 bodies, every other one behind the camera, as their draw makes it.
+void BodyViewTest(benchmark::State& state) {
+  constexpr int kBodies = 60;
+  Scene scene;
+  std::vector<std::unique_ptr<Built>> bodies;
+  for (int i = 0; i < kBodies; ++i) bodies.push_back(std::make_unique<Built>(BodySpec()));
+  std::vector<FMATRIX> places = Places(kBodies);
+  for (int i = 1; i < kBodies; i += 2) places[static_cast<size_t>(i)].m[3][2] = -400.0f;
+  for (int i = 0; i < kBodies; ++i) {
+    bodies[static_cast<size_t>(i)]->model.SetWorldMatrix(&places[static_cast<size_t>(i)]);
+    bodies[static_cast<size_t>(i)]->model.DrawNoUpdate();  // its skinning matrices
+  }
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  int outside = 0;
+  for (auto _ : state) {
+    outside = 0;
+    for (auto& body : bodies) {
+      FVECTOR point;
+      outside += Gs_IsModelOutsideView(body->model, gGraphEnv.bufferIndex, &point) ? 1 : 0;
+      benchmark::DoNotOptimize(point);
+    }
+  }
+  state.counters["outside"] = outside;
+}
+BENCHMARK(BodyViewTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
