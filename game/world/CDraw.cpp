@@ -301,6 +301,8 @@ int CDraw::Draw(const FMATRIX* world) {
     mModel.SetColor(static_cast<uint32_t>(gFog.mColor));
     const int32_t level = gFog.CalcMatrixFog(world != nullptr ? world : &mModel.mWorldMatrix);
     mEnvLevel = level;
+    // The fog level is the model's current alpha, and every part's fog value (x 16).
+    mModel.mColor[3] = level;
     const int parts = mModel.GetPartNum();
     for (int i = 0; i < parts; ++i) mModel.GetPart(i)->fog = level << 4;
   }

@@ -172,6 +172,7 @@ TEST_F(CDrawTest, TheDrawTakesTheFogLevelAtItsPositionUnlessTheTintIsLocked) {
   ASSERT_LT(level, 255);
   EXPECT_EQ(draw.GetEnvLevel(), level);
   EXPECT_EQ(draw.GetModel()->GetPart(0)->fog, level << 4);
+  EXPECT_EQ(draw.GetModel()->mColor[3], level) << "the current alpha";
   EXPECT_EQ(draw.GetModel()->mColor[0], 10) << "the fog colour";
   EXPECT_EQ(draw.GetModel()->mColor[2], 30);
 
@@ -181,6 +182,7 @@ TEST_F(CDrawTest, TheDrawTakesTheFogLevelAtItsPositionUnlessTheTintIsLocked) {
   flat.Draw(&at);
   EXPECT_EQ(flat.GetEnvLevel(), 255) << "the flat light locks the tint";
   EXPECT_EQ(flat.GetModel()->GetPart(0)->fog, 4080);
+  EXPECT_EQ(flat.GetModel()->mColor[3], 255);
   draw.Release();
   flat.Release();
 }
