@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char SOURCE[] = "high/CMotion";
-constexpr char HEADER[] = "high/motion/CMotion.h";
+constexpr char HEADER[] = "high/CMotion.h";
 
 // Rotation values are evaluated on the 16-bit angle grid: 0x10000 per turn.
 const float ANGLE16_PER_RADIAN = std::bit_cast<float>(0x4622F982u);

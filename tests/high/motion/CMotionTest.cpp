@@ -432,6 +432,7 @@ TEST_F(CMotionTest, GetBoneChecksTheIndexAndTheBinding) {
   std::vector<int> lines;
   for (const AssertReport& report : recorder.reports) lines.push_back(report.line);
   EXPECT_EQ(lines, (std::vector<int>{298, 298, 302}));
+  for (const AssertReport& report : recorder.reports) EXPECT_EQ(report.file, "high/CMotion.h") << "the player's header";
 }
 
 TEST_F(CMotionTest, MirrorAndSwap) {
