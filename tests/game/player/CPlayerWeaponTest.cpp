@@ -901,6 +901,17 @@ class CPlayerWeaponEffectTest : public test::EfcWorld {
     test::EfcWorld::TearDown();
   }
   rigs::TempInstall install_;
+
+  // The guitar in the player's hand, its hold 13 in the table, its string's effect registered.
+  CPlWpGuitar* MakeGuitar() {
+    install_.WriteText("data2/weapon_holds.txt", "guitar 13 4 0 0 9 0 0 0 0 0 0\n");
+    Register(EFFECT_KIND_VALUE, {668});
+    CPlayer* player = Player();
+    player->mWeaponId[0] = 3;
+    player->mWeaponIdInHand = 3;
+    InstallWeapon(3, {{}, JointModel(6), {}, Motions(5, 90.0f)});
+    return static_cast<CPlWpGuitar*>(CPlWpGuitar::Create(player, 3));
+  }
 };
 
 TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {
@@ -932,13 +943,8 @@ TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {
 }
 
 TEST_F(CPlayerWeaponEffectTest, TheGuitarStringHidesWithTheGuitar) {
-  install_.WriteText("data2/weapon_holds.txt", "guitar 13 4 0 0 9 0 0 0 0 0 0\n");
-  Register(EFFECT_KIND_VALUE, {668});
   CPlayer* player = Player();
-  player->mWeaponId[0] = 3;
-  player->mWeaponIdInHand = 3;
-  InstallWeapon(3, {{}, JointModel(6), {}, Motions(5, 90.0f)});
-  CPlWpGuitar* guitar = static_cast<CPlWpGuitar*>(CPlWpGuitar::Create(player, 3));
+  CPlWpGuitar* guitar = MakeGuitar();
   ASSERT_NE(guitar, nullptr);
   env->Frame();  // the first frames of the guitar and then its string
   HoldOn(player, 6, 13);
@@ -960,13 +966,7 @@ TEST_F(CPlayerWeaponEffectTest, TheGuitarStringHidesWithTheGuitar) {
 // The guitar is asked to end while an event holds the player's list: its string ends itself and
 // goes first, and the guitar's own end, once its list runs again, leaves the string's memory alone.
 TEST_F(CPlayerWeaponEffectTest, AGuitarEndedWhileItsListIsHeldLetsItsStringGoFirst) {
-  install_.WriteText("data2/weapon_holds.txt", "guitar 13 4 0 0 9 0 0 0 0 0 0\n");
-  Register(EFFECT_KIND_VALUE, {668});
-  CPlayer* player = Player();
-  player->mWeaponId[0] = 3;
-  player->mWeaponIdInHand = 3;
-  InstallWeapon(3, {{}, JointModel(6), {}, Motions(5, 90.0f)});
-  CPlWpGuitar* guitar = static_cast<CPlWpGuitar*>(CPlWpGuitar::Create(player, 3));
+  CPlWpGuitar* guitar = MakeGuitar();
   ASSERT_NE(guitar, nullptr);
   env->Frames(2);  // the first frames of the guitar and then its string
   const TWorkRef<CString> string = guitar->mString;

@@ -34,6 +34,22 @@ class CShadowModelTest : public ::testing::Test {
     Gs_SetShadowColor(0xFF080808);
   }
   void TearDown() override { Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr); }
+
+  // The model hidden with its shadow on, drawn 3 along x, and the shadow's light taken (the joint
+  // + (200, 300, 50)) at a fixed length of 10. False when the shadow would not go on.
+  static bool DrawHiddenWithShadow(CModel& m, CShadowModel& shadow) {
+    m.HideAllParts();
+    if (m.EnableShadow() != &shadow) return false;
+    FMATRIX moved;
+    Vu0UnitMatrix(&moved);
+    moved.m[3][0] = 3.0f;
+    m.Draw(&moved);
+    CLightMgr manager;
+    shadow.UpdateLight(&manager);
+    shadow.mFixedLengthOn = 1;
+    shadow.mFixedLength = 10.0f;
+    return true;
+  }
 };
 
 TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) {
@@ -116,19 +132,8 @@ TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {
   ShwSpec spec;
   spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{0.0f, 10.0f, 0.0f}, {1.0f, 10.0f, 0.0f}, {0.0f, 10.0f, 1.0f}}}};
   BuiltShadow shadow(model.model, spec);
-  CModel& m = model.model;
-  m.HideAllParts();
-  ASSERT_EQ(m.EnableShadow(), &shadow.shadow);
-  FMATRIX moved;
-  Vu0UnitMatrix(&moved);
-  moved.m[3][0] = 3.0f;
-  m.Draw(&moved);
+  ASSERT_TRUE(DrawHiddenWithShadow(model.model, shadow.shadow));
   EXPECT_EQ(Gs_GetLayerCommands(10), nullptr) << "the hidden model draws nothing";
-
-  CLightMgr manager;
-  shadow.shadow.UpdateLight(&manager);  // the light stands at the joint + (200, 300, 50)
-  shadow.shadow.mFixedLengthOn = 1;
-  shadow.shadow.mFixedLength = 10.0f;
   Gs_SetShadowHeight(-1.0f);
   shadow.shadow.Draw();
   const GsDrawCommand* command = Gs_GetLayerCommands(5);
@@ -159,16 +164,7 @@ TEST_F(CShadowModelTest, ShadowVerticesFollowTheLightToTheBit) {
   spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, corners}};
   BuiltShadow shadow(model.model, spec);
   CModel& m = model.model;
-  m.HideAllParts();
-  ASSERT_EQ(m.EnableShadow(), &shadow.shadow);
-  FMATRIX moved;
-  Vu0UnitMatrix(&moved);
-  moved.m[3][0] = 3.0f;
-  m.Draw(&moved);
-  CLightMgr manager;
-  shadow.shadow.UpdateLight(&manager);
-  shadow.shadow.mFixedLengthOn = 1;
-  shadow.shadow.mFixedLength = 10.0f;
+  ASSERT_TRUE(DrawHiddenWithShadow(m, shadow.shadow));
   constexpr float kHeight = 13.7f;
   Gs_SetShadowHeight(kHeight);
   shadow.shadow.Draw();

@@ -121,11 +121,12 @@ class KesrinRoomTest : public ::testing::Test {
     return player;
   }
   // The first character as the main player, on its feet.
-  void MakeTavre() {
+  // Tavre with the sword alone, in the given style (5 splits him: he makes his double).
+  void MakeTavre(int style = 2) {
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.style = 2;
+    status.style = static_cast<decltype(status.style)>(style);
     tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
     ASSERT_NE(tavre_, nullptr);
     ASSERT_TRUE(tavre_->IsDataBound());
@@ -227,11 +228,7 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
 // frames nor his own end (the test's) read it.
 TEST_F(KesrinRoomTest, ADoubleThatWentFirstIsLetGoUnread) {
   Mount();
-  SPlayerStatus status{};
-  status.weaponId[0] = 0;
-  status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-  status.style = 5;
-  tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
+  MakeTavre(5);
   ASSERT_NE(tavre_, nullptr);
   CPlayer* copy = tavre_->mSplitPlayer.Get();
   ASSERT_NE(copy, nullptr);
@@ -275,13 +272,9 @@ TEST_F(KesrinRoomTest, ACameraCutHoldsTheSecondPlayersStickReferenceForTheDouble
       MakeTavre();
       CPlTavre::StartPartner();
     } else {
-      SPlayerStatus status{};
-      status.weaponId[0] = 0;
-      status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-      status.style = 5;
-      tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
-      ASSERT_NE(tavre_, nullptr);
+      MakeTavre(5);
     }
+    ASSERT_NE(tavre_, nullptr);
     CPlayer* second = tavre_->mSplitPlayer.Get();
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(room_->mediator.mpPlayer[1], second);
