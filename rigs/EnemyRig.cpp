@@ -17,6 +17,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "formats/PackageWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "formats/DemoPackageWriter.h"
 #include "rigs/DrawRig.h"
 #include "formats/ModelWriter.h"
@@ -47,6 +48,7 @@ EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
   const MdlBytes model = WriteModel(Skeleton(spec.joints, spec.parts));
   std::vector<std::optional<PackageBytes>> items(7);
   items[ENEMY_ITEM_MODEL] = model.bytes;
+  if (spec.palettes > 0) items[ENEMY_ITEM_TEXTURES] = formats::SolidTexturePackage(spec.palettes, 0x80808080);
   items[ENEMY_ITEM_MOTIONS] = formats::WritePackage(motions);
   items[ENEMY_ITEM_TABLE] = WriteCharTable(table);
   if (spec.ghost) items[ENEMY_ITEM_GHOST] = model.bytes;
@@ -82,7 +84,10 @@ bool RigEnemy::Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackag
   enemy->SetMotionTables(enemy->motionTable, kMotionPairs, enemy->motionTable, kMotionPairs);
   uint32_t size = 0;
   void* model = package->Item(ENEMY_ITEM_MODEL, &size);
-  if (model == nullptr || !enemy->mDrawBody.SetModel(model, nullptr, 0)) return false;
+  uint32_t texturesSize = 0;
+  const void* textures = package->Item(ENEMY_ITEM_TEXTURES, &texturesSize);
+  if (textures != nullptr) enemy->mDrawBody.SetTexFlag(1);
+  if (model == nullptr || !enemy->mDrawBody.SetModel(model, textures, texturesSize)) return false;
   enemy->mDrawBody.AttachMotion(package->Motions(), enemy->mpJointWork);
   enemy->mDeathParam[1] = package->Motions();
   uint32_t tableSize = 0;

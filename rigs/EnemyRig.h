@@ -10,7 +10,8 @@
 //   world.Effects()                 // the effect works alive: kind, number, how they hang on joints
 //
 // - EnemyPackage: a resource package as the game loader holds one: item 0 the body model (a chain
-//   of `joints` joints, one part per joint up to `parts`), 1 textures (none), 2 the motion bank,
+//   of `joints` joints, one part per joint up to `parts`), 1 textures (none unless `palettes`:
+//   then the body takes them with custom palettes, as a draw with texture flag 1 does), 2 the motion bank,
 //   3 the character table, 4 the death-ghost model (the same skeleton), 5 the collision list,
 //   6 the shape records. Items are bound on construction (models relocated in place).
 // - Motions: a motion must name every joint of the skeleton it plays on (the motion player
@@ -71,6 +72,7 @@ struct EnemyPackageSpec {
   std::vector<uint8_t> collisionList;         // 4-byte entries
   std::vector<uint8_t> shapes;                // 80-byte records
   bool ghost = true;                          // item 4 present
+  int palettes = 0;  // > 0: item 1 holds that many textures, bound with custom palettes
 };
 
 // The default package with another joint count or without its ghost.

@@ -451,10 +451,13 @@ void CNonPlayerDeath::StartDeath() {
 
 void CNonPlayerDeath::SetTint(const SDeathTint& tint) {
   if (mDrawBody.IsModelSet() == 0) return;
-  mDrawBody.SetMaterialColorA(0, tint.color[0]);
-  mDrawBody.SetMaterialColorB(0, tint.color[1]);
-  mDrawBody.SetMaterialAlphaA(0, tint.alpha[0]);
-  mDrawBody.SetMaterialAlphaB(0, tint.alpha[1]);
+  // Both colour layers of the body take the tint.
+  for (int layer = 0; layer < 2; ++layer) {
+    mDrawBody.SetMaterialColorA(layer, tint.color[0]);
+    mDrawBody.SetMaterialColorB(layer, tint.color[1]);
+    mDrawBody.SetMaterialAlphaA(layer, tint.alpha[0]);
+    mDrawBody.SetMaterialAlphaB(layer, tint.alpha[1]);
+  }
 }
 
 void CNonPlayerDeath::StartPartFade(int group) {

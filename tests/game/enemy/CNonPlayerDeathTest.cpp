@@ -632,6 +632,42 @@ TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
   EXPECT_EQ(bare->GetLifeState(), WORK_STATE_KILL_REQUESTED) << "no model: the burst still ends it";
 }
 
+// The burst and burn deaths tint colour layers 0 and 1 of the body alike (0xAABBGGRR words after
+// the death's first frame); a third layer keeps its own.
+TEST(CNonPlayerDeathTint, TheBurstAndBurnDeathsTintColourLayers0And1) {
+  const struct {
+    int reaction;
+    uint32_t from, to;
+  } cases[] = {
+      {999, 0x8022242Bu, 0x6E546777u},  // 22 24 2B and 54 67 77, alphas 128 and 110
+      {995, 0x003C4241u, 0x00617175u},  // 3C 42 41 and 61 71 75, alphas rising from 0
+  };
+  for (const auto& c : cases) {
+    rigs::EnemyWorld world;
+    rigs::Room room;
+    rigs::EnemyPackageSpec spec = rigs::PackageOf(39);
+    spec.palettes = 3;
+    rigs::EnemyPackage package(spec);
+    const SEnemyCreateData record = rigs::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+    rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
+    ASSERT_NE(enemy, nullptr);
+    room.enemySets.AddEnemy(enemy);
+    world.Frames(1);
+    const CModel* model = enemy->mDrawBody.GetModel();
+    ASSERT_NE(model->mpCluts, nullptr);
+    ASSERT_EQ(model->mTextureNum, 3);
+    const SMdlClut third = model->mpCluts[2];
+    enemy->SetReaction(c.reaction, nullptr);
+    world.Frames(1);
+    for (int layer = 0; layer < 2; ++layer) {
+      EXPECT_EQ(model->mpCluts[layer].from, c.from) << c.reaction << ", layer " << layer;
+      EXPECT_EQ(model->mpCluts[layer].to, c.to) << c.reaction << ", layer " << layer;
+    }
+    EXPECT_EQ(model->mpCluts[2].from, third.from) << c.reaction;
+    EXPECT_EQ(model->mpCluts[2].to, third.to) << c.reaction;
+  }
+}
+
 TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
   EXPECT_NE(enemy->GetJointWork(22), nullptr);
   EXPECT_EQ(enemy->GetJointWork(23), nullptr);
