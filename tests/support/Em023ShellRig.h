@@ -84,6 +84,15 @@ struct Em023ShellRig : Em023SoundFirst {
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
+  // Segment i broken as hits break it: one hit point a hit, of a class that takes nothing from the
+  // head's vitality.
+  void BreakSegment(int i) {
+    CEm023Body* body = boss->Segment(i);
+    SAttackStatus noDamage{};
+    noDamage.hitType = 2;
+    const FVECTOR at = body->mPos;
+    while (body->mHitPoint > 0) body->Damage(&noDamage, nullptr, &at);
+  }
   // The same inside the collision frame, the target's volumes entered first (as the player's are).
   void CollisionFrame(Em023Target& target) {
     room.collisionGame.BeginFrame();

@@ -104,7 +104,7 @@ TEST_F(Em023Orb, TheBurstsLargerSphereStrikesInTheFrameOfTheBurst) {
 TEST_F(Em023Orb, ABrokenSegmentsOrbBurstsAtTheLaunchInsteadOfFlying) {
   CEm023Shl00* orb = Make(1, 0);
   for (int frame = 0; frame < 30; ++frame) Frame();
-  boss->Segment(1)->mHitPoint = 0;
+  BreakSegment(1);
   bool burst = false;
   for (int frame = 0; frame < 60 && !burst; ++frame) {
     Frame();

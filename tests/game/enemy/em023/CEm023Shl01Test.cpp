@@ -114,7 +114,7 @@ TEST_F(Em023Column, ABrokenSegmentsColumnEndsAtTheLaunchWithoutDropping) {
   ASSERT_NE(column, nullptr);
   CWorkRef ref = CWorkRef::Of(column);
   Frames(5);
-  boss->Segment(1)->mHitPoint = 0;
+  BreakSegment(1);
   // Set-up, attach, then 60 frames of hold and 40 for body index 1.
   int frames = 0;
   while (ref.Get() != nullptr && frames < 200) {

@@ -15,7 +15,7 @@ struct Em023Beam : ::testing::Test, Em023ShellRig {};
 TEST_F(Em023Beam, TheBossLaysTwoBeamsOnEachEvenSegmentWithHitPoints) {
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->mBodyNum, 7);
-  boss->Segment(2)->mHitPoint = 0;
+  BreakSegment(2);
   boss->AttackShl02();
   // Segments 0, 4 and 6 (2 is broken; odd ones never carry a beam).
   EXPECT_EQ(boss->mShlNum[EM023_LIST_SHL02], 6);
@@ -64,7 +64,7 @@ TEST_F(Em023Beam, ABrokenSegmentEndsTheBeamWithTwoBursts) {
   CWorkRef ref = CWorkRef::Of(beam);
   Frames(10);
   ASSERT_NE(ref.Get(), nullptr);
-  boss->Segment(2)->mHitPoint = 0;
+  BreakSegment(2);
   Frame();
   EXPECT_EQ(ref.Get(), nullptr);
   EXPECT_EQ(CountEffects(3, 828), 2);
