@@ -4,10 +4,12 @@
 #include "gs/GsModel.h"
 #include "gs/GsReport.h"
 #include "gs/GsShader.h"
+#include "gs/GsSkinQueue.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
 #include "gs/GsTexture.h"
 #include "host/Clock.h"
+#include "low/KernelProbe.h"
 #include "win32/WinSettings.h"
 
 #include <atomic>
@@ -296,6 +298,11 @@ void Gs_BeginScene() {
 }
 
 void Gs_EndScene() {
+  // The frame's skinning ends before the layers draw from the stores.
+  {
+    const KernelProbeScope probe(KERNEL_PROBE_MODEL);
+    Gs_FinishSkinning();
+  }
   DeviceGlobals& g = G();
   if (g.device == nullptr) return;
   if (g.sceneOpen != 0) {

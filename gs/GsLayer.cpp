@@ -2,6 +2,7 @@
 
 #include "gs/GsDevice.h"
 #include "gs/GsReport.h"
+#include "gs/GsSkinQueue.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
 #include "low/KernelStep.h"
@@ -60,6 +61,7 @@ size_t BlockBytes(uint32_t size) { return sizeof(StoreBlock) + size_t{STORE_BLOC
 const uint32_t LEAD_IN[7] = {0, 1, 1, 2, 2, 2, 0};
 
 int32_t UploadAndBind(int format) {
+  Gs_FinishSkinning();
   Store& store = gStores[format];
   VertexBuffer& vb = gBuffers[format];
   int32_t hr = host::GFX_OK;
@@ -371,6 +373,7 @@ uint32_t Gs_LastVertexHandle(int format) {
 }
 
 const void* Gs_GetVertex(uint32_t handle) {
+  Gs_FinishSkinning();
   const int format = static_cast<int>(handle & 3);
   uint32_t index = handle >> 2;
   if (format == 0 || index >= gStores[format].count) return nullptr;
@@ -495,6 +498,7 @@ void Gs_LayerCommandListener(int event, host::GfxDevice*) {
 
 void Gs_VertexStoreListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_FRAME_END) {
+    Gs_FinishSkinning();
     for (Store& s : gStores) {
       s.current = nullptr;
       s.write = s.end = nullptr;

@@ -13,6 +13,7 @@
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsModelBound.h"
+#include "gs/GsSkinQueue.h"
 #include "gs/GsState.h"
 #include "high/model/CModel.h"
 #include "high/model/CShadowModel.h"
@@ -102,6 +103,7 @@ GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int k
 // Texture coordinates in texture widths from a material's 12-bit stream and offset of a buffer.
 struct TexCoordStream {
   explicit TexCoordStream(const SMdlMaterialBuffer& in) : stream(in.uvs), u(in.uvRecord.u), v(in.uvRecord.v) {}
+  TexCoordStream(const uint8_t* uvs, int32_t uOffset, int32_t vOffset) : stream(uvs), u(uOffset), v(vOffset) {}
 
   [[gnu::always_inline]] void At(uint32_t vertex, float* s, float* t) const {
     if (stream == nullptr) {
@@ -299,7 +301,7 @@ template <class V>
 // side.
 template <class V>
 [[gnu::always_inline]] inline void ToUnitScalePair(V& a, V& b) {
-  const auto inRange = a < 0x1p126f & b < 0x1p126f;
+  const auto inRange = (a < 0x1p126f) & (b < 0x1p126f);
   bool all = true;
   for (size_t lane = 0; lane < sizeof(V) / sizeof(float); ++lane) all = all && inRange[lane] != 0;
   if (!all) {
@@ -732,10 +734,16 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 #endif
 
 // The streams of a material's vertices next.. next + BATCH - 1 (those it has) asked into the
-// cache while the batch before them is converted.
-[[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount) {
+// cache while the batch before them is converted; only their strip flags when the workers skin
+// them, as the draw reads nothing else of them.
+[[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount,
+                                                 bool flagsOnly = false) {
   if (next >= vertexCount) return;
   const uint32_t n = std::min(BATCH, vertexCount - next);
+  if (flagsOnly) {
+    PrefetchBytes(in.flags + MDL_FLAG_BYTES * next, MDL_FLAG_BYTES * n);
+    return;
+  }
   PrefetchBytes(in.positions + 12 * next, 12 * n);
   if (in.normals != nullptr) PrefetchBytes(in.normals + 12 * next, 12 * n);
   PrefetchBytes(in.joints + MDL_SKIN_BYTES * next, MDL_SKIN_BYTES * n);
@@ -766,7 +774,7 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 // this frame. While part i is drawn, what the next ones read is asked into the cache a stage a
 // part, each stage reading only what the one before asked for: the records of part i - 2 and the
 // first vertices of part i - 1's materials (whose records PrefetchMaterials asked for).
-void PrefetchParts(const CModel& model, int i, int b) {
+void PrefetchParts(const CModel& model, int i, int b, bool flagsOnly) {
   const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
   if (i >= 2) PrefetchBytes(&parts[i - 2], sizeof(SMdlPart));
   if (i >= 1) {
@@ -775,7 +783,7 @@ void PrefetchParts(const CModel& model, int i, int b) {
       const SMdlMaterial& mat = part.materials[m];
       const SMdlMaterialBuffer& in = mat.Buffer(b);
       if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
-      PrefetchBatch(SkinStreams{nullptr, in.positions, in.normals, in.skin, in.flags}, in.uvs, 0, mat.vertexCount);
+      PrefetchBatch(SkinStreams{nullptr, in.positions, in.normals, in.skin, in.flags}, in.uvs, 0, mat.vertexCount, flagsOnly);
     }
   }
 }
@@ -804,9 +812,36 @@ SkinBatchFunction ChosenSkinBatch() {
 using SkinWritePlainFunction = uint32_t (*)(const SkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count,
                                             uint8_t* out, uint32_t diffuse, uint32_t specular, SkinnedBatch* rest);
 
+#if defined(__x86_64__)
+// A queued job, skinned and written a batch at a time from its first vertex, as the draw would
+// have written each batch in place.
+void RunSkinJob(const GsSkinJob& job) {
+  const SkinStreams streams{job.skin, job.positions, job.normals, job.joints, job.flags};
+  const TexCoordStream coords(job.uvs, job.u, job.v);
+  const uint32_t end = job.first + job.count;
+  SkinnedBatch rest;
+  for (uint32_t first = job.first; first < end; first += BATCH) {
+    const uint32_t count = std::min(BATCH, end - first);
+    PrefetchBatch(streams, coords.stream, first + BATCH, end);
+    SkinWritePlainWide(streams, coords, first, count, job.out + sizeof(GsVertexLit) * (first - job.first), job.diffuse, job.specular, &rest);
+  }
+}
+
+// The plain writer's place taken by the queue: the batch is handed to the workers, and its strip
+// flags (which skinning only passes on) are read here.
+uint32_t QueueSkinWritePlain(const SkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count, uint8_t* out,
+                             uint32_t diffuse, uint32_t specular, SkinnedBatch*) {
+  Gs_QueueSkinning(GsSkinJob{in.skin, in.positions, in.normals, in.joints, in.flags, coords.stream, coords.u, coords.v, out, first,
+                             count, diffuse, specular},
+                   RunSkinJob);
+  return StripBits(in.flags, first, count);
+}
+#endif
+
 SkinWritePlainFunction ChosenSkinWritePlain() {
 #if defined(__x86_64__)
-  return WideSkinning() ? SkinWritePlainWide : nullptr;
+  if (!WideSkinning()) return nullptr;
+  return Gs_IsSkinningQueued() ? QueueSkinWritePlain : SkinWritePlainWide;
 #else
   return nullptr;
 #endif
@@ -982,6 +1017,13 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
   const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
+  // Jobs of this draw may read the skinning matrices until the queue's round ends.
+  if (!outside) model->mSkinRound = Gs_GetSkinningRound();
+#if defined(__x86_64__)
+  const bool queued = skinWritePlain == QueueSkinWritePlain;
+#else
+  const bool queued = false;
+#endif
   // The first parts' records, before the parts ask for those after them.
   for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
     PrefetchBytes(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
@@ -1033,7 +1075,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       }
     }
 
-    PrefetchParts(*model, i, b);
+    PrefetchParts(*model, i, b, queued);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
       const SMdlMaterialBuffer& in = mat.Buffer(b);
@@ -1088,7 +1130,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       };
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
-        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
+        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount, queued && plain);
         gSkinnedVertices += count;
         uint32_t i = 0;
         if (plain && skinWritePlain != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "low/KernelAssert.h"
 #include "low/KernelCHeapMgr.h"
+#include "low/KernelFence.h"
 #include "low/KernelPoison.h"
 
 namespace {
@@ -141,6 +142,7 @@ bool CHeapFrame::Release() {
   const bool held = heap_ != nullptr && firstBlock_ >= 0;
   if (held) {
     const size_t bytes = static_cast<size_t>(heap_->blockSize) * static_cast<size_t>(blockCount_);
+    KernelFence();  // no work beside the frame still reads the run
     if (sReleaseWatch != nullptr) sReleaseWatch(address_, bytes);
     KernelPoison(address_, bytes);
     heap_->ReturnBlocks(firstBlock_, blockCount_);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "low/KernelAssert.h"
+#include "low/KernelFence.h"
 
 namespace {
 constexpr const char* kSource = "low/KernelCHeapMgr";
@@ -31,7 +32,9 @@ bool CHeapMgr::Init(void* pTop, int blockSizeIn, int sizeIn, int shift) {
   const uintptr_t afterMap = reinterpret_cast<uintptr_t>(map) + static_cast<uintptr_t>(blockCount);
   const uintptr_t aligned = (afterMap + align - 1) & ~static_cast<uintptr_t>(align - 1);
   data = map + (aligned - reinterpret_cast<uintptr_t>(map));
-  // The owner hands the whole area over (it may have held another heap before).
+  // The owner hands the whole area over (it may have held another heap before), which nothing
+  // beside the frame may still read.
+  KernelFence();
   KernelUnpoison(map, static_cast<size_t>(sizeIn));
   std::memset(map, 0xFF, static_cast<size_t>(sizeIn));
   std::memset(map, 0, static_cast<size_t>(blockCount));

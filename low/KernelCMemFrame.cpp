@@ -2,6 +2,7 @@
 
 #include "low/KernelAssert.h"
 #include "low/KernelCMemMgr.h"
+#include "low/KernelFence.h"
 #include "low/KernelPoison.h"
 
 namespace {
@@ -53,6 +54,7 @@ bool CMemFrame::Close() {
   --manager_->depth;
   // Everything the frame handed out is given back.
   if (savedTop_ < manager_->current) {
+    KernelFence();  // no work beside the frame still reads it
     KernelPoison(reinterpret_cast<const void*>(savedTop_), manager_->current - savedTop_);
   }
   manager_->current = savedTop_;

@@ -1,6 +1,7 @@
 #include "low/KernelCMemMgr.h"
 
 #include "low/KernelAssert.h"
+#include "low/KernelFence.h"
 #include "low/KernelPoison.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool CMemMgr::Init(void* top, int sizeIn, int shift) {
     current = end = 0;
     return true;
   }
+  KernelFence();  // the area may have held memory that work beside the frame still reads
   const uintptr_t mask = (uintptr_t{1} << shift) - 1;
   const uintptr_t top32 = reinterpret_cast<uintptr_t>(top);
   KernelAssert((top32 & mask) == 0, "false", kSource, __LINE__);

@@ -1,9 +1,11 @@
 // The whole game in a busy room (BusyRoom.h): the player fighting thirty enemies of four kinds with
 // their shells and effects, the head-up display and the stage with its scenery. One benchmark
-// iteration is one pass of the frame loop, drawing on; its time is the game thread's CPU time for
-// the update and the draw submission (skinning and every other vertex the frame queues included),
-// without the rendering layer's replay of the draw layers to the device, which is the driver's work
-// (its time is the counter replay_us).
+// iteration is one pass of the frame loop, drawing on; its time is the frame's elapsed time for the
+// update and the draw submission (skinning and every other vertex the frame queues included, the
+// skinning workers' beside it ended), without the rendering layer's replay of the draw layers to
+// the device, which is the driver's work (its time is the counter replay_us). The counter cpu_us is
+// the processor time of every thread of the process over the same span: the frame's thread and the
+// skinning workers together.
 //
 // The counters give the shares of the frame (percent of it, from marks timed on further frames
 // after the measured ones; each moment counts for the innermost mark, so that the enemies' share
@@ -38,6 +40,7 @@
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsModel.h"
+#include "gs/GsSkinQueue.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelProbe.h"
 #include "rigs/TempDir.h"
@@ -50,9 +53,9 @@ constexpr int kShareFrames = 300;
 constexpr int kAttackButton = 1;
 constexpr int kLockOnButton = 5;
 
-int64_t ThreadNanoseconds() {
+int64_t ProcessNanoseconds() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
@@ -73,8 +76,10 @@ int64_t Ticks() {
 // The replay of the draw layers, from the device's clear to the frame's end, on both clocks.
 struct Replay {
   uint32_t vertices = 0;  // queued in the frame's vertex stores
-  int64_t clearedCpu = -1;
+  int64_t clearedWall = -1;
+  int64_t clearedCpu = 0;
   int64_t clearedTicks = 0;
+  int64_t wall = 0;
   int64_t cpu = 0;
   int64_t ticks = 0;
 };
@@ -85,11 +90,13 @@ void ReplayListener(int event, host::GfxDevice*) {
     gReplay.vertices = 0;
     for (const int format : {GS_VERTEX_LIT, GS_VERTEX_SCREEN, GS_VERTEX_WORLD}) gReplay.vertices += Gs_NextVertexHandle(format) >> 2;
     gReplay.clearedTicks = Ticks();
-    gReplay.clearedCpu = ThreadNanoseconds();
-  } else if (event == GS_EVENT_FRAME_END && gReplay.clearedCpu >= 0) {
-    gReplay.cpu += ThreadNanoseconds() - gReplay.clearedCpu;
+    gReplay.clearedCpu = ProcessNanoseconds();
+    gReplay.clearedWall = WallNanoseconds();
+  } else if (event == GS_EVENT_FRAME_END && gReplay.clearedWall >= 0) {
+    gReplay.wall += WallNanoseconds() - gReplay.clearedWall;
+    gReplay.cpu += ProcessNanoseconds() - gReplay.clearedCpu;
     gReplay.ticks += Ticks() - gReplay.clearedTicks;
-    gReplay.clearedCpu = -1;
+    gReplay.clearedWall = -1;
   }
 }
 
@@ -155,7 +162,7 @@ void Play(rigs::GameRun& game, int f) {
   }
 }
 
-void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
+void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising, int workers = -1) {
   static const bool listening = [] {
     Gs_AddDeviceListener(ReplayListener);
     return true;
@@ -167,6 +174,12 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
     state.SkipWithError(error.c_str());
     return;
   }
+  const int defaultWorkers = Gs_GetSkinningWorkers();
+  if (workers >= 0) Gs_SetSkinningWorkers(workers);
+  struct RestoreWorkers {
+    int workers;
+    ~RestoreWorkers() { Gs_SetSkinningWorkers(workers); }
+  } restore{defaultWorkers};
   rigs::GameRun game(install.path() + "/");
   if (game.started() != 0 || !bench::ToFirstRoom(game)) {
     state.SkipWithError("the busy room did not come");
@@ -185,6 +198,7 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   }
   Gs_GetDevice()->SetRasterising(rasterising);
   int64_t replay = 0;
+  int64_t cpu = 0;
   double live = 0.0;
   double shells = 0.0;
   double effects = 0.0;
@@ -192,12 +206,15 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   const int killsBefore = Kills();
   for (auto _ : state) {
     Play(game, frame++);
+    gReplay.wall = 0;
     gReplay.cpu = 0;
-    const int64_t start = ThreadNanoseconds();
+    const int64_t startCpu = ProcessNanoseconds();
+    const int64_t start = WallNanoseconds();
     game.Frame();
-    const int64_t spent = ThreadNanoseconds() - start - gReplay.cpu;
+    const int64_t spent = WallNanoseconds() - start - gReplay.wall;
+    cpu += ProcessNanoseconds() - startCpu - gReplay.cpu;
     state.SetIterationTime(static_cast<double>(spent) * 1e-9);
-    replay += gReplay.cpu;
+    replay += gReplay.wall;
     live += LiveEnemies();
     shells += Works(8, 9);
     effects += Works(10, 14);
@@ -205,6 +222,7 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["replay_us"] = static_cast<double>(replay) * 1e-3 / frames;
+  state.counters["cpu_us"] = static_cast<double>(cpu) * 1e-3 / frames;
   state.counters["enemies"] = live / frames;
   state.counters["shells"] = shells / frames;
   state.counters["effects"] = effects / frames;
@@ -253,5 +271,9 @@ void BM_BusyRoomGrowth(benchmark::State& state) {
   RunBusyRoom(state, static_cast<int>(state.range(0)), state.range(1) != 0);
 }
 BENCHMARK(BM_BusyRoomGrowth)->ArgNames({"enemies", "raster"})->ArgsProduct({{10, 30, 60}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(bench::FixedCount(kMeasuredFrames));
+
+// The 60-enemy room with 0 (skinning in place on the frame's thread) to 3 skinning workers.
+void BM_BusyRoomWorkers(benchmark::State& state) { RunBusyRoom(state, 60, false, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_BusyRoomWorkers)->ArgName("workers")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(bench::FixedCount(kMeasuredFrames));
 
 }  // namespace

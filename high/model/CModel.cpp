@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gs/GsReport.h"
+#include "gs/GsSkinQueue.h"
 #include "gs/GsTexture.h"
 #include "high/work/CWorkRate.h"
 #include "high/model/MdlFile.h"
@@ -768,6 +769,8 @@ uint32_t CModel::SetVertexColorEfm(uint32_t color) { return SetVertexColor(*this
 uint32_t CModel::SetVertexColorScm(uint32_t color) { return SetVertexColor(*this, MDL_KIND_SCM, color); }
 
 void CModel::Clear() {
+  // Jobs of a draw of this round may still read the instance's matrices and streams.
+  if (mSkinRound == Gs_GetSkinningRound()) Gs_FinishSkinning();
   // The textures this instance uploaded, or decoded from its own palettes, are registered with
   // the rendering layer under their records in the work memory.
   if (mpTextures != nullptr) {

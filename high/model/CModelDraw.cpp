@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gs/GsModel.h"
+#include "gs/GsSkinQueue.h"
 #include "high/work/CView.h"
 #include "high/model/MdlFile.h"
 #include "low/EngineDma.h"
@@ -88,6 +89,8 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
+  // Jobs of an earlier draw of this round may still read the matrices.
+  if (mSkinRound == Gs_GetSkinningRound()) Gs_FinishSkinning();
   FetchSkinInputs(buffer);
   for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpInverseBinds[j]);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;

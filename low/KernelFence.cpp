@@ -1,0 +1,3 @@
+#include "low/KernelFence.h"
+
+KernelFenceWait gKernelFenceWait = nullptr;
