@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
@@ -26,7 +27,6 @@
 #include "rigs/ScriptedPad.h"
 #include "formats/SoundWriter.h"
 #include "tests/support/StepRecorder.h"
-#include "tests/support/TavreRoom.h"
 #include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -142,7 +142,7 @@ TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
 
 // The double of the splitting style, made by the first character's set-up in style 5; the split
 // drains 10 of the gauge a frame (status parameter 93).
-class CPlayerSplitMoveTest : public test::TavreRoom {
+class CPlayerSplitMoveTest : public fake::TavreRoom {
  protected:
   void SetUp() override {
     Mount(CPlKesrin::kEntry11Size, {{93, 10.0f}});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
@@ -8,7 +9,6 @@
 #include "tests/support/AssertRecorder.h"
 #include "rigs/EffectEnv.h"
 #include "tests/support/RoomFixture.h"
-#include "tests/support/TavreRoom.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class CPlayerStyleActionTest : public ::testing::Test {
   }
 
   // One frame of pad words: held, and what changed since the last call.
-  void Pad(uint16_t held) { test::PadWords(player_.mInput, held); }
+  void Pad(uint16_t held) { fake::PadWords(player_.mInput, held); }
 
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
@@ -217,7 +217,7 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
 
 // The first character in the splitting style, his double made by his set-up. His data: a split
 // cooldown of 90, a transformation timer of 20 frames and a transformed form that costs no gauge.
-class CPlayerSplitStyleTest : public test::TavreRoom {
+class CPlayerSplitStyleTest : public fake::TavreRoom {
  protected:
   void SetUp() override {
     Mount(CPlKesrin::kEntry11Size, {{PL_PARAM_SPLIT_COOLDOWN, 90.0f}, {PL_PARAM_TRANSFORM_COOLDOWN, 20.0f}, {94, 0.0f}});

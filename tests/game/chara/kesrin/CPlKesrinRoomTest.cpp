@@ -19,14 +19,14 @@
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/TavreRoom.h"
 #include "formats/CameraAreaWriter.h"
 #include "rigs/FakePlayer.h"
 
 namespace {
 
-class KesrinRoomTest : public test::TavreRoom {};
+class KesrinRoomTest : public fake::TavreRoom {};
 
 TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithinSixtyFrames) {
   Mount();
