@@ -31,6 +31,16 @@ inline int Em023SoundEntry(rigs::SoundCapture& sounds, int number) {
   return entry;
 }
 
+// Segment i of the boss broken as hits break it: one hit point a hit, of a class that takes
+// nothing from the head's vitality.
+inline void BreakSegment(CEm023* boss, int i) {
+  CEm023Body* body = boss->Segment(i);
+  SAttackStatus noDamage{};
+  noDamage.hitType = 2;
+  const FVECTOR at = body->mPos;
+  while (body->mHitPoint > 0) body->Damage(&noDamage, nullptr, &at);
+}
+
 // A target on the player's side for the shells' attacks: a defence sphere of radius 10, far below
 // the room until the test places it.
 struct Em023Target : CollisionActor {
@@ -84,15 +94,7 @@ struct Em023ShellRig : Em023SoundFirst {
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
-  // Segment i broken as hits break it: one hit point a hit, of a class that takes nothing from the
-  // head's vitality.
-  void BreakSegment(int i) {
-    CEm023Body* body = boss->Segment(i);
-    SAttackStatus noDamage{};
-    noDamage.hitType = 2;
-    const FVECTOR at = body->mPos;
-    while (body->mHitPoint > 0) body->Damage(&noDamage, nullptr, &at);
-  }
+  void BreakSegment(int i) { test::BreakSegment(boss, i); }
   // The same inside the collision frame, the target's volumes entered first (as the player's are).
   void CollisionFrame(Em023Target& target) {
     room.collisionGame.BeginFrame();

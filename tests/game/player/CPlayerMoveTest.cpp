@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
@@ -139,38 +140,54 @@ TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
   }
 }
 
-TEST_F(CPlayerMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
-  fake::LinkedSplitPlayer split;
-  split.mPlayerNo = 1;
-  player_.mSplitPlayer = &split;
-  player_.mStyle = 5;
-  player_.mStyleState = 1;
-  player_.mDtGauge = 1000.0f;
-  ASSERT_TRUE(player_.mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES));
+// The double of the splitting style, made by the first character's set-up in style 5; the split
+// drains 10 of the gauge a frame (status parameter 93).
+class CPlayerSplitMoveTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount(CPlKesrin::kEntry11Size, {{93, 10.0f}});
+    MakeTavre(5);
+  }
+};
+
+TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
+  CPlayer* const split = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(split, nullptr);
+  // The split starts on a Circle press with the lock-on button held.
+  tavre_->mDtGauge = 10000.0f;
+  Pad(PAD_R1);
+  Pad(PAD_R1 | PAD_CIRCLE);
+  ASSERT_TRUE(tavre_->CheckStyleAction());
+  ASSERT_EQ(tavre_->mStyleState, 1);
+  Pad(0);
   for (const auto& [level, delay] : {std::pair{0, 1}, std::pair{1, 30}, std::pair{2, 60}}) {
-    player_.mKeyDelayLevel = level;
+    ASSERT_EQ(tavre_->mKeyDelayLevel, level);
     for (uint16_t frame = 1; frame <= 130; ++frame) {
-      player_.mInput.mPadOn = frame;
-      player_.mInput.mFaceToCamera = static_cast<uint16_t>(frame + 1000);
-      player_.SplitInputStep(true);
+      tavre_->mInput.mPadOn = frame;
+      tavre_->mInput.mFaceToCamera = static_cast<uint16_t>(frame + 1000);
+      tavre_->SplitInputStep(true);
       if (frame > 70) {
-        ASSERT_EQ(split.mInput.mPadOn, frame - delay) << level;
-        ASSERT_EQ(split.mInput.mFaceToCamera, frame - delay + 1000) << "the whole record";
+        ASSERT_EQ(split->mInput.mPadOn, frame - delay) << level;
+        ASSERT_EQ(split->mInput.mFaceToCamera, frame - delay + 1000) << "the whole record";
       }
     }
+    // L1 sets the next delay.
+    Pad(0);
+    Pad(PAD_L1);
+    tavre_->CheckKeyDelay();
+    Pad(0);
   }
-  // An empty gauge recalls the split player.
-  player_.mDtGauge = 0.0f;
-  player_.SplitInputStep(true);
-  EXPECT_EQ(player_.mStyleState, 2);
-  split.mInput.mPadOn = 5;
-  player_.SplitInputStep(true);
-  EXPECT_EQ(split.mInput.mPadOn, 0) << "recalled: no input";
+  // The gauge runs out: the split player is recalled.
+  for (int i = 0; i < 1000 && tavre_->mStyleState == 1; ++i) tavre_->SplitInputStep(true);
+  EXPECT_EQ(tavre_->mStyleState, 2);
+  EXPECT_EQ(tavre_->mDtGauge, 0.0f);
+  split->mInput.mPadOn = 5;
+  tavre_->SplitInputStep(true);
+  EXPECT_EQ(split->mInput.mPadOn, 0) << "recalled: no input";
   AssertRecorder asserts;
-  player_.mStyleState = 7;
-  player_.SplitInputStep(true);
+  tavre_->mStyleState = 7;
+  tavre_->SplitInputStep(true);
   EXPECT_TRUE(asserts.From("game/CPlayerMove"));
-  player_.mSplitPlayer.Clear();
 }
 
 TEST_F(CPlayerMoveTest, ImpossibleModesAndKindsAreReported) {

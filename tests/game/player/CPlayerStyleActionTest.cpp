@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
@@ -33,13 +34,7 @@ class CPlayerStyleActionTest : public ::testing::Test {
   }
 
   // One frame of pad words: held, and what changed since the last call.
-  void Pad(uint16_t held) {
-    SPlayerInput& input = player_.mInput;
-    input.mPadOld = input.mPadOn;
-    input.mPadOn = held;
-    input.mPadTrg = held & ~input.mPadOld;
-    input.mPadRel = input.mPadOld & ~held;
-  }
+  void Pad(uint16_t held) { fake::PadWords(player_.mInput, held); }
 
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
@@ -220,69 +215,89 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
   EXPECT_EQ(player_.mWeaponFormPending, 1);
 }
 
-TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {
-  fake::LinkedSplitPlayer split;
-  split.mPlayerNo = 1;
-  player_.mSplitPlayer = &split;
-  player_.mStyle = 5;
-  player_.mDtGauge = 5000.0f;
-  player_.mActionAttr = 0x400;
-  player_.mYaw = 0x4000;  // facing +x
-  player_.mPos = FVECTOR{100.0f, 5.0f, 200.0f, 1.0f};
-  player_.mMeleeSlot = 1;
+// The first character in the splitting style, his double made by his set-up. His data: a split
+// cooldown of 90, a transformation timer of 20 frames and a transformed form that costs no gauge.
+class CPlayerSplitStyleTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount(CPlKesrin::kEntry11Size, {{PL_PARAM_SPLIT_COOLDOWN, 90.0f}, {PL_PARAM_TRANSFORM_COOLDOWN, 20.0f}, {94, 0.0f}});
+  }
+};
+
+TEST_F(CPlayerSplitStyleTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {
+  // A second melee weapon (id 2) in slot 1, in hand; he may transform.
+  SPlayerStatus status = TavreStatus(5);
+  status.weaponId[1] = 2;
+  status.meleeSlot = 1;
+  status.costumeExtra = 1;
+  MakeTavre(status);
+  CPlayer* const split = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(split, nullptr);
+  tavre_->mDtGauge = 5000.0f;
+  // He runs: a change of form keeps the run going.
+  pad_.LeftStick(0, -127);
+  for (int i = 0; i < 30 && tavre_->mAction != eActRun; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActRun);
 
   // The frame the transformation toggled refuses the split.
   Pad(PAD_L1 | PAD_R1);
-  player_.CheckDreadfire();
+  tavre_->CheckDreadfire();
   Pad(PAD_R1 | PAD_CIRCLE);
-  ASSERT_TRUE(player_.CheckDreadfire());
-  EXPECT_EQ(player_.mStyleReady, 0);
-  EXPECT_FALSE(player_.CheckStyleAction());
-  EXPECT_EQ(player_.mSplitHold, 0);
+  ASSERT_TRUE(tavre_->CheckDreadfire());
+  EXPECT_FALSE(tavre_->CheckStyleAction());
+  EXPECT_EQ(tavre_->mStyleReady, 0);
+  EXPECT_EQ(tavre_->mSplitHold, 0);
 
-  player_.mTransformToggled = 0;
-  player_.mTransformCooldown = 0.0f;
+  // The next frames clear the toggle and run the transformation timer down; then the split starts.
+  for (int i = 0; i < 60 && tavre_->mTransformCooldown > 0.0f; ++i) Frame();
+  ASSERT_EQ(tavre_->mTransformCooldown, 0.0f);
+  ASSERT_EQ(tavre_->mAction, eActRun);
+  ASSERT_EQ(tavre_->mTransformedFlag, 1);
+  tavre_->mYaw = 0x4000;  // facing +x
+  const FVECTOR at = tavre_->mPos;
+  Pad(PAD_R1);
+  Pad(PAD_R1 | PAD_CIRCLE);
   AssertRecorder asserts;
-  EXPECT_TRUE(player_.CheckStyleAction());
-  EXPECT_TRUE(asserts.Saw("mIsStarted == true")) << "the test's key buffer was never started";
-  EXPECT_EQ(player_.mSplitHold, 1);
-  EXPECT_EQ(split.mSplitHold, 1);
-  EXPECT_EQ(player_.mStyleState, 1);
-  EXPECT_EQ(player_.mStyleActionRequest, 3);
-  EXPECT_EQ(player_.mStyleCooldown, 90.0f);
-  EXPECT_EQ(split.mAction, eActSplit);
-  EXPECT_NEAR(split.mPos.x, 70.0f, 1e-3f) << "30 behind the main player";
-  EXPECT_NEAR(split.mPos.z, 200.0f, 1e-3f);
-  EXPECT_EQ(split.mYaw, 0x4000);
-  EXPECT_EQ(split.mMeleeSlot, 1);
-  EXPECT_EQ(player_.mTransformedFlag, 0) << "the split ends the transformation";
-  EXPECT_EQ(player_.mFormKind, 2) << "but keeps the form";
+  EXPECT_TRUE(tavre_->CheckStyleAction());
+  EXPECT_FALSE(asserts.Saw("mIsStarted == true")) << "the set-up started the key buffer";
+  EXPECT_EQ(tavre_->mSplitHold, 1);
+  EXPECT_EQ(split->mSplitHold, 1);
+  EXPECT_EQ(tavre_->mStyleState, 1);
+  EXPECT_EQ(tavre_->mStyleActionRequest, 3);
+  EXPECT_EQ(tavre_->mStyleCooldown, 90.0f);
+  EXPECT_EQ(split->mAction, eActSplit);
+  EXPECT_NEAR(split->mPos.x, at.x - 30.0f, 1e-3f) << "30 behind the main player";
+  EXPECT_NEAR(split->mPos.z, at.z, 1e-3f);
+  EXPECT_EQ(split->mYaw, 0x4000);
+  EXPECT_EQ(split->mMeleeSlot, 1);
+  EXPECT_EQ(tavre_->mTransformedFlag, 0) << "the split ends the transformation";
+  EXPECT_EQ(tavre_->mFormKind, 2) << "but keeps the form";
 
   // Key delay: L1 steps 0 -> 1 -> 2 -> 0; the split player does not.
   std::vector<int> levels;
   for (int i = 0; i < 3; ++i) {
     Pad(0);
     Pad(PAD_L1);
-    player_.CheckKeyDelay();
-    levels.push_back(player_.mKeyDelayLevel);
+    tavre_->CheckKeyDelay();
+    levels.push_back(tavre_->mKeyDelayLevel);
   }
   EXPECT_EQ(levels, (std::vector<int>{1, 2, 0}));
-  split.mInput.mPadTrg = PAD_L1;
-  split.CheckKeyDelay();
-  EXPECT_EQ(split.mKeyDelayLevel, 0);
+  split->mInput.mPadTrg = PAD_L1;
+  split->CheckKeyDelay();
+  EXPECT_EQ(split->mKeyDelayLevel, 0);
 
   // Circle again recalls the split player; the recall ends the split.
-  player_.mStyleCooldown = 0.0f;
-  player_.mTransformCooldown = 0.0f;
+  tavre_->mStyleCooldown = 0.0f;
+  tavre_->mTransformCooldown = 0.0f;
   Pad(PAD_R1);
   Pad(PAD_R1 | PAD_CIRCLE);
-  EXPECT_TRUE(player_.CheckStyleAction());
-  EXPECT_EQ(player_.mStyleState, 2);
-  player_.EndSplit(0);
-  EXPECT_EQ(player_.mSplitHold, 0);
-  EXPECT_EQ(split.mSplitHold, 0);
-  EXPECT_EQ(split.mDrawMode, 0);
-  EXPECT_EQ(player_.mFormKind, 0);
+  EXPECT_TRUE(tavre_->CheckStyleAction());
+  EXPECT_EQ(tavre_->mStyleState, 2);
+  tavre_->EndSplit(0);
+  EXPECT_EQ(tavre_->mSplitHold, 0);
+  EXPECT_EQ(split->mSplitHold, 0);
+  EXPECT_EQ(split->mDrawMode, 0);
+  EXPECT_EQ(tavre_->mFormKind, 0);
 }
 
 TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {

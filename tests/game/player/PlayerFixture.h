@@ -164,18 +164,6 @@ class TestWeapon : public CPlayerWeapon {
   void Draw() override {}
 };
 
-// A second player linked into the player list while it lives, as CPlayer::Create links the split
-// copy that the main player holds by a checked reference; no test frame moves it.
-class LinkedSplitPlayer : public rigs::FakePlayer {
- public:
-  LinkedSplitPlayer() : FakePlayer(0) { CWork::LinkCreated(this, PL_WORK_LIST); }
-  ~LinkedSplitPlayer() override {
-    if (GetListIndex() != -1) gWorkMove.Unlink(this);
-  }
-  LinkedSplitPlayer(const LinkedSplitPlayer&) = delete;
-  LinkedSplitPlayer& operator=(const LinkedSplitPlayer&) = delete;
-};
-
 // Installs a create function for every weapon class while in scope; each creation is recorded as
 // (class, id).
 class WeaponClassesScope {

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "game/chara/kesrin/CPlKesrin.h"
@@ -16,135 +15,18 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/effect/CEfcShadow.h"
-#include "high/work/CLoad.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
-#include "low/LittleEndian.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
-#include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
-#include "formats/PackageWriter.h"
 #include "formats/CameraAreaWriter.h"
-#include "formats/DemoPackageWriter.h"
-#include "rigs/EnemyRig.h"
 #include "rigs/FakePlayer.h"
-#include "tests/support/GamePack.h"
-#include "formats/ModelWriter.h"
-#include "formats/MotionWriter.h"
-#include "formats/PackWriter.h"
-#include "tests/support/PlayerLoad.h"
-#include "rigs/ScriptedPad.h"
-#include "rigs/TempInstall.h"
-#include "win32/WinAfs.h"
 
 namespace {
 
-constexpr float kFloor = 100.0f;
-// Pack entries: the main packages of types 0 and 1, the sword motions of type 1 (file 31).
-constexpr int kTavreMain = 0;
-constexpr int kKesrinMain = 6;
-constexpr int kKesrinSwordMotions = 52 + 31;
-
-std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
-
-// A main package: the base model (24 joints, `parts` parts), motion bank 0 (rig motions: 0 ends
-// after 10 frames, 1 loops, 2 ends after 4), the character table (entry n of every bank plays
-// rig motion n % 3) and the three data entries of the sizes given (every float its own offset).
-std::vector<uint8_t> MainPackage(uint32_t entry9, uint32_t entry10, uint32_t entry11, int parts) {
-  formats::MdlSpec model;
-  model.joints.assign(24, formats::MdlJointSpec{});
-  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
-  model.parts.assign(static_cast<size_t>(parts), formats::MdlPartSpec{});
-  std::vector<std::optional<formats::PackageBytes>> items(16);
-  items[1] = formats::WriteModel(model).bytes;
-  items[2] = formats::WritePackage({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
-  items[5] = formats::WriteCharTable(fake::PlayerTables::Spec(34, 56));
-  items[9] = fake::OffsetFloats(entry9);
-  items[10] = fake::OffsetFloats(entry10);
-  items[11] = fake::OffsetFloats(entry11);
-  items[14] = std::vector<uint8_t>(16, 0);  // ends item 11 where it was written
-  return formats::WriteDataPackage(items);
-}
-
-class KesrinRoomTest : public ::testing::Test {
- protected:
-  void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size) {
-    formats::PackWriter pack;
-    for (int i = 0; i < 200; ++i) {
-      if (i == kTavreMain) {
-        pack.AddEntry(MainPackage(CPlTavre::kEntry9Size, CPlTavre::kEntry10Size, CPlTavre::kEntry11Size, 7));
-      } else if (i == kKesrinMain) {
-        pack.AddEntry(MainPackage(16, 16, kesrinEntry11, 13));
-      } else if (i == kKesrinSwordMotions) {
-        pack.AddEntry(formats::WritePackage({Motion(10.0f, false)}));
-      } else {
-        pack.AddEntry(100);
-      }
-    }
-    test::MountGamePack(install_, pack);
-    test::StartPlayerLoad();
-    room_ = std::make_unique<rigs::Room>();
-    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
-    for (int i = 0; i < 3; ++i) pad_.Frame();
-    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
-    ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
-    ASSERT_TRUE(gLoadCtrl.PlayerMotionReq(1, 31, false));
-    for (int i = 0; i < 20 && !(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0) && gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1) &&
-                                gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
-         ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
-  }
-  void TearDown() override {
-    rigs::EffectEnv::EndAllWorks();
-    room_.reset();
-    test::EndPlayerLoad();
-  }
-
-  // A main player of character type `type` set up from `status`, on its feet.
-  CPlayer* MakeMain(int type, SPlayerStatus status) {
-    CPlayer* player = CPlayer::Create(type, 0, 0);
-    if (player == nullptr) return nullptr;
-    room_->mediator.mpPlayer[PL_MAIN] = player;
-    status.gunSlot = 2;
-    status.hp = status.hpMax = 1000.0f;
-    player->Setup(&status);
-    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
-    player->SetStartPosition(&start, 0.0f, 0);
-    for (int i = 0; i < 30 && player->mAction != eActNeutral; ++i) Frame();
-    EXPECT_EQ(player->mAction, eActNeutral);
-    return player;
-  }
-  // The first character as the main player, on its feet.
-  // Tavre with the sword alone, in the given style (5 splits him: he makes his double).
-  void MakeTavre(int style = 2) {
-    SPlayerStatus status{};
-    status.weaponId[0] = 0;
-    status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.style = static_cast<decltype(status.style)>(style);
-    tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
-    ASSERT_NE(tavre_, nullptr);
-    ASSERT_TRUE(tavre_->IsDataBound());
-  }
-  void Frame() {
-    pad_.Frame();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
-  }
-
-  rigs::EnemyWorld world_;
-  rigs::TempInstall install_;
-  rigs::ScriptedPad pad_;
-  std::unique_ptr<rigs::Room> room_;
-  CPlTavre* tavre_ = nullptr;
-};
+class KesrinRoomTest : public fake::TavreRoom {};
 
 TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithinSixtyFrames) {
   Mount();

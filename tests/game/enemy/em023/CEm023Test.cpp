@@ -379,9 +379,11 @@ TEST_F(Em023, SpeedFollowsPhaseBrokenSegmentsAndThePlayersDistance) {
       {"two broken", 0, 2, true, 1.3f},
       {"all broken keeps 0.5 up", 0, 7, true, 1.05f},
   };
+  // The cases break more and more segments; a broken segment stays broken off the refilling paths.
   for (const Case& c : cases) {
     e->mPhase = c.phase;
-    for (int i = 0; i < e->mBodyNum; ++i) e->Segment(i)->mHitPoint = i < c.broken ? 0 : 4;
+    for (int i = 0; i < c.broken; ++i) BreakSegment(e, i);
+    ASSERT_EQ(e->CountBrokenSegments(), c.broken) << c.name;
     const FMATRIX& node = e->mNodeMatrix[2];
     room.player->mPos = c.playerNear ? FVECTOR{node.m[3][0], 0.0f, node.m[3][2] + 500.0f, 1.0f}
                                      : FVECTOR{0.0f, 0.0f, 50000.0f, 1.0f};
