@@ -4,8 +4,9 @@
 // body and blade motion banks, a character table with entries 0 to 99 (every entry plays motion 0
 // of the body bank on both layers once and then ends; with `bodyVolume` it also holds the body
 // sphere; the entries of `longTables` play a long body motion),
-// collision list (one body sphere on the root) and shapes. `omit` leaves one item out; the joint
-// counts can be changed to reach the bone limits.
+// collision list (one body sphere on the root) and shapes; with `pictures`, a texture package of
+// that many plain grey pictures. `omit` leaves one item out; the joint counts can be changed to
+// reach the bone limits.
 //
 //   rigs::TwinBladePackage package;
 //   CEm026::CreateFrom(&record, package.get(), nullptr, 16, 2, 0);
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/TexturePackageWriter.h"
 #include "game/core/CLoadCtrl.h"
 #include "rigs/SimpleEnemyPackage.h"
 
@@ -29,10 +31,13 @@ struct TwinBladeSpec {
   // Table entries that play a body motion of `longFrames` (those that wait for late frames).
   std::vector<int> longTables{};
   float longFrames = 300.0f;
+  // Pictures of the texture package (item 0); none without.
+  int pictures = 0;
 };
 
 inline std::vector<formats::ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
   std::vector<formats::ItemBytes> items(19);
+  if (spec.pictures > 0) items[0] = formats::SolidTexturePackage(spec.pictures, 0x80808080);
   items[1] = formats::ChainModel(spec.bodyJoints, 6);
   items[2] = formats::ChainModel(spec.weaponJoints[0], 2);
   items[3] = formats::ChainModel(spec.weaponJoints[1], 2);

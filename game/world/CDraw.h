@@ -264,30 +264,9 @@ class CDraw : public CDrawBase {
   // The flat light also locks the tint.
   void SetFlatLight() override;
 
-  // The alternative look of the model (a second colour scheme chosen before binding).
-  void SetAltLook(uint8_t on) { mAltLook = on; }
-  uint8_t GetAltLook() const { return mAltLook; }
-  // The colour layers: two words each, colour in the low 24 bits and alpha in the top byte. A
-  // layer outside 0..3 is ignored.
-  static constexpr int kColorLayers = 4;
-  void SetLayerColor0(int layer, uint32_t color) { SetLayerWord(layer, 0, color, 0x00FFFFFFu); }
-  void SetLayerColor1(int layer, uint32_t color) { SetLayerWord(layer, 1, color, 0x00FFFFFFu); }
-  void SetLayerAlpha0(int layer, uint8_t alpha) { SetLayerWord(layer, 0, uint32_t{alpha} << 24, 0xFF000000u); }
-  void SetLayerAlpha1(int layer, uint8_t alpha) { SetLayerWord(layer, 1, uint32_t{alpha} << 24, 0xFF000000u); }
-  uint32_t GetLayerWord(int layer, int word) const {
-    return layer >= 0 && layer < kColorLayers && (word == 0 || word == 1) ? mLayerWord[layer][word] : 0;
-  }
-
  private:
-  void SetLayerWord(int layer, int word, uint32_t value, uint32_t mask) {
-    if (layer < 0 || layer >= kColorLayers) return;
-    mLayerWord[layer][word] = (mLayerWord[layer][word] & ~mask) | (value & mask);
-  }
-
   uint8_t mTintLock = 0;
-  uint8_t mAltLook = 0;
   int32_t mEnvLevel = 255;
-  uint32_t mLayerWord[kColorLayers][2] = {};
 };
 
 class CDrawSCM : public CDrawBase {

@@ -30,21 +30,22 @@ enum : int {
 constexpr uint8_t kOwnSword = 14;
 constexpr uint8_t kFists = 4;
 
-// The rival look: first and second colour of the layer, then their alpha bytes.
-struct SLayerLook {
-  uint32_t color0;
-  uint32_t color1;
-  uint8_t alpha0;
-  uint8_t alpha1;
+// The rival look of a material's palette: its two colours (0xBBGGRR), then their alpha bytes.
+struct SMaterialLook {
+  uint32_t colorA;
+  uint32_t colorB;
+  uint8_t alphaA;
+  uint8_t alphaB;
 };
-constexpr SLayerLook kRivalLook = {0, 0x0032328C, 200, 40};
+constexpr SMaterialLook kRivalLook = {0, 0x0032328C, 200, 40};
 
-void ApplyLook(CDraw& draw, int layer) {
+// Only a model bound with the texture flag has the palettes this tints.
+void ApplyLook(CDraw& draw, int material) {
   if (draw.IsModelSet() == 0) return;
-  draw.SetLayerColor0(layer, kRivalLook.color0);
-  draw.SetLayerColor1(layer, kRivalLook.color1);
-  draw.SetLayerAlpha0(layer, kRivalLook.alpha0);
-  draw.SetLayerAlpha1(layer, kRivalLook.alpha1);
+  draw.SetMaterialColorA(material, kRivalLook.colorA);
+  draw.SetMaterialColorB(material, kRivalLook.colorB);
+  draw.SetMaterialAlphaA(material, kRivalLook.alphaA);
+  draw.SetMaterialAlphaB(material, kRivalLook.alphaB);
 }
 
 // The form bones: 37 per melee slot, shared out among the form's parts.
@@ -169,7 +170,8 @@ void CPlKesrin::Init() {
   uint32_t size = 0;
   void* textures = MainPackageItem(type, kItemTextures, &texSize);
   if (void* model = MainPackageItem(type, kItemBaseModel, &size)) {
-    if (rivalLook) mForm[0].SetAltLook(1);
+    // The rival look tints palettes of the model's own, which only the texture flag gives it.
+    mForm[0].SetTexFlag(rivalLook ? 1 : 0);
     if (mForm[0].SetModel(model, textures, texSize)) {
       mForm[0].ShowPart(5);
       mForm[0].ShowPart(6);
@@ -180,7 +182,7 @@ void CPlKesrin::Init() {
   // The costume model with its cloth, pushed out of the six capsules.
   SetCostumeCapsules(mCapsuleShape, mCapsuleEntry);
   if (void* costume = MainPackageItem(type, kItemCostumeModel, &size)) {
-    if (rivalLook) mSubModel[0].SetAltLook(1);
+    mSubModel[0].SetTexFlag(rivalLook ? 1 : 0);
     if (mSubModel[0].SetModel(costume, textures, texSize)) {
       // Its bones are the costume block: a model with more joints would bind past it.
       if (!KernelAssertMsg(mSubModel[0].GetModel()->GetJointNum() <= static_cast<int>(std::size(mCostumeBones)), "false",

@@ -30,6 +30,21 @@ constexpr const char* kSource = "game/CEm026";
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {-0.02f, -0.04f, -0.07f, -0.15f, 0.05f}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
+// The body's look by variant: the palette colours (0xBBGGRR) and their alpha bytes of its first
+// material. Variant 0 keeps its textures as they are; the pair's two members are told apart by a
+// steel-blue (1) and a copper (2) cast.
+struct SBodyLook {
+  uint32_t colorA;
+  uint32_t colorB;
+  uint8_t alphaA;
+  uint8_t alphaB;
+};
+constexpr SBodyLook kBodyLook[3] = {
+    {0x000000, 0x000000, 0, 0},
+    {0x200A00, 0xB48C50, 96, 64},
+    {0x00082A, 0x3C64B4, 96, 64},
+};
+
 // A model's joint count from its file; 0 when the item is missing or too short to say (the set-up
 // then refuses the enemy).
 int JointCountOf(const CEmItems& items, int item) {
@@ -163,6 +178,8 @@ bool CEm026::SetupParts() {
 
   // 1. Models, shadows, motions, cloth, table, collision and effects. The costume and its cloth
   // are needed only by their variant.
+  // The variants' body looks tint palettes of the body's own, which only the texture flag gives it.
+  if (mVariant != 0) mBodyDraw.SetTexFlag(1);
   if (!SetupModel(&mBodyDraw, EM026_ITEM_BODY, mpBody, mBodyBoneNum)) return false;
   if (!SetupModel(&mWeaponDraw[0], EM026_ITEM_WEAPON0, mpWeapon[0], mWeaponBoneNum[0])) return false;
   if (!SetupModel(&mWeaponDraw[1], EM026_ITEM_WEAPON1, mpWeapon[1], mWeaponBoneNum[1])) return false;
@@ -179,7 +196,6 @@ bool CEm026::SetupParts() {
                     kSource, __LINE__)) {
     return false;
   }
-  if (mVariant != 0) mBodyDraw.SetAltLook(1);
   // Shadows are drawn when their items are there.
   CDraw* const shadowed[3] = {&mBodyDraw, &mWeaponDraw[0], &mWeaponDraw[1]};
   for (int s = 0; s < 3; ++s) {
@@ -265,9 +281,14 @@ bool CEm026::SetupParts() {
     mWeaponDraw[0].GetModel()->HideAllParts();
   }
 
-  // 9, 10. Grips, motion state, decisions and switches.
+  // 9, 10. Grips, the variant's body look, motion state, decisions and switches.
   mGrip[0] = 0;
   mGrip[1] = 1;
+  const SBodyLook& look = kBodyLook[mVariant % 3];
+  mBodyDraw.SetMaterialColorA(0, look.colorA);
+  mBodyDraw.SetMaterialColorB(0, look.colorB);
+  mBodyDraw.SetMaterialAlphaA(0, look.alphaA);
+  mBodyDraw.SetMaterialAlphaB(0, look.alphaB);
   EnemyRotation(this) = Velocity() = Acceleration() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mVelLimit = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mPitch = 0;

@@ -22,7 +22,6 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CameraAreaWriter.h"
-#include "rigs/FakePlayer.h"
 
 namespace {
 
@@ -221,31 +220,6 @@ TEST_F(KesrinRoomTest, AShortAttackEntryRefusesSetUp) {
   EXPECT_FALSE(kesrin->IsDataBound());
   EXPECT_GE(asserts.Count(), 1u);
   EXPECT_EQ(kesrin->mpCharEntry[2], nullptr);
-}
-
-TEST_F(KesrinRoomTest, BesideATypeThreeFirstPlayerTheRivalTakesTheAlternativeLook) {
-  Mount();
-  for (int firstType : {0, 3}) {
-    SCOPED_TRACE(firstType);
-    rigs::FakePlayer first(firstType);
-    room_->mediator.mpPlayer[PL_MAIN] = &first;
-    auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 1, 1));
-    ASSERT_NE(kesrin, nullptr);
-    SPlayerStatus status{};
-    status.gunSlot = 2;
-    kesrin->Setup(&status);
-    ASSERT_TRUE(kesrin->IsDataBound());
-    ASSERT_NE(kesrin->mForm[0].IsModelSet(), 0);
-    const bool rival = firstType == 3;
-    EXPECT_EQ(kesrin->mForm[0].GetAltLook(), rival ? 1 : 0);
-    for (int layer = 0; layer < 2; ++layer) {
-      EXPECT_EQ(kesrin->mForm[0].GetLayerWord(layer, 0), rival ? 0xC8000000u : 0u) << layer;
-      EXPECT_EQ(kesrin->mForm[0].GetLayerWord(layer, 1), rival ? 0x2832328Cu : 0u) << layer;
-    }
-    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
-    kesrin->Destroy();
-    Frame();
-  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// CPlKesrin's set-up from a mounted main package: the costume model with its cloth sets, and what
-// the costume does every frame (cloth follow and draw).
+// CPlKesrin's set-up from a mounted main package: the costume model with its cloth sets, the
+// rival look, and what the costume does every frame (cloth follow and draw).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,10 +22,12 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
 #include "rigs/EffectEnv.h"
+#include "rigs/FakePlayer.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/GraphTestEnv.h"
 #include "formats/ModelWriter.h"
 #include "formats/PackWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -56,9 +58,11 @@ std::string ClothSets(int n) {
 }
 
 // The main package: the base model (24 joints, 13 parts), the data entries, and the costume
-// model of `costumeJoints` joints (entry 12) with the cloth text (entry 13).
-std::vector<uint8_t> MainPackage(const std::string& cloth, int costumeJoints = 30) {
+// model of `costumeJoints` joints (entry 12) with the cloth text (entry 13); with `pictures`, a
+// texture package of that many plain grey pictures (entry 0).
+std::vector<uint8_t> MainPackage(const std::string& cloth, int costumeJoints = 30, int pictures = 0) {
   std::vector<std::optional<formats::PackageBytes>> items(15);
+  if (pictures > 0) items[0] = formats::SolidTexturePackage(pictures, 0x80808080);
   items[1] = Model(24, 13);
   items[9] = Floats(16);
   items[10] = Floats(16);
@@ -158,6 +162,47 @@ TEST_F(KesrinSetupTest, ACostumeModelWithMoreJointsThanItsBonesIsReportedAndLeft
     EXPECT_TRUE(kesrin->IsDataBound());
     EXPECT_EQ(kesrin->mSubModelBound[0], c.bound ? 1 : 0);
     EXPECT_EQ(asserts.From("game/CPlKesrin"), !c.bound);
+    TearDown();
+  }
+}
+
+// Beside a type-3 first player the rival's base model (materials 0 and 1) and costume (material 0)
+// draw with palette colours 0 and 0x32328C at alphas 200 and 40: the palette words (0xAABBGGRR)
+// 0xC8000000 and 0x2832328C. Beside another first player the textures are drawn as they are.
+TEST_F(KesrinSetupTest, BesideATypeThreeFirstPlayerTheRivalsPalettesTakeTheRivalLook) {
+  for (const int firstType : {0, 3}) {
+    SCOPED_TRACE(firstType);
+    Mount(MainPackage(ClothSets(1), 30, 3));
+    {
+      rigs::FakePlayer first(firstType);
+      room_->mediator.mpPlayer[PL_MAIN] = &first;
+      CPlKesrin* kesrin = Make();
+      ASSERT_NE(kesrin, nullptr);
+      kesrin->Init();
+      ASSERT_NE(kesrin->mForm[0].IsModelSet(), 0);
+      ASSERT_EQ(kesrin->mSubModelBound[0], 1);
+      const CModel* base = kesrin->mForm[0].GetModel();
+      const CModel* costume = kesrin->mSubModel[0].GetModel();
+      if (firstType != 3) {
+        EXPECT_EQ(base->mpCluts, nullptr);
+        EXPECT_EQ(costume->mpCluts, nullptr);
+      } else {
+        ASSERT_NE(base->mpCluts, nullptr);
+        ASSERT_NE(costume->mpCluts, nullptr);
+        ASSERT_EQ(base->mTextureNum, 3);
+        ASSERT_EQ(costume->mTextureNum, 3);
+        for (const int material : {0, 1}) {
+          EXPECT_EQ(base->mpCluts[material].from, 0xC8000000u) << material;
+          EXPECT_EQ(base->mpCluts[material].to, 0x2832328Cu) << material;
+        }
+        EXPECT_EQ(costume->mpCluts[0].from, 0xC8000000u);
+        EXPECT_EQ(costume->mpCluts[0].to, 0x2832328Cu);
+        // The materials the look leaves keep the plain words they were bound with.
+        EXPECT_EQ(base->mpCluts[2].from | base->mpCluts[2].to, 0u);
+        EXPECT_EQ(costume->mpCluts[1].from | costume->mpCluts[1].to, 0u);
+      }
+      room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+    }
     TearDown();
   }
 }

@@ -152,6 +152,45 @@ TEST_F(Em026, SinglesHoldBothBladesWithBlockD) {
   }
 }
 
+// The pair's variants draw their body's first material with palette words (0xAABBGGRR) of their
+// own look; the second material keeps the plain words it was bound with. Variant 0's body has no
+// palettes of its own: its textures are drawn as they are.
+TEST_F(Em026, TheVariantsTintTheirBodysFirstPalette) {
+  TwinBladeSpec spec;
+  spec.pictures = 2;
+  TwinBladePackage textured(spec);
+  // The enemies bound from it end before it goes, however the test ends.
+  struct EndEnemiesFirst {
+    ~EndEnemiesFirst() { ClearEnemyList(); }
+  } endEnemiesFirst;
+  gLoad = textured.get();
+  struct Case {
+    int variant;
+    bool palettes;
+    uint32_t from, to;
+  };
+  const Case cases[] = {
+      {0, false, 0, 0},
+      {1, true, 0x60200A00u, 0x40B48C50u},  // steel blue: 00 0A 20 and 50 8C B4, alphas 96 and 64
+      {2, true, 0x6000082Au, 0x403C64B4u},  // copper: 2A 08 00 and B4 64 3C, alphas 96 and 64
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    CEm026* e = Single(c.variant);
+    ASSERT_NE(e, nullptr);
+    const CModel* body = e->mBodyDraw.GetModel();
+    if (!c.palettes) {
+      EXPECT_EQ(body->mpCluts, nullptr);
+      continue;
+    }
+    ASSERT_NE(body->mpCluts, nullptr);
+    ASSERT_EQ(body->mTextureNum, 2);
+    EXPECT_EQ(body->mpCluts[0].from, c.from);
+    EXPECT_EQ(body->mpCluts[0].to, c.to);
+    EXPECT_EQ(body->mpCluts[1].from | body->mpCluts[1].to, 0u);
+  }
+}
+
 TEST_F(Em026, EachSkeletonMustFitItsOwnBones) {
   const struct {
     const char* name;
