@@ -24,6 +24,11 @@ struct Packet {
 };
 
 struct Queue {
+  // A process ending in the middle of a frame lets the workers end their packets first.
+  ~Queue() {
+    for (uint32_t d = done.load(std::memory_order_acquire); d != queued; d = done.load(std::memory_order_acquire)) done.wait(d);
+  }
+
   int workers = -1;  // not chosen yet
   std::unique_ptr<host::TaskPool> pool;
   // Packets are kept for the life of the process; those of the current round are the first
