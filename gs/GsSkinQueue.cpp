@@ -1,6 +1,7 @@
 #include "gs/GsSkinQueue.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,20 @@ void RunOnWorker(void* argument) {
   gQueue.done.notify_one();
 }
 
+// GRM3SE_SKIN_WORKERS (0 to 8) chooses the count; else the machine's threads but the frame's own,
+// at most three.
+int DefaultWorkers() {
+  constexpr int kMostWorkers = 8;
+  if (const char* text = std::getenv("GRM3SE_SKIN_WORKERS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 0 && n <= kMostWorkers) return static_cast<int>(n);
+  }
+  return host::TaskWorkersAvailable(kDefaultWorkersCap);
+}
+
 int Workers() {
-  if (gQueue.workers < 0) gQueue.workers = host::TaskWorkersAvailable(kDefaultWorkersCap);
+  if (gQueue.workers < 0) gQueue.workers = DefaultWorkers();
   return gQueue.workers;
 }
 

@@ -39,7 +39,8 @@ void Gs_FinishSkinning();
 // The queue's round: it changes at every finish that had jobs to wait for. A model drawn in the
 // current round may have jobs still reading its skinning matrices.
 uint32_t Gs_GetSkinningRound();
-// Workers of the skinning: 0 skins in place on the frame's thread. Until set, the machine's
-// hardware threads but the frame's own, at most three.
+// Workers of the skinning: 0 skins in place on the frame's thread. Until set, the count
+// GRM3SE_SKIN_WORKERS gives (0 to 8), else the machine's hardware threads but the frame's own, at
+// most three.
 void Gs_SetSkinningWorkers(int workers);
 int Gs_GetSkinningWorkers();

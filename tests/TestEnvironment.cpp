@@ -27,6 +27,10 @@ struct TestEnvironment {
     // checker's stop-the-world; and tests should not write into the user's cache.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("GRM_TEST_DATA", GRM_TESTS_SOURCE_DIR "/data", 0);
+    // Models skinned in place: unit fixtures free their files' bytes straight to the heap, which
+    // no skinning worker could be told of. The whole-game runs (their files in the game's own
+    // heaps) and the queue's own tests use workers.
+    setenv("GRM3SE_SKIN_WORKERS", "0", 0);
   }
 };
 
