@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/world/CCollisionGame.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CGeneratorMgr.h"
 #include "high/effect/CParticle.h"
@@ -195,6 +196,13 @@ void EnemyWorld::PostMoveAndDraw() {
   CView::SetCurrent(&view.view);
   CWorkTrans::DrawPass();
   CView::SetCurrent(&view.view);
+}
+
+void EnemyWorld::RoomFrame(CCollisionGame& collision) {
+  collision.BeginFrame();
+  MovePass();
+  collision.EndFrame();
+  PostMoveAndDraw();
 }
 
 void EnemyWorld::SetRate(float rate) {

@@ -50,6 +50,8 @@
 #include "formats/EffectRecordWriter.h"
 #include "rigs/TestView.h"
 
+class CCollisionGame;
+
 namespace rigs {
 
 // ---- Enemy package ----
@@ -240,6 +242,9 @@ class EnemyWorld {
   // game does: the move pass, then the post-move pass and the draw.
   void MovePass();
   void PostMoveAndDraw();
+  // A room frame as the game runs it: the move pass, the room's collision frame resolved, then
+  // the post-move pass and the draw.
+  void RoomFrame(CCollisionGame& collision);
   // The work rate of the enemy lists (rate 4).
   static void SetRate(float rate);
   static void Seed(uint32_t seed);

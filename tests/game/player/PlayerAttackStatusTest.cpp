@@ -259,10 +259,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
   }
   void Frame() {
     pad_.Frame();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
+    world_.RoomFrame(room_->collisionGame);
   }
   void Press(int button) {
     pad_.Button(button, true);

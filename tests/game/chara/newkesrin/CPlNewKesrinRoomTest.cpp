@@ -221,10 +221,7 @@ class NewKesrinRoomTest : public ::testing::Test {
   }
   void Frame() {
     pad_.Frame();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
+    world_.RoomFrame(room_->collisionGame);
   }
   // The real CPl021 shells in place of the recorders, dealing damage by the rows of `status_`.
   void UseRealShells() {

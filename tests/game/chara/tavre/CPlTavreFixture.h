@@ -251,10 +251,7 @@ class TavreRoom : public ::testing::Test {
   void Pad(uint16_t held) { PadWords(tavre_->mInput, held); }
   void Frame() {
     pad_.Frame();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
+    world_.RoomFrame(room_->collisionGame);
   }
 
   rigs::EnemyWorld world_;

@@ -234,10 +234,7 @@ class TavreRoomTest : public ::testing::Test {
   // then the post-move pass and the draw.
   void Frame() {
     pad_.Frame();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
+    world_.RoomFrame(room_->collisionGame);
   }
   void Press(int button) {
     pad_.Button(button, true);
