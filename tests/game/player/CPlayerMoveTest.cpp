@@ -140,21 +140,23 @@ TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
   }
 }
 
-// The double of the splitting style, made by the first character's set-up in style 5; the split
-// drains 10 of the gauge a frame (status parameter 93).
+// The double of the splitting style, made by the first character's set-up in style 5 from a
+// status whose gauge is full at 10000; the split drains 10 of it a frame (status parameter 93).
 class CPlayerSplitMoveTest : public fake::TavreRoom {
  protected:
   void SetUp() override {
     Mount(CPlKesrin::kEntry11Size, {{93, 10.0f}});
-    MakeTavre(5);
+    SPlayerStatus status = TavreStatus(5);
+    status.dtGauge = status.dtGaugeMax = 10000.0f;
+    MakeTavre(status);
   }
 };
 
 TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
   CPlayer* const split = tavre_->mSplitPlayer.Get();
   ASSERT_NE(split, nullptr);
+  ASSERT_EQ(tavre_->mDtGauge, 10000.0f) << "the set-up takes the status's gauge";
   // The split starts on a Circle press with the lock-on button held.
-  tavre_->mDtGauge = 10000.0f;
   Pad(PAD_R1);
   Pad(PAD_R1 | PAD_CIRCLE);
   ASSERT_TRUE(tavre_->CheckStyleAction());
