@@ -340,15 +340,6 @@ template <class V>
   out[2] = ReadF32LE(p + 8);
 }
 
-// The streams of a material's vertices that skinning reads.
-struct SkinStreams {
-  const FMATRIX* skin;
-  const uint8_t* positions;
-  const uint8_t* normals;  // may be null: zero normals
-  const uint8_t* joints;
-  const uint8_t* flags;
-};
-
 // A batch of skinned vertices: positions and unit normals (fourth lanes unused) and the strip
 // flags, bit i for vertex i, read with the skin weights.
 static_assert(BATCH == 32, "one strip bit a vertex of the batch");
@@ -359,14 +350,14 @@ struct SkinnedBatch {
 };
 
 // Vertices first.. first + count - 1 skinned into the batch.
-using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out);
+using SkinBatchFunction = void (*)(const GsSkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out);
 
 // Zero normals after the batch's count, up to the next multiple of four.
 [[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count) {
   for (uint32_t i = count; i % 4 != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
+void SkinBatch(const GsSkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
   uint32_t strips = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t v = first + i;
@@ -416,7 +407,7 @@ using Lanes8 = float __attribute__((vector_size(32)));
 // through each joint's matrix at once. The normal's lanes add a zero where the position adds the
 // matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
 // start from +0, come out the same from either.
-GRM_WIDE void SkinEach(const SkinStreams& in, uint32_t first, uint32_t from, uint32_t to, Lanes* positions, Lanes* normals) {
+GRM_WIDE void SkinEach(const GsSkinStreams& in, uint32_t first, uint32_t from, uint32_t to, Lanes* positions, Lanes* normals) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
   for (uint32_t i = from; i < to; ++i) {
     const uint32_t v = first + i;
@@ -499,7 +490,7 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
 // nothing, which leaves its sum (started at +0, so never -0) as it is. The positions' x, y and z
 // and the normals' (not yet of unit length) come back a register each; false, with nothing made,
 // when the vertices' joints differ.
-GRM_WIDE bool SkinEightSharedTurned(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 turned[3]) {
+GRM_WIDE bool SkinEightSharedTurned(const GsSkinStreams& in, uint32_t v, __m256 moved[3], __m256 turned[3]) {
   const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
   const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
   __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
@@ -568,7 +559,7 @@ GRM_WIDE void ToUnitPair(const __m256 turnedA[3], const __m256 turnedB[3], __m25
   }
 }
 
-GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 unit[3]) {
+GRM_WIDE bool SkinEightSharedLanes(const GsSkinStreams& in, uint32_t v, __m256 moved[3], __m256 unit[3]) {
   __m256 turned[3];
   if (!SkinEightSharedTurned(in, v, moved, turned)) return false;
   ToUnit(turned, unit);
@@ -576,7 +567,7 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
 }
 
 // The same, stored as one four-lane vector a vertex.
-GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
+GRM_WIDE bool SkinEightShared(const GsSkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
   __m256 moved[3], unit[3];
   if (!SkinEightSharedLanes(in, v, moved, unit)) return false;
   StoreTriples(moved[0], moved[1], moved[2], positions);
@@ -598,9 +589,9 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   return strips;
 }
 
-[[gnu::target("avx2"), gnu::noinline]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
+[[gnu::target("avx2"), gnu::noinline]] void SkinBatchWide(const GsSkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-  const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
+  const GsSkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
   Lanes* const positions = out->positions;
   Lanes* const normals = out->normals;
   out->strips = StripBits(in.flags, first, count);
@@ -681,10 +672,10 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 // skinned in straight into the vertices; from the first eight that does not share them on, the
 // rest are skinned into `rest` as SkinBatchWide skins them and written from there. Returns the
 // strip flags, bit i for vertex first + i.
-[[gnu::target("avx2")]] uint32_t SkinWritePlainWide(const SkinStreams& streams, const TexCoordStream& coordStream, uint32_t first,
+[[gnu::target("avx2")]] uint32_t SkinWritePlainWide(const GsSkinStreams& streams, const TexCoordStream& coordStream, uint32_t first,
                                                     uint32_t count, uint8_t* out, uint32_t diffuse, uint32_t specular,
                                                     SkinnedBatch* rest) {
-  const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
+  const GsSkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
   const TexCoordStream coords = coordStream;
   const __m256 diffuses = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(diffuse)));
   const __m256 speculars = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(specular)));
@@ -736,7 +727,7 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 // The streams of a material's vertices next.. next + BATCH - 1 (those it has) asked into the
 // cache while the batch before them is converted; only their strip flags when the workers skin
 // them, as the draw reads nothing else of them.
-[[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount,
+[[gnu::always_inline]] inline void PrefetchBatch(const GsSkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount,
                                                  bool flagsOnly = false) {
   if (next >= vertexCount) return;
   const uint32_t n = std::min(BATCH, vertexCount - next);
@@ -783,7 +774,7 @@ void PrefetchParts(const CModel& model, int i, int b, bool flagsOnly) {
       const SMdlMaterial& mat = part.materials[m];
       const SMdlMaterialBuffer& in = mat.Buffer(b);
       if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
-      PrefetchBatch(SkinStreams{nullptr, in.positions, in.normals, in.skin, in.flags}, in.uvs, 0, mat.vertexCount, flagsOnly);
+      PrefetchBatch(GsSkinStreams{nullptr, in.positions, in.normals, in.skin, in.flags}, in.uvs, 0, mat.vertexCount, flagsOnly);
     }
   }
 }
@@ -809,14 +800,14 @@ SkinBatchFunction ChosenSkinBatch() {
 }
 
 // Skinning and writing the common material at once, where this processor has it.
-using SkinWritePlainFunction = uint32_t (*)(const SkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count,
+using SkinWritePlainFunction = uint32_t (*)(const GsSkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count,
                                             uint8_t* out, uint32_t diffuse, uint32_t specular, SkinnedBatch* rest);
 
 #if defined(__x86_64__)
 // A queued job, skinned and written a batch at a time from its first vertex, as the draw would
 // have written each batch in place.
 void RunSkinJob(const GsSkinJob& job) {
-  const SkinStreams streams{job.skin, job.positions, job.normals, job.joints, job.flags};
+  const GsSkinStreams streams = job.streams;
   const TexCoordStream coords(job.uvs, job.u, job.v);
   const uint32_t end = job.first + job.count;
   SkinnedBatch rest;
@@ -829,9 +820,9 @@ void RunSkinJob(const GsSkinJob& job) {
 
 // The plain writer's place taken by the queue: the batch is handed to the workers, and its strip
 // flags (which skinning only passes on) are read here.
-uint32_t QueueSkinWritePlain(const SkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count, uint8_t* out,
+uint32_t QueueSkinWritePlain(const GsSkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count, uint8_t* out,
                              uint32_t diffuse, uint32_t specular, SkinnedBatch*) {
-  Gs_QueueSkinning(GsSkinJob{in.skin, in.positions, in.normals, in.joints, in.flags, coords.stream, coords.u, coords.v, out, first,
+  Gs_QueueSkinning(GsSkinJob{in, coords.stream, coords.u, coords.v, out, first,
                              count, diffuse, specular},
                    RunSkinJob);
   return StripBits(in.flags, first, count);
@@ -1091,7 +1082,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
       const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
       const TexCoordStream coords(in);
-      const SkinStreams streams{skin, in.positions, in.normals, in.skin, in.flags};
+      const GsSkinStreams streams{skin, in.positions, in.normals, in.skin, in.flags};
       RunBuilder runs(layer);
       SkinnedBatch batch;
       bool full = false;
