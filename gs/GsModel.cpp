@@ -1008,13 +1008,13 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
   const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
-  // Jobs of this draw may read the skinning matrices until the queue's round ends.
-  if (!outside) model->mSkinRound = Gs_GetSkinningRound();
 #if defined(__x86_64__)
   const bool queued = skinWritePlain == QueueSkinWritePlain;
 #else
   const bool queued = false;
 #endif
+  // Jobs of this draw may read the skinning matrices until the queue's round ends.
+  if (queued && !outside) model->mSkinRound = Gs_GetSkinningRound();
   // The first parts' records, before the parts ask for those after them.
   for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
     PrefetchBytes(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
