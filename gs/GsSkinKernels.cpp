@@ -498,15 +498,11 @@ bool WideSkinning() {
 
 }  // namespace
 
-SkinBatchFunction ChosenSkinBatch() {
 #if defined(__x86_64__)
-  return WideSkinning() ? SkinBatchWide : SkinBatch;
-#else
-  return SkinBatch;
-#endif
-}
+SkinBatchFunction ChosenSkinBatch() { return WideSkinning() ? SkinBatchWide : SkinBatch; }
 
-#if defined(__x86_64__)
+SkinWritePlainFunction ChosenSkinWritePlain() { return WideSkinning() ? SkinWritePlainWide : nullptr; }
+
 void RunSkinJob(const GsSkinJob& job) {
   const GsSkinStreams streams = job.streams;
   const TexCoordStream coords(job.uvs, job.u, job.v);
@@ -518,15 +514,11 @@ void RunSkinJob(const GsSkinJob& job) {
     SkinWritePlainWide(streams, coords, first, count, job.out + sizeof(GsVertexLit) * (first - job.first), job.diffuse, job.specular, &rest);
   }
 }
-#endif
-
-SkinWritePlainFunction ChosenSkinWritePlain() {
-#if defined(__x86_64__)
-  return WideSkinning() ? SkinWritePlainWide : nullptr;
 #else
-  return nullptr;
+SkinBatchFunction ChosenSkinBatch() { return SkinBatch; }
+
+SkinWritePlainFunction ChosenSkinWritePlain() { return nullptr; }
 #endif
-}
 
 }  // namespace gsskin
 
