@@ -45,9 +45,11 @@ Queue gQueue;
 
 // Whether `job` is the next vertices of the same material as `last`, written right after them.
 bool Continues(const GsSkinJob& last, const GsSkinJob& job) {
-  return last.first + last.count == job.first && last.out + sizeof(GsVertexLit) * last.count == job.out && last.skin == job.skin &&
-         last.positions == job.positions && last.normals == job.normals && last.joints == job.joints && last.flags == job.flags &&
-         last.uvs == job.uvs && last.u == job.u && last.v == job.v && last.diffuse == job.diffuse && last.specular == job.specular;
+  const GsSkinStreams& a = last.streams;
+  const GsSkinStreams& b = job.streams;
+  return last.first + last.count == job.first && last.out + sizeof(GsVertexLit) * last.count == job.out && a.skin == b.skin &&
+         a.positions == b.positions && a.normals == b.normals && a.joints == b.joints && a.flags == b.flags && last.uvs == job.uvs &&
+         last.u == job.u && last.v == job.v && last.diffuse == job.diffuse && last.specular == job.specular;
 }
 
 void RunPacket(const Packet& packet) {

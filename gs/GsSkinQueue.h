@@ -12,13 +12,18 @@
 
 #include "low/Vu0.h"
 
-// One material's vertices first.. first + count - 1, skinned and written lit, side by side.
-struct GsSkinJob {
+// The streams of a material's vertices that skinning reads.
+struct GsSkinStreams {
   const FMATRIX* skin;
   const uint8_t* positions;
   const uint8_t* normals;  // may be null: zero normals
   const uint8_t* joints;
   const uint8_t* flags;
+};
+
+// One material's vertices first.. first + count - 1, skinned and written lit, side by side.
+struct GsSkinJob {
+  GsSkinStreams streams;
   const uint8_t* uvs;      // may be null: zero coordinates
   int32_t u, v;            // the coordinates' offsets, in 1/4096 of the texture
   uint8_t* out;

@@ -694,7 +694,7 @@ class CModel {
   SMdlRegPacket* mpRegPacket[2]{};
   SMdlShadingRecord* mpShading[2]{};
   FMATRIX* mpSkinMatrices[2]{};  // MOD, EFM
-  uint32_t mSkinRound{};  // the skinning queue's round of the last draw that skinned the model
+  uint32_t mSkinRound{};  // the skinning queue's round of the last draw that queued skinning of the model
   FMATRIX* mpWorldMatrices{};  // one per joint
   SMdlColorRecord* mpColorRecord{};
   FMATRIX mWorldMatrix{};
