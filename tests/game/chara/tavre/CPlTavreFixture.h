@@ -36,6 +36,7 @@
 #include "rigs/TempInstall.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/PlayerLoad.h"
+#include "tests/support/PlayerPad.h"
 #include "win32/WinAfs.h"
 
 namespace fake {
@@ -132,14 +133,6 @@ class TavreTest : public ::testing::Test {
 
 // Status parameters (index, value) a test writes over the first character's data.
 using TavreStatusValues = std::vector<std::pair<int, float>>;
-
-// One frame of a player's pad words: held, and what changed since the last call.
-inline void PadWords(SPlayerInput& input, uint16_t held) {
-  input.mPadOld = input.mPadOn;
-  input.mPadOn = held;
-  input.mPadTrg = held & ~input.mPadOld;
-  input.mPadRel = input.mPadOld & ~held;
-}
 
 // A motion of the 24 bones that stays in place.
 inline std::vector<uint8_t> TavreRoomMotion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
@@ -247,8 +240,8 @@ class TavreRoom : public ::testing::Test {
     ASSERT_TRUE(tavre_->IsDataBound());
   }
   void MakeTavre(int style = 2) { MakeTavre(TavreStatus(style)); }
-  // The main player's pad words of a frame, written as his input step writes them.
-  void Pad(uint16_t held) { PadWords(tavre_->mInput, held); }
+  // A frame of the main player's pad words: the buttons held, the pad read and his input step.
+  void Pad(uint16_t held) { test::PadFrame(pad_, *tavre_, held); }
   void Frame() {
     pad_.Frame();
     world_.RoomFrame(room_->collisionGame);
