@@ -82,6 +82,7 @@ class TavreTest : public ::testing::Test {
     tavre_->mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) tavre_->mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
     tavre_->mpCharParam = data_.chars.data();
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     gEfcPubStop.Clear();
@@ -119,7 +120,19 @@ class TavreTest : public ::testing::Test {
     tavre_->AttackDispatch(0);
     tavre_->AttackDispatch(1);
   }
+  // The buttons held from now on, his pad words made over two frames of his input step (so none
+  // reads as just pressed or released).
+  void HoldButtons(uint16_t buttons) {
+    test::PadFrame(pad_, *tavre_, buttons);
+    test::PadFrame(pad_, *tavre_, buttons);
+  }
+  // A press: the pad words of the frame the buttons go down.
+  void PressButtons(uint16_t buttons) {
+    test::PadFrame(pad_, *tavre_, 0);
+    test::PadFrame(pad_, *tavre_, buttons);
+  }
 
+  rigs::ScriptedPad pad_;
   rigs::EffectEnv effects_;
   rigs::Room room_;
   std::unique_ptr<CPlTavre> tavre_;
