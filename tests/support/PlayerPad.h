@@ -53,4 +53,16 @@ inline void PadFrame(rigs::ScriptedPad& pad, CPlayer& player, uint16_t buttons) 
   player.UpdatePadInput();
 }
 
+// PadFrame for a test that aims the left stick by hand (the scripted stick cannot give an exact
+// 16-bit angle): the stick words and the camera yaw stay as they were.
+inline void PadFrameKeepingStick(rigs::ScriptedPad& pad, CPlayer& player, uint16_t buttons) {
+  const uint16_t angle = player.mInput.mStickAngle[1];
+  const uint16_t power = player.mInput.mStickPower[1];
+  const uint16_t cameraYaw = player.mCameraYaw;
+  PadFrame(pad, player, buttons);
+  player.mInput.mStickAngle[1] = angle;
+  player.mInput.mStickPower[1] = power;
+  player.mCameraYaw = cameraYaw;
+}
+
 }  // namespace test
