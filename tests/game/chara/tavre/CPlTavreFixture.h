@@ -200,11 +200,7 @@ class TavreRoom : public ::testing::Test {
         pack.AddEntry(100);
       }
     }
-    test::MountGamePack(install_, pack);
-    test::StartPlayerLoad();
-    room_ = std::make_unique<rigs::Room>();
-    ASSERT_TRUE(room_->SetScenery(FloorGrid(kFloor)));
-    for (int i = 0; i < 3; ++i) pad_.Frame();
+    MountRoom(pack);
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
     ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
     ASSERT_TRUE(gLoadCtrl.PlayerMotionReq(1, 31, false));
@@ -216,6 +212,14 @@ class TavreRoom : public ::testing::Test {
     }
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
+  }
+  // The game pack mounted and the player load started, the room's floor laid and the pad settled.
+  void MountRoom(formats::PackWriter& pack) {
+    test::MountGamePack(install_, pack);
+    test::StartPlayerLoad();
+    room_ = std::make_unique<rigs::Room>();
+    ASSERT_TRUE(room_->SetScenery(FloorGrid(kFloor)));
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     rigs::EffectEnv::EndAllWorks();
