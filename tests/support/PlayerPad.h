@@ -65,4 +65,20 @@ inline void PadFrameKeepingStick(rigs::ScriptedPad& pad, CPlayer& player, uint16
   player.mCameraYaw = cameraYaw;
 }
 
+// A scripted pad of its own for a test that has none, settled, with the frames above.
+class PlayerPad {
+ public:
+  PlayerPad() { SettlePad(pad_); }
+  // A frame of the player's pad words with `buttons` held.
+  void Frame(CPlayer& player, uint16_t buttons) { PadFrame(pad_, player, buttons); }
+  // The frame `buttons` go down, after one with nothing held.
+  void Press(CPlayer& player, uint16_t buttons) {
+    PadFrame(pad_, player, 0);
+    PadFrame(pad_, player, buttons);
+  }
+
+ private:
+  rigs::ScriptedPad pad_;
+};
+
 }  // namespace test
