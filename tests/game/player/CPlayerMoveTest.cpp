@@ -141,7 +141,7 @@ TEST_F(CPlayerSplitMoveTest, AHiddenSplitPlayerOnlyKeepsItsLockOnRegistry) {
   const float hitStop = split->mHitStop;
   StepRecorder steps;
   split->Move();
-  EXPECT_EQ(split->mDrawMode, 0) << "the main player's split hold is off";
+  EXPECT_EQ(split->mDrawMode, 0) << "hidden while the main player's split hold is off";
   EXPECT_EQ(steps.steps, (std::vector<std::string>{"CLockOnTarget::BeginFrame(1)", "CLockOnTarget::Select(1)"}));
   EXPECT_EQ(split->mHitStop, hitStop);
   EXPECT_EQ(split->mPos.x, at.x);
