@@ -245,7 +245,7 @@ class CEm023 : public CNonPlayerCom, public IComAction, public IBossState {
   int ValidPath(int path) const;
   // The segment of slot i while its work is linked (also while it ends); null otherwise.
   CEm023Body* Segment(int i) const;
-  // Segment slots below mBodyNum that hold a segment.
+  // Segment slots below mBodyNum whose segment is down to 0 hit points.
   int CountBrokenSegments() const;
   bool AnySegmentWithHitPoints() const;
 

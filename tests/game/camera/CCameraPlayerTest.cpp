@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "tests/game/camera/CameraWorld.h"
@@ -12,6 +13,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
 #include "rigs/ScriptedPad.h"
+#include "tests/support/PlayerPad.h"
 
 namespace {
 
@@ -25,7 +27,17 @@ class CCameraPlayerTest : public test::CameraWorld {
     playerCamera.Reset(0.0f);
     playerCamera.mWaiting = 0;
   }
-  void HoldLockOn(bool held) { Player()->mInput.mPadOn = held ? PAD_R1 : 0; }
+  // A frame of the player's pad words with the lock-on button held or not: the pad read and his
+  // input step. The pad is opened on first use (some tests script one of their own).
+  void HoldLockOn(bool held) {
+    if (!pad_) {
+      pad_.emplace();
+      test::SettlePad(*pad_);
+    }
+    test::PadFrame(*pad_, *Player(), held ? PAD_R1 : 0);
+  }
+
+  std::optional<rigs::ScriptedPad> pad_;
 };
 
 TEST_F(CCameraPlayerTest, AfterAResetTheCameraWaitsForThePlayerToMoveOneUnit) {

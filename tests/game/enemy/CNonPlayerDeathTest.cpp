@@ -21,6 +21,7 @@
 #include "mw/MSE/MseGrm.h"
 #include "rigs/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
@@ -479,8 +480,7 @@ TEST_F(CNonPlayerDeathTest, ThePlayersStepOffTheEnemySwingsJoints2And14) {
 
   player.SetAction(eActAirborne);
   player.mPos = FVECTOR{enemy->mPos.x, enemy->mPos.y + 60.0f, enemy->mPos.z, 1.0f};
-  player.mInput.mPadTrg = PAD_CROSS;
-  player.mInput.mPadOn = PAD_CROSS;
+  test::PlayerPad().Press(player, PAD_CROSS);
   ASSERT_TRUE(player.CheckEnemyStep());
   ASSERT_EQ(player.mAction, eActEnemyStep);
   world.Frames(2);

@@ -12,6 +12,7 @@
 #include "game/core/CAppli.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CView.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/FakePlayer.h"
 
@@ -31,6 +32,7 @@ class CLockOnTargetTest : public ::testing::Test {
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
     CView::SetCurrent(&gAppli.GetView());
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     FMATRIX identity;
@@ -39,7 +41,10 @@ class CLockOnTargetTest : public ::testing::Test {
   }
 
   CLockOnTarget* Entry(int index) { return CLockOnTarget::GetListEntry(PL_MAIN, index); }
+  // A frame of the main player's pad words with `held` down: the pad read and his input step.
+  void HoldButtons(uint16_t held) { test::PadFrame(pad_, *room_.player, held); }
 
+  rigs::ScriptedPad pad_;
   rigs::Room room_;
   CCamera camera_;
 };
@@ -140,7 +145,7 @@ TEST_F(CLockOnTargetTest, ManyTargetsFollowTheOrderOfARebuildAndOfARefresh) {
     rebuilt.push_back(entry);
   }
 
-  room_.player->mInput.mPadOn = PAD_R1;
+  HoldButtons(PAD_R1);
   const LockOnEnemy* left = nullptr;
   for (auto* group : {&inView, &aside}) {
     for (const LockOnEnemy& enemy : *group) {
@@ -164,14 +169,14 @@ TEST_F(CLockOnTargetTest, ManyTargetsFollowTheOrderOfARebuildAndOfARefresh) {
   std::sort(expected.begin(), expected.end());
   std::sort(tail.begin(), tail.end());
   EXPECT_EQ(tail, expected);
-  room_.player->mInput.mPadOn = 0;
+  HoldButtons(0);
 }
 
 TEST_F(CLockOnTargetTest, HoldingTheButtonKeepsTheTargetAtTheHeadAfter300) {
   LockOnEnemy a(0.0f, 0.0f, 500.0f), b(0.0f, 0.0f, 800.0f);
   // The first frame builds the list, the second starts the hold.
   rigs::LockOnFrame({&a, &b});
-  room_.player->mInput.mPadOn = PAD_R1;
+  HoldButtons(PAD_R1);
   ASSERT_TRUE(rigs::LockOnFrame({&a, &b}));
   CLockOnTarget::Next(PL_MAIN);
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &b.record);
@@ -190,7 +195,7 @@ TEST_F(CLockOnTargetTest, HoldingTheButtonKeepsTheTargetAtTheHeadAfter300) {
   EXPECT_EQ(Entry(2), &c.record);
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &b.record);
   // Released: a plain rebuild, nearest first.
-  room_.player->mInput.mPadOn = 0;
+  HoldButtons(0);
   rigs::LockOnFrame({&a, &b, &c});
   EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &a.record);
 }
@@ -281,7 +286,7 @@ TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInTha
   rigs::FakePlayer split(0);
   split.mPlayerNo = 1;
   room_.mediator.mpPlayer[1] = &split;
-  room_.player->mInput.mPadOn = PAD_R1;
+  HoldButtons(PAD_R1);
   auto first = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 300.0f);
   auto second = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 400.0f);
   LockOnEnemy survivor(0.0f, 0.0f, 500.0f);
@@ -389,7 +394,7 @@ TEST_F(CLockOnTargetTest, TheLockOnButtonGivesTheYawToTheTargetAndTheStance) {
   player.mWeaponId[2] = 5;
   LockOnEnemy right(500.0f, 0.0f, 500.0f), left(-900.0f, 0.0f, 0.0f);
   const auto frame = [&](uint16_t pad) {
-    player.mInput.mPadOn = pad;
+    HoldButtons(pad);
     player.mLockOnDone = 0;
     CLockOnTarget::BeginFrame(PL_MAIN);
     right.Register();
@@ -407,10 +412,9 @@ TEST_F(CLockOnTargetTest, TheLockOnButtonGivesTheYawToTheTargetAndTheStance) {
   EXPECT_EQ(player.mpLockActor, &right);
   EXPECT_EQ(right.record.mLocked, 1);
   // L3 steps to the next candidate.
-  player.mInput.mPadTrg = PAD_L3;
+  HoldButtons(PAD_R1 | PAD_L3);  // L3 pressed with R1 still held
   player.CheckLockOnChange();
   player.CheckLockOnChange();
-  player.mInput.mPadTrg = 0;
   frame(PAD_R1);
   EXPECT_EQ(player.mpLockTarget, &left.record);
   EXPECT_EQ(player.mLockYaw, -0x4000);

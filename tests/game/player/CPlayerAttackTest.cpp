@@ -6,6 +6,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "game/player/SPlayerReactData.h"
 #include "game/core/CSystemData.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -34,6 +35,7 @@ class CPlayerAttackTest : public ::testing::Test {
     player_.mMeleeSlot = 0;
     player_.mGunSlot = 2;
     player_.mStateFlags = PL_STATE_GROUND;
+    test::SettlePad(pad_);
   }
 
   void Use(std::vector<SAttackData> table) {
@@ -41,15 +43,17 @@ class CPlayerAttackTest : public ::testing::Test {
     player_.mpAttackData = table_.data();
     for (const SAttackData& row : table_) player_.SetLearned(row.id, true);
   }
+  // `buttons` pressed this frame.
   void Press(uint16_t buttons) {
-    player_.mInput.mPadTrg = buttons;
-    player_.mInput.mPadOn = buttons;
+    test::PadFrame(pad_, player_, 0);
+    test::PadFrame(pad_, player_, buttons);
   }
   void Command(int n, bool on) {
     uint32_t& word = player_.mCommandBits[n >> 5];
     word = on ? word | (1u << (n & 31)) : word & ~(1u << (n & 31));
   }
 
+  rigs::ScriptedPad pad_;
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;

@@ -6,6 +6,7 @@
 #include "tests/game/player/PlayerFixture.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDataIndex.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
@@ -32,6 +33,7 @@ class CPlayerCheckTest : public ::testing::Test {
     data_.Status(PL_PARAM_JUMP_HALF_ANGLE, 45.0f).Refills(2, 2, 2);
     data_.Give(&player_);
     player_.mCameraYaw = 0;
+    test::SettlePad(pad_);
   }
 
   // The left stick toward a world yaw at full tilt (the camera looks along yaw 0).
@@ -39,11 +41,13 @@ class CPlayerCheckTest : public ::testing::Test {
     player_.mInput.mStickAngle[1] = static_cast<uint16_t>(worldYaw - 0x8000);
     player_.mInput.mStickPower[1] = 127;
   }
+  // `buttons` pressed this frame with `held` down since the last.
   void Press(uint16_t buttons, uint16_t held = 0) {
-    player_.mInput.mPadTrg = buttons;
-    player_.mInput.mPadOn = static_cast<uint16_t>(buttons | held);
+    test::PadFrameKeepingStick(pad_, player_, held);
+    test::PadFrameKeepingStick(pad_, player_, static_cast<uint16_t>(buttons | held));
   }
 
+  rigs::ScriptedPad pad_;
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
@@ -108,6 +112,7 @@ TEST_F(CPlayerCheckTest, EachActionRunsItsChecksInOrder) {
     player_.mAttackId = 99;
     player_.mStateFlags = 0;
     Press(0, PAD_R1);
+    steps.steps.clear();
     player_.CheckActionList();
     EXPECT_EQ(steps.steps.front(), "CPlayer::CheckAttackShoot");
     steps.steps.clear();

@@ -13,6 +13,7 @@
 #include "game/core/CSystemData.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CWorkMove.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
@@ -460,13 +461,14 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
   void SetUp() override {
     CPlayerDamageTest::SetUp();
     tables_.Bind(&player_, fake::PlayerTables::Spec(25, 30));
+    test::SettlePad(pad_);
     ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
     player_.mPos.y = 0.0f;
   }
-  // The damage action once.
-  void Step(uint8_t landingPhase, uint16_t pressed = 0) {
+  // The damage action once, after his input step with `held` on the pad.
+  void Step(uint8_t landingPhase, uint16_t held = 0) {
     player_.mTrigger1Value = landingPhase;
-    player_.mInput.mPadTrg = pressed;
+    test::PadFrame(pad_, player_, held);
     player_.MoveDamage();
   }
   // A knock-away launched (step 0), then falling onto the floor: the landing motion running.
@@ -482,6 +484,7 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
 
   bool heaps_ = rigs::StartGameHeaps();
   fake::PlayerTables tables_;
+  rigs::ScriptedPad pad_;
 };
 
 TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
@@ -557,7 +560,13 @@ TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItL
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
   player_.mHoldFlag = 1;
   Landed();
-  for (int i = 0; i < 8 && player_.mAction == eActDown; ++i) Step(0, PAD_CROSS);
+  // His input step empties the pad words while he is held, so the press is written here: the
+  // death rule alone must refuse it.
+  for (int i = 0; i < 8 && player_.mAction == eActDown; ++i) {
+    player_.mTrigger1Value = 0;
+    player_.mInput.mPadTrg = PAD_CROSS;
+    player_.MoveDamage();
+  }
   EXPECT_EQ(player_.mAction, eActDeath);
   EXPECT_EQ(player_.mStartKind, 1);
   EXPECT_EQ(player_.mReactionGroup, 3) << "no quick recovery while dying";

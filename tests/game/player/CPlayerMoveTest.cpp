@@ -97,25 +97,6 @@ TEST_F(CPlayerMoveTest, HitStopHoldsTheHandlersButNotTimersInputOrTables) {
   EXPECT_TRUE(has("AttackDispatch(1)"));
 }
 
-TEST_F(CPlayerMoveTest, AHiddenSplitPlayerOnlyKeepsItsLockOnRegistry) {
-  rigs::FakePlayer split(0);
-  split.mPlayerNo = 1;
-  split.mSplitFlag = 1;
-  split.mStep[0] = 1;
-  split.mDrawMode = 1;
-  split.mHitStop = 3.0f;
-  split.mPos = FVECTOR{7.0f, 8.0f, 9.0f, 1.0f};
-  room_.mediator.mpPlayer[1] = &split;
-  player_.mSplitHold = 0;
-  StepRecorder steps;
-  split.Move();
-  EXPECT_EQ(split.mDrawMode, 0) << "the main player's split hold is off";
-  EXPECT_EQ(steps.steps, (std::vector<std::string>{"CLockOnTarget::BeginFrame(1)", "CLockOnTarget::Select(1)"}));
-  EXPECT_EQ(split.mHitStop, 3.0f);
-  EXPECT_EQ(split.mPos.x, 7.0f);
-  room_.mediator.mpPlayer[1] = nullptr;
-}
-
 TEST_F(CPlayerMoveTest, TheFrameCounterStopsAtAHundred) {
   for (int i = 0; i < 99; ++i) player_.Move();
   EXPECT_EQ(player_.mFrameCounter, 99);
@@ -152,6 +133,21 @@ class CPlayerSplitMoveTest : public fake::TavreRoom {
   }
 };
 
+TEST_F(CPlayerSplitMoveTest, AHiddenSplitPlayerOnlyKeepsItsLockOnRegistry) {
+  CPlayer* const split = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(split, nullptr);
+  ASSERT_EQ(tavre_->mSplitHold, 0) << "not split off yet: the double stays hidden";
+  const FVECTOR at = split->mPos;
+  const float hitStop = split->mHitStop;
+  StepRecorder steps;
+  split->Move();
+  EXPECT_EQ(split->mDrawMode, 0) << "hidden while the main player's split hold is off";
+  EXPECT_EQ(steps.steps, (std::vector<std::string>{"CLockOnTarget::BeginFrame(1)", "CLockOnTarget::Select(1)"}));
+  EXPECT_EQ(split->mHitStop, hitStop);
+  EXPECT_EQ(split->mPos.x, at.x);
+  EXPECT_EQ(split->mPos.z, at.z);
+}
+
 TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
   CPlayer* const split = tavre_->mSplitPlayer.Get();
   ASSERT_NE(split, nullptr);
@@ -164,13 +160,16 @@ TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFram
   Pad(0);
   for (const auto& [level, delay] : {std::pair{0, 1}, std::pair{1, 30}, std::pair{2, 60}}) {
     ASSERT_EQ(tavre_->mKeyDelayLevel, level);
+    // Each frame holds the buttons of the frame number's bits, and he turns a little.
+    std::vector<uint16_t> faces;
     for (uint16_t frame = 1; frame <= 130; ++frame) {
-      tavre_->mInput.mPadOn = frame;
-      tavre_->mInput.mFaceToCamera = static_cast<uint16_t>(frame + 1000);
+      tavre_->mYaw = static_cast<int16_t>(frame * 16);
+      Pad(frame);
+      faces.push_back(tavre_->mInput.mFaceToCamera);
       tavre_->SplitInputStep(true);
       if (frame > 70) {
         ASSERT_EQ(split->mInput.mPadOn, frame - delay) << level;
-        ASSERT_EQ(split->mInput.mFaceToCamera, frame - delay + 1000) << "the whole record";
+        ASSERT_EQ(split->mInput.mFaceToCamera, faces[static_cast<size_t>(frame - delay - 1)]) << "the whole record";
       }
     }
     // L1 sets the next delay.
@@ -180,10 +179,12 @@ TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFram
     Pad(0);
   }
   // The gauge runs out: the split player is recalled.
+  // He holds Square meanwhile, which the split player replays up to the recall.
+  Pad(PAD_SQUARE);
   for (int i = 0; i < 1000 && tavre_->mStyleState == 1; ++i) tavre_->SplitInputStep(true);
   EXPECT_EQ(tavre_->mStyleState, 2);
   EXPECT_EQ(tavre_->mDtGauge, 0.0f);
-  split->mInput.mPadOn = 5;
+  ASSERT_EQ(split->mInput.mPadOn, PAD_SQUARE);
   tavre_->SplitInputStep(true);
   EXPECT_EQ(split->mInput.mPadOn, 0) << "recalled: no input";
   AssertRecorder asserts;

@@ -7,6 +7,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/PlayerPad.h"
 #include "rigs/EffectEnv.h"
 #include "tests/support/RoomFixture.h"
 
@@ -26,6 +27,7 @@ class CPlayerStyleActionTest : public ::testing::Test {
     player_.mWeaponId[0] = 0;
     player_.mWeaponId[1] = 2;
     player_.mAction = eActNeutral;
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     gEfcPubStop.Clear();
@@ -33,9 +35,10 @@ class CPlayerStyleActionTest : public ::testing::Test {
     rigs::EffectEnv::EndAllWorks();
   }
 
-  // One frame of pad words: held, and what changed since the last call.
-  void Pad(uint16_t held) { fake::PadWords(player_.mInput, held); }
+  // One frame of pad words: the buttons held, the pad read and the player's input step.
+  void Pad(uint16_t held) { test::PadFrame(pad_, player_, held); }
 
+  rigs::ScriptedPad pad_;
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
@@ -248,7 +251,9 @@ TEST_F(CPlayerSplitStyleTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFra
   EXPECT_EQ(tavre_->mStyleReady, 0);
   EXPECT_EQ(tavre_->mSplitHold, 0);
 
-  // The next frames clear the toggle and run the transformation timer down; then the split starts.
+  // The next frames (buttons let go) clear the toggle and run the transformation timer down; then
+  // the split starts.
+  Pad(0);
   for (int i = 0; i < 60 && tavre_->mTransformCooldown > 0.0f; ++i) Frame();
   ASSERT_EQ(tavre_->mTransformCooldown, 0.0f);
   ASSERT_EQ(tavre_->mAction, eActRun);
@@ -282,7 +287,13 @@ TEST_F(CPlayerSplitStyleTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFra
     levels.push_back(tavre_->mKeyDelayLevel);
   }
   EXPECT_EQ(levels, (std::vector<int>{1, 2, 0}));
-  split->mInput.mPadTrg = PAD_L1;
+  // The split player gets the main player's L1 press only by replay, a frame later.
+  Pad(0);
+  Pad(PAD_L1);
+  tavre_->SplitInputStep(false);
+  Pad(0);
+  tavre_->SplitInputStep(false);
+  ASSERT_EQ(split->mInput.mPadTrg, PAD_L1);
   split->CheckKeyDelay();
   EXPECT_EQ(split->mKeyDelayLevel, 0);
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the action-handler tests share: the effect engine, a room with character type 0's movement rows, the main
 // tables bound to a rig for every bank (entry n plays rig motion n % 3: 0 ends after 10 frames, 1
-// loops, 2 ends after 4), the form's bones on their own matrices, and the stick and buttons set
-// straight into the player's pad state.
+// loops, 2 ends after 4), the form's bones on their own matrices, and the stick set straight into the
+// player's pad state and the buttons held on the scripted pad.
 #include <gtest/gtest.h>
 
 #include "tests/game/player/PlayerFixture.h"
@@ -11,6 +11,7 @@
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
 #include "rigs/EffectEnv.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/TestBones.h"
 
 namespace fake {
@@ -28,6 +29,7 @@ class PlayerActTest : public ::testing::Test {
     data_.Give(&player_);
     player_.mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) player_.mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
+    test::SettlePad(pad_);
   }
   void TearDown() override { gEfcPubStop.Clear(); }
 
@@ -38,7 +40,12 @@ class PlayerActTest : public ::testing::Test {
     player_.mInput.mStickAngle[1] = static_cast<uint16_t>(worldYaw + 0x8000);
     player_.mInput.mStickPower[1] = power;
   }
-  void Buttons(uint16_t held) { player_.mInput.mPadOn = held; }
+  // The buttons held from now on, his pad words made over two frames of his input step (so none
+  // reads as just pressed or released).
+  void Buttons(uint16_t held) {
+    test::PadFrameKeepingStick(pad_, player_, held);
+    test::PadFrameKeepingStick(pad_, player_, held);
+  }
   void Frame() { player_.DispatchAction(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -46,6 +53,7 @@ class PlayerActTest : public ::testing::Test {
 
   // The game heaps and the effect engine for the effects the handlers start, before the rig's
   // model; it ends every work when the test does.
+  rigs::ScriptedPad pad_;
   rigs::EffectEnv effects_;
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;

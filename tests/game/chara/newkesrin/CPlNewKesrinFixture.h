@@ -19,6 +19,7 @@
 #include "low/LittleEndian.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "rigs/EffectEnv.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/TestBones.h"
 #include "tests/support/TestWork.h"
 
@@ -116,6 +117,7 @@ class NewKesrinTest : public ::testing::Test {
     kesrin_->mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) kesrin_->mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
     kesrin_->mpCharParam = data_.chars.data();
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     kesrin_.reset();
@@ -131,6 +133,10 @@ class NewKesrinTest : public ::testing::Test {
     gEfcPubStop.Clear();
     gEfcPubRemoval.Clear();
   }
+
+  // Frame `frame` of Triangle mashed as fast as a button can come again: pressed on every other
+  // frame, his input step making the pad words.
+  void Mash(int frame) { test::PadFrame(pad_, *kesrin_, frame % 2 == 0 ? PAD_TRIANGLE : 0); }
 
   void BindTables(const std::map<std::pair<int, int>, formats::CharProgram>& programs = {}) {
     formats::CharTableSpec spec = PlayerTables::Spec(34, 56);
@@ -168,6 +174,7 @@ class NewKesrinTest : public ::testing::Test {
   rigs::EffectEnv effects_;
   rigs::Room room_;
   std::unique_ptr<ShellCalls> shells_;
+  rigs::ScriptedPad pad_;
   std::unique_ptr<CPlNewKesrin> kesrin_;
   std::vector<uint8_t> entries_[3] = {KesrinOffsetFloats(CPlNewKesrin::kEntry9Size), KesrinOffsetFloats(0x40),
                                       KesrinOffsetFloats(CPlNewKesrin::kEntry11Size)};

@@ -463,7 +463,7 @@ TEST_F(NewKesrinTest, TheRangedCutRepeatsOnlyForIdTenAndOnlyAsOftenAsItsLimit) {
     shells_->cutIds.clear();
     Attack(id);
     for (int frame = 0; frame < 200 && kesrin_->mAction == eActAttack; ++frame) {
-      kesrin_->mInput.mPadTrg = PAD_TRIANGLE;  // pressed every frame
+      Mash(frame);
       Frame();
     }
     // +0x188 reads 392: id 10 repeats as long as the button comes again, and every repeat cuts.
@@ -504,7 +504,7 @@ TEST_F(NewKesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransforme
   kesrin_->mFormKind = 0;
   Attack(77);
   for (int frame = 0; frame < 100 && kesrin_->mAction == eActAttack; ++frame) {
-    kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
+    Mash(frame);
     Frame();
   }
   EXPECT_EQ(shells_->waves, 1) << "one shell for the one event 2; no loop at transformation 0";
@@ -712,7 +712,7 @@ TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
   Equip();
   Attack(10);
   for (int frame = 0; frame < 300 && kesrin_->mAction == eActAttack; ++frame) {
-    kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
+    Mash(frame);
     Frame();
   }
   EXPECT_EQ(shells_->cutIds.size(), 3u) << "the first cut and two repeats";
@@ -1012,7 +1012,7 @@ TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
     kesrin_->mFormKind = c.form;
     Attack(c.id);
     for (int frame = 0; frame < 1000 && kesrin_->mAction == eActAttack; ++frame) {
-      kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
+      Mash(frame);
       Frame();
     }
     EXPECT_EQ(kesrin_->mAction, eActNeutral);

@@ -36,6 +36,7 @@
 #include "rigs/TempInstall.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/PlayerLoad.h"
+#include "tests/support/PlayerPad.h"
 #include "win32/WinAfs.h"
 
 namespace fake {
@@ -81,6 +82,7 @@ class TavreTest : public ::testing::Test {
     tavre_->mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) tavre_->mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
     tavre_->mpCharParam = data_.chars.data();
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     gEfcPubStop.Clear();
@@ -118,7 +120,19 @@ class TavreTest : public ::testing::Test {
     tavre_->AttackDispatch(0);
     tavre_->AttackDispatch(1);
   }
+  // The buttons held from now on, his pad words made over two frames of his input step (so none
+  // reads as just pressed or released).
+  void HoldButtons(uint16_t buttons) {
+    test::PadFrame(pad_, *tavre_, buttons);
+    test::PadFrame(pad_, *tavre_, buttons);
+  }
+  // A press: the pad words of the frame the buttons go down.
+  void PressButtons(uint16_t buttons) {
+    test::PadFrame(pad_, *tavre_, 0);
+    test::PadFrame(pad_, *tavre_, buttons);
+  }
 
+  rigs::ScriptedPad pad_;
   rigs::EffectEnv effects_;
   rigs::Room room_;
   std::unique_ptr<CPlTavre> tavre_;
@@ -132,14 +146,6 @@ class TavreTest : public ::testing::Test {
 
 // Status parameters (index, value) a test writes over the first character's data.
 using TavreStatusValues = std::vector<std::pair<int, float>>;
-
-// One frame of a player's pad words: held, and what changed since the last call.
-inline void PadWords(SPlayerInput& input, uint16_t held) {
-  input.mPadOld = input.mPadOn;
-  input.mPadOn = held;
-  input.mPadTrg = held & ~input.mPadOld;
-  input.mPadRel = input.mPadOld & ~held;
-}
 
 // A motion of the 24 bones that stays in place.
 inline std::vector<uint8_t> TavreRoomMotion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
@@ -194,11 +200,7 @@ class TavreRoom : public ::testing::Test {
         pack.AddEntry(100);
       }
     }
-    test::MountGamePack(install_, pack);
-    test::StartPlayerLoad();
-    room_ = std::make_unique<rigs::Room>();
-    ASSERT_TRUE(room_->SetScenery(FloorGrid(kFloor)));
-    for (int i = 0; i < 3; ++i) pad_.Frame();
+    MountRoom(pack);
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
     ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
     ASSERT_TRUE(gLoadCtrl.PlayerMotionReq(1, 31, false));
@@ -210,6 +212,14 @@ class TavreRoom : public ::testing::Test {
     }
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
+  }
+  // The game pack mounted and the player load started, the room's floor laid and the pad settled.
+  void MountRoom(formats::PackWriter& pack) {
+    test::MountGamePack(install_, pack);
+    test::StartPlayerLoad();
+    room_ = std::make_unique<rigs::Room>();
+    ASSERT_TRUE(room_->SetScenery(FloorGrid(kFloor)));
+    test::SettlePad(pad_);
   }
   void TearDown() override {
     rigs::EffectEnv::EndAllWorks();
@@ -247,8 +257,8 @@ class TavreRoom : public ::testing::Test {
     ASSERT_TRUE(tavre_->IsDataBound());
   }
   void MakeTavre(int style = 2) { MakeTavre(TavreStatus(style)); }
-  // The main player's pad words of a frame, written as his input step writes them.
-  void Pad(uint16_t held) { PadWords(tavre_->mInput, held); }
+  // A frame of the main player's pad words: the buttons held, the pad read and his input step.
+  void Pad(uint16_t held) { test::PadFrame(pad_, *tavre_, held); }
   void Frame() {
     pad_.Frame();
     world_.RoomFrame(room_->collisionGame);

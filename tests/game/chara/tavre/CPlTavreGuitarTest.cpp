@@ -54,7 +54,7 @@ class TavreGuitarTest : public TavreTest {
     TavreTest::TearDown();
   }
   void Set(uint32_t offset, float value) { WriteF32LE(&entries_[2][offset], value); }
-  void HoldAttack(bool on) { tavre_->mInput.mPadOn = on ? PAD_TRIANGLE : 0; }
+  void HoldAttack(bool on) { HoldButtons(on ? PAD_TRIANGLE : 0); }
   bool AllFlags(bool raised) const {
     for (int order = 0; order < PL000_ORB_ORDERS; ++order) {
       if (CPl000Shl0e::IsFlagRaised(PL_MAIN, order) != raised) return false;

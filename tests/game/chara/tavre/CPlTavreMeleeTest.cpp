@@ -331,14 +331,14 @@ TEST_F(TavreMeleeTest, TheRushPlaysOneTwoOrThreeStagesByIdWhileTheButtonIsKept) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
-    tavre_->mInput.mPadOn = c.held ? PAD_TRIANGLE : 0;
+    HoldButtons(c.held ? PAD_TRIANGLE : 0);
     Attack(c.id);
     std::vector<uint16_t> motions = Play(80);
     motions.erase(std::remove_if(motions.begin(), motions.end(), [](uint16_t m) { return m >> 8 != 5; }), motions.end());
     EXPECT_EQ(motions, c.motions);
     EXPECT_EQ(tavre_->mAction, eActNeutral);
   }
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
 }
 
 TEST_F(TavreMeleeTest, TheRushClosesAtOncePushedBackBeyondItsLimit) {
@@ -364,7 +364,7 @@ TEST_F(TavreMeleeTest, TheRushClosesAtOncePushedBackBeyondItsLimit) {
 TEST_F(TavreMeleeTest, TheUpperSlashBecomesSixtyThreeOnItsFirstEventOnlyWithTheButtonHeld) {
   BindTables({{{5, 18}, fake::TavreTest::EventAt(3, 0x41)}});
   tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
-  tavre_->mInput.mPadOn = PAD_TRIANGLE;
+  HoldButtons(PAD_TRIANGLE);
   Attack(62);
   for (int i = 0; i < 10 && tavre_->mAttackId == 62; ++i) Frame();
   ASSERT_EQ(tavre_->mAttackId, 63);
@@ -372,7 +372,7 @@ TEST_F(TavreMeleeTest, TheUpperSlashBecomesSixtyThreeOnItsFirstEventOnlyWithTheB
   EXPECT_EQ(tavre_->mActStep, 1) << "63's step 0 ran in the same frame";
   EXPECT_EQ(tavre_->mMainMotionId, Motion(5, 19));
 
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
   gEfcPubStop.Clear();
   Attack(62);
   std::set<int> ids;
@@ -420,13 +420,13 @@ TEST_F(TavreMeleeTest, AChargeReleasedAtTheThresholdIsChargedAndAfterALoopFull) 
   const Case cases[] = {{4.0f, Motion(7, 4)}, {5.0f, Motion(7, 43)}, {15.0f, Motion(7, 44)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.releaseAt);
-    tavre_->mInput.mPadOn = PAD_TRIANGLE;
+    HoldButtons(PAD_TRIANGLE);
     Attack(111);
     for (int i = 0; i < 10 && tavre_->mActStep < 2; ++i) Frame();
     ASSERT_EQ(tavre_->mActStep, 2);
     ASSERT_EQ(tavre_->mMainMotionId, Motion(7, 25));
     for (int i = 0; i < 40 && tavre_->mActStep == 2; ++i) {
-      if (tavre_->mWorkTimer[1] + 1.0f >= c.releaseAt) tavre_->mInput.mPadOn = 0;
+      if (tavre_->mWorkTimer[1] + 1.0f >= c.releaseAt) HoldButtons(0);
       Frame();
     }
     ASSERT_EQ(tavre_->mActStep, 3);
@@ -463,7 +463,7 @@ TEST_F(TavreMeleeTest, TheAirKickStrikesOnceAtRiseLevelOneAndThreeTimesMoreOther
 
 TEST_F(TavreMeleeTest, TheStyleBlastSendsOneLevelZeroBlastInThePlainMove) {
   BindTables({{{17, 0}, TwoEvents(2, 0x41, 4, 0x42)}});
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
   rigs::EffectEnv::EndAllWorks();
   Attack(123);
   Play(40);

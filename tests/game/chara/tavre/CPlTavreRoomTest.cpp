@@ -176,7 +176,12 @@ class LaserStandIn : public fake::RecordingWeapon {
   FMATRIX tip{};
 };
 
-class TavreRoomTest : public ::testing::Test {
+// The sound capture, a base so that it comes before the game heaps take the memory.
+struct CapturedSounds {
+  rigs::SoundCapture sounds_;
+};
+
+class TavreRoomTest : protected CapturedSounds, public fake::TavreRoom {
  protected:
   // The main package in the game pack and the attack-status rows in the game tables.
   // With the programs and status values that the test put in programs_ and status_.
@@ -186,19 +191,12 @@ class TavreRoomTest : public ::testing::Test {
     formats::PackWriter pack;
     pack.AddEntry(MainPackage(lockInterval, body, programs_, status_));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
-    test::MountGamePack(install_, pack);
-    test::StartPlayerLoad();
-    room_ = std::make_unique<rigs::Room>();
-    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
-    for (int i = 0; i < 3; ++i) pad_.Frame();
+    MountRoom(pack);
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
     ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
   }
   void TearDown() override {
-    // The player ends with the other works.
-    rigs::EffectEnv::EndAllWorks();
-    room_.reset();
-    test::EndPlayerLoad();
+    fake::TavreRoom::TearDown();
     GameTablesReset();
   }
 
@@ -218,24 +216,7 @@ class TavreRoomTest : public ::testing::Test {
   }
 
   // The character made and set up from the record with its own attack table, then on its feet.
-  void MakeTavre(SPlayerStatus status = FreshStatus()) {
-    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
-    ASSERT_NE(tavre_, nullptr);
-    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
-    tavre_->Setup(&status);
-    ASSERT_TRUE(tavre_->IsDataBound());
-    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
-    tavre_->SetStartPosition(&start, 0.0f, 0);
-    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
-    ASSERT_EQ(tavre_->mAction, eActNeutral);
-  }
-
-  // One room frame as the game runs it: the pad, the move pass, the collision frame resolved,
-  // then the post-move pass and the draw.
-  void Frame() {
-    pad_.Frame();
-    world_.RoomFrame(room_->collisionGame);
-  }
+  void MakeTavre(const SPlayerStatus& status = FreshStatus()) { fake::TavreRoom::MakeTavre(status); }
   void Press(int button) {
     pad_.Button(button, true);
     Frame();
@@ -285,12 +266,6 @@ class TavreRoomTest : public ::testing::Test {
     return keys;
   }
 
-  rigs::SoundCapture sounds_;  // before the game heaps take the memory
-  rigs::EnemyWorld world_;
-  rigs::TempInstall install_;
-  rigs::ScriptedPad pad_;
-  std::unique_ptr<rigs::Room> room_;
-  CPlTavre* tavre_ = nullptr;
   Programs programs_;
   StatusValues status_;
 };

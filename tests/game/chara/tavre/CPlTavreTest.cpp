@@ -284,7 +284,7 @@ TEST_F(TavreTest, TheHoldWindowRowsByKind) {
 TEST_F(TavreTest, TheRisingSlashBecomesTheJumpOnlyOnItsFirstEventWithTheButtonHeld) {
   BindTables({{{3, 11}, EventAt(3, 0x41)}});
   Attack(10);
-  tavre_->mInput.mPadOn = PAD_TRIANGLE;
+  HoldButtons(PAD_TRIANGLE);
   int frames = 0;
   while (tavre_->mAttackId == 10 && frames < 20) {
     Frame();
@@ -297,7 +297,7 @@ TEST_F(TavreTest, TheRisingSlashBecomesTheJumpOnlyOnItsFirstEventWithTheButtonHe
   EXPECT_NE(gEfcPubStop.mWords[0] & 0x1000, 0u);
 
   // Without the button the slash plays out and ends in neutral.
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
   Attack(10);
   for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
   EXPECT_EQ(tavre_->mAction, eActNeutral);
@@ -585,7 +585,7 @@ TEST_F(TavreTest, TheChargedSlashReleasesAWaveOfRowFlagOneOnlyForIdThirteen) {
   for (const auto& [id, flag] : {std::pair{13, 1}, std::pair{25, 0}}) {
     SCOPED_TRACE(id);
     rigs::EffectEnv::EndAllWorks();
-    tavre_->mInput.mPadOn = 0;  // the button is let go at once
+    HoldButtons(0);  // the button is let go at once
     Attack(id);
     for (int i = 0; i < 60 && LiveShells<CPl000Shl02>().empty() && tavre_->mAction == eActAttack; ++i) Frame();
     const std::vector<CPl000Shl02*> waves = LiveShells<CPl000Shl02>();
@@ -602,7 +602,7 @@ TEST_F(TavreTest, TheAirRainClosesAsSoonAsThePlayerSinksToItsFloorDistance) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
   tavre_->mStyle = 1;
-  tavre_->mInput.mPadOn = 0xFFFF;  // every button held: the input never lets go
+  HoldButtons(0x0FFF);  // every button held: the input never lets go
   tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0xFFFFFFFF;
   // Sinking 10 a frame in step 2, closing at 100 above the floor.
   WriteF32LE(&entries_[2][0x188], 100.0f);
@@ -626,7 +626,7 @@ TEST_F(TavreTest, TheAirRainClosesAsSoonAsThePlayerSinksToItsFloorDistance) {
   EXPECT_LE(closedAt, 100.0f);
   EXPECT_GT(heights.back(), 100.0f) << "it ran on while above the distance";
   EXPECT_TRUE(tavre_->mMainMotionId == 18 * 256 + 17 || tavre_->mMainMotionId == 18 * 256 + 18) << "a closing motion";
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
 }
 
 }  // namespace

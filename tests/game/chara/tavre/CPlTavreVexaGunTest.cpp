@@ -79,7 +79,7 @@ TEST_F(TavreVexaGunTest, TheHookCatchesAfter300FramesOrAtMost120AfterARecallThat
   } cases[] = {{"no recall", false, 300}, {"recall held: the 120 count from the recall frame", true, 30 + 119}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tavre_->mInput.mPadOn = c.recall ? PAD_CIRCLE : 0;
+    HoldButtons(c.recall ? PAD_CIRCLE : 0);
     Attack(172);
     Frame();
     for (int i = 0; i < 20 && tavre_->mGunStep[0] == 1; ++i) Frame();
@@ -103,7 +103,7 @@ TEST_F(TavreVexaGunTest, TheHookCatchesAfter300FramesOrAtMost120AfterARecallThat
     EXPECT_FLOAT_EQ(tavre_->mWeaponTimer[2], 10.0f);
   }
   // The hook back (state 3) ends the wait at once.
-  tavre_->mInput.mPadOn = 0;
+  HoldButtons(0);
   Attack(172);
   for (int i = 0; i < 20 && tavre_->mGunStep[0] != 2; ++i) Frame();
   tavre_->mWeaponState[2] = 3;

@@ -38,7 +38,7 @@ class TavreWeaponTest : public TavreTest {
     tavre_->mCommandWork[record].timer = frames;
     tavre_->mCommandWork[record].flags = on ? 1 : 0;
   }
-  void PressStyle(bool on) { tavre_->mInput.mPadTrg = on ? PAD_CIRCLE : 0; }
+  void PressStyle(bool on) { on ? PressButtons(PAD_CIRCLE) : HoldButtons(0); }
 };
 
 TEST_F(TavreWeaponTest, AThrownWeaponComesBackWhenItsTimerRunsOutAndStateThreeWaitsForTheAttribute) {

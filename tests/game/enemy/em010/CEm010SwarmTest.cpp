@@ -22,6 +22,7 @@
 #include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
@@ -188,7 +189,7 @@ TEST_F(Em010Swarm, AClingingYoungExplodesAt300UnlessItsGripGoes) {
   swarm->mState[2] = BABY_CLING;
   swarm->mTimer[2] = 300.0f;
   swarm->mGrip[2] = 0;
-  room.player->mInput.mPadTrg = PAD_CROSS;  // two mash points
+  test::PlayerPad().Press(*room.player, PAD_CROSS);  // two mash points
   swarm->Move();
   EXPECT_EQ(swarm->mState[2], BABY_CRAWL) << "shaken off";
 }
@@ -402,16 +403,20 @@ TEST_F(Em010Shots, AHeldPlayerNeedsMoreThan35PointsInOneStruggle) {
   shot->mMashCount = EM010_SHOT_MASH[0];
   shot->mHoldState = 1;
   shot->mTimer = 300.0f;
+  // The four face buttons (8 points) mashed every other frame.
+  test::PlayerPad pad;
   auto frames = [&](int n, bool mash) {
-    room.player->mInput.mPadTrg = mash ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0;  // 8 points
-    for (int i = 0; i < n; ++i) shot->Move();
+    for (int i = 0; i < n; ++i) {
+      pad.Frame(*room.player, mash && i % 2 == 0 ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0);
+      shot->Move();
+    }
   };
-  frames(4, true);
-  EXPECT_EQ(shot->mMashCount, 3);
+  frames(8, true);
+  EXPECT_EQ(shot->mMashCount, 3) << "four presses";
   frames(11, false);
   EXPECT_EQ(shot->mMashCount, 35) << "ten idle frames start the struggle over";
   EXPECT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_HOLD);
-  frames(5, true);
+  frames(9, true);
   EXPECT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_RELEASE) << "broken free";
   EXPECT_TRUE(parent->mShotHold != 0);
 }

@@ -13,6 +13,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "rigs/FakeRoom.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
 #include "rigs/Em010Package.h"
@@ -768,7 +769,10 @@ struct Em010Grab : Em010 {
     e->GrabStep();
     return e;
   }
-  void Mash(bool on) { room.player->mInput.mPadTrg = on ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0; }
+  // The four face buttons (8 points) pressed on frame `frame` of a mash, every other frame.
+  void Mash(test::PlayerPad& pad, int frame) {
+    pad.Frame(*room.player, frame % 2 == 0 ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0);
+  }
 };
 
 TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
@@ -802,14 +806,16 @@ TEST_F(Em010Grab, MashingPastTheBudgetFreesThePlayer) {
     e->mStruggle = c.budget;
     e->mTimer = 180.0f;
     e->mDistBand = 1;
-    Mash(true);
+    test::PlayerPad pad;
     int frames = 0;
-    while (e->mGrabState == c.state && frames < 50) {
+    while (e->mGrabState == c.state && frames < 100) {
+      Mash(pad, frames);
       e->GrabStep();
       ++frames;
     }
-    Mash(false);
-    EXPECT_EQ(frames, static_cast<int>(c.budget / 8.0f) + 1) << "state " << c.state;
+    const int presses = frames / 2 + 1;
+    EXPECT_EQ(presses, static_cast<int>(c.budget / 8.0f) + 1) << "state " << c.state;
+    EXPECT_EQ(frames % 2, 1) << "it ends on a press";
     EXPECT_EQ(e->mGrabState, c.state == 4 ? 6 : 5) << "state " << c.state;
     room.player->mAction = eActNeutral;
   }

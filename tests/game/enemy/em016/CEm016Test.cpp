@@ -12,6 +12,7 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "rigs/FakeRoom.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
 #include "rigs/DrawRig.h"
@@ -461,17 +462,19 @@ TEST_F(Grabber, MashingPastSixtyEscapesAndThePlayerIsDroppedTurnedRound) {
   e->CWork::mStep[2] = 0;
   e->mHoldState = EM016_HOLD_WAIT_MASH;
   e->mTimer = 1000.0f;
-  // Two points a face button: past 60 on the 31st press.
+  // Two points a face button: past 60 on the 31st press. Cross is mashed every other frame.
+  test::PlayerPad pad;
   int presses = 0;
-  while (e->Routine() == 7 && presses < 40) {
-    room.player->mInput.mPadTrg = PAD_CROSS;
+  for (int frame = 0; e->Routine() == 7 && presses < 40; ++frame) {
+    const bool press = frame % 2 == 0;
+    pad.Frame(*room.player, press ? PAD_CROSS : 0);
     Frame(e);
-    ++presses;
-    if (presses == 1) {
+    presses += press ? 1 : 0;
+    if (press && presses == 1) {
       EXPECT_EQ(e->mHoldState, EM016_HOLD_STRUGGLE) << "the first press starts the struggle";
     }
   }
-  room.player->mInput.mPadTrg = 0;
+  pad.Frame(*room.player, 0);
   EXPECT_EQ(presses, 31);
   ASSERT_EQ(e->Routine(), 8);
   const int16_t yaw = room.player->mYaw;

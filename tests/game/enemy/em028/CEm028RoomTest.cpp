@@ -20,6 +20,7 @@
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
 #include "rigs/Em028Package.h"
@@ -110,10 +111,11 @@ TEST_F(BossRoomTest, AScriptedFightRunsSequencesGuardsSeizesAndDies) {
   bool escaped = false;
   bool knockedDown = false;
   int diedAt = -1;
+  test::PlayerPad pad;  // Cross mashed every other frame while seized
   for (int frame = 0; frame < 1500 && diedAt < 0; ++frame) {
     const bool held = boss->Action() == 36;
     if (!held) player->mPos = FVECTOR{boss->mPos.x, 0.0f, boss->mPos.z + 80.0f, 1.0f};
-    player->mInput.mPadTrg = held && frame % 2 == 0 ? PAD_CROSS : 0;
+    pad.Frame(*player, held && frame % 2 == 0 ? PAD_CROSS : 0);
     // Light pressure at first, then a flurry down to phase 2, a pause until the seize is escaped,
     // and a flurry to the end.
     const int every = escaped ? 6 : boss->Hp() > 5000.0f ? 30 : boss->Hp() > 1800.0f ? 6 : 0;
@@ -135,7 +137,7 @@ TEST_F(BossRoomTest, AScriptedFightRunsSequencesGuardsSeizesAndDies) {
     if (player->mHoldState == 21) escaped = true;
     if (boss->Action() == 12) knockedDown = true;
   }
-  player->mInput.mPadTrg = 0;
+  pad.Frame(*player, 0);
   std::string seen;
   for (int a : actions) seen += std::to_string(a) + " ";
   SCOPED_TRACE("actions " + seen);

@@ -4,6 +4,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/PlayerPad.h"
 #include "win32/WinPad.h"
 
 namespace {
@@ -83,13 +84,16 @@ TEST_F(Seize, TheHoldDrainsThePlayerIntoTheBossUpToItsMaximum) {
 
 TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
   CEm028* boss = Holding();
+  // Cross mashed every other frame.
+  test::PlayerPad pad;
   int presses = 0;
-  while (room.player->mHoldState != 21 && presses < 60) {
-    room.player->mInput.mPadTrg = PAD_CROSS;
+  for (int frame = 0; room.player->mHoldState != 21 && presses < 60; ++frame) {
+    const bool press = frame % 2 == 0;
+    pad.Frame(*room.player, press ? PAD_CROSS : 0);
     Frame(boss);
-    ++presses;
+    presses += press ? 1 : 0;
   }
-  room.player->mInput.mPadTrg = 0;
+  pad.Frame(*room.player, 0);
   EXPECT_EQ(presses, 41) << "two points a press, past 80";
   EXPECT_EQ(boss->mGrabWindow, 0);
   EXPECT_EQ(boss->mFlags[EM028_F_HEAVY], 1);
@@ -110,9 +114,8 @@ TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
   CEm028* again = Holding();
   again->mHoldTimer = 0.5f;
   room.player->mMashCount = 79;
-  room.player->mInput.mPadTrg = PAD_CROSS;
+  test::PlayerPad().Press(*room.player, PAD_CROSS);
   Frame(again);
-  room.player->mInput.mPadTrg = 0;
   EXPECT_EQ(room.player->mHoldState, 21) << "an escape in the time-out frame is an escape";
 }
 

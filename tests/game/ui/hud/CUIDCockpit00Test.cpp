@@ -11,6 +11,7 @@
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
+#include "tests/support/PlayerPad.h"
 #include "game/event/CEventMission.h"
 #include "rigs/FakeRoom.h"
 #include "game/stage/break/CStageSetBreak.h"
@@ -362,13 +363,12 @@ TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSp
   env.Frame();
   player.mSplitHold = 1;  // as the split's start leaves the main player
   const char* expected[] = {"WW", "WN", "NN", "WW"};
+  test::PlayerPad pad;
   for (int press = 0; press < 4; ++press) {
     env.Frame();
     EXPECT_EQ((std::string{light(dual, 1), light(dual, 2)}), expected[press]) << "key delay " << player.mKeyDelayLevel;
-    SPlayerInput& input = player.mInput;
-    input.mPadOn = input.mPadTrg = PAD_L1;
+    pad.Press(player, PAD_L1);
     player.CheckKeyDelay();
-    input.mPadOn = input.mPadTrg = 0;
   }
 }
 

@@ -43,9 +43,10 @@ class CUIDLockOnCursorTest : public ::testing::Test {
     gAppli.GetView().SetViewMatrix(&identity);  // the camera goes with the test
     gConfigData.lockOnCursor = 1;
   }
-  // The screens move with the main view current, as in a room, after the player's lock-on
-  // update (the lock-on button held keeps the multi-lock).
+  // The screens move with the main view current, as in a room, after the player's input step
+  // (the pad as last read) and his lock-on update (the lock-on button held keeps the multi-lock).
   void Frame() {
+    room_.player->UpdatePadInput();
     CLockOnTarget::BeginFrame(PL_MAIN);
     if (targeting_) enemy_.Register();
     for (rigs::LockOnEnemy& other : others_) other.Register();
@@ -74,8 +75,11 @@ class CUIDLockOnCursorTest : public ::testing::Test {
     CLockOnTarget::ClearMultiLock(PL_MAIN);
     for (int i = 0; i < count; ++i) CLockOnTarget::AddMultiLock(PL_MAIN, 0);
   }
-  // The player's lock-on button (R1 in the default key layout) as its pad input holds it.
-  void HoldLockOn(bool held) { room_.player->mInput.mPadOn = held ? PAD_R1 : 0; }
+  // The player's lock-on button (R1 in the default key layout) held on the pad, read by a frame.
+  void HoldLockOn(bool held) {
+    pad.Hold(Pad::R1, held);
+    pad.Frame();
+  }
   bool TargetPart(int part) { return cursor_->GetTargetLayout().GetModel()->IsPartVisible(part); }
   int MultiShown() {
     int shown = 0;
