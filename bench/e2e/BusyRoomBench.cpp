@@ -89,13 +89,16 @@ void ReplayListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_CLEARED) {
     gReplay.vertices = 0;
     for (const int format : {GS_VERTEX_LIT, GS_VERTEX_SCREEN, GS_VERTEX_WORLD}) gReplay.vertices += Gs_NextVertexHandle(format) >> 2;
+    // The wall clock is read first here and last at the frame's end: the replay's span then also
+    // holds the reads of the other clocks (the processor clock is a system call of about a
+    // microsecond), which are the benchmark's, not the frame's.
+    gReplay.clearedWall = WallNanoseconds();
     gReplay.clearedTicks = Ticks();
     gReplay.clearedCpu = ProcessNanoseconds();
-    gReplay.clearedWall = WallNanoseconds();
   } else if (event == GS_EVENT_FRAME_END && gReplay.clearedWall >= 0) {
-    gReplay.wall += WallNanoseconds() - gReplay.clearedWall;
     gReplay.cpu += ProcessNanoseconds() - gReplay.clearedCpu;
     gReplay.ticks += Ticks() - gReplay.clearedTicks;
+    gReplay.wall += WallNanoseconds() - gReplay.clearedWall;
     gReplay.clearedWall = -1;
   }
 }
