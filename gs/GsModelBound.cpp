@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "high/model/CModel.h"
@@ -115,6 +119,87 @@ const Planes& ViewPlanes(const CView& view, double widen) {
   return planes;
 }
 
+#if defined(__x86_64__)
+// Four joints at a time, each lane doing the arithmetic of StretchBound and StillOutside for its
+// joint in the same order, so that every lane's bits are those of the one-joint test. A joint
+// that weighs no vertex keeps all its lane's bits. The bits of the joints are ANDed, which is
+// what the one-joint loop does; it only stops early once nothing is left, which changes nothing.
+using Quad = double __attribute__((vector_size(32)));
+
+bool gWideBound = true;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Quad Abs(Quad x) { return Quad(_mm256_andnot_pd(_mm256_set1_pd(-0.0), x)); }
+
+bool WideBound() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && gWideBound;
+}
+
+// Four rows of four doubles, turned so that row k holds element k of each.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Transpose(__m256d& a, __m256d& b, __m256d& c, __m256d& d) {
+  const __m256d ab0 = _mm256_unpacklo_pd(a, b), ab1 = _mm256_unpackhi_pd(a, b);
+  const __m256d cd0 = _mm256_unpacklo_pd(c, d), cd1 = _mm256_unpackhi_pd(c, d);
+  a = _mm256_permute2f128_pd(ab0, cd0, 0x20);
+  b = _mm256_permute2f128_pd(ab1, cd1, 0x20);
+  c = _mm256_permute2f128_pd(ab0, cd0, 0x31);
+  d = _mm256_permute2f128_pd(ab1, cd1, 0x31);
+}
+
+[[gnu::target("avx2")]] uint32_t OutsideOfJointsWide(const Planes& planes, uint32_t outside, const SMdlJointBound& bound,
+                                                     const FMATRIX* skin, double last[3], bool* tested) {
+  const int joints = bound.jointCount;
+  for (int j0 = 0; j0 < joints && outside != 0; j0 += 4) {
+    // Lanes past the last joint repeat it and count for nothing.
+    int at[4];
+    uint32_t used = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      at[lane] = j0 + lane < joints ? j0 + lane : joints - 1;
+      if (j0 + lane < joints && bound.spheres[at[lane]].w >= 0.0f) used |= 1u << lane;
+    }
+    if (used == 0) continue;
+    // column[c][r]: row r, column c of the four joints' matrices; the spheres likewise.
+    Quad column[3][4];
+    for (int r = 0; r < 4; ++r) {
+      __m256d rows[4];
+      for (int lane = 0; lane < 4; ++lane) rows[lane] = _mm256_cvtps_pd(_mm_loadu_ps(skin[at[lane]].m[r]));
+      Transpose(rows[0], rows[1], rows[2], rows[3]);
+      for (int c = 0; c < 3; ++c) column[c][r] = Quad(rows[c]);
+    }
+    __m256d spheres[4];
+    for (int lane = 0; lane < 4; ++lane) spheres[lane] = _mm256_cvtps_pd(_mm_loadu_ps(&bound.spheres[at[lane]].x));
+    Transpose(spheres[0], spheres[1], spheres[2], spheres[3]);
+    const Quad sx = Quad(spheres[0]), sy = Quad(spheres[1]), sz = Quad(spheres[2]), w = Quad(spheres[3]);
+    Quad centre[3];
+    for (int c = 0; c < 3; ++c) centre[c] = sx * column[c][0] + sy * column[c][1] + sz * column[c][2] + column[c][3];
+    // StretchBound: the Gram matrix of the three axis rows, its rows' sizes summed, the largest.
+    Quad gram[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) gram[i][k] = column[0][i] * column[0][k] + column[1][i] * column[1][k] + column[2][i] * column[2][k];
+    }
+    Quad most = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+      const Quad row = Abs(gram[i][0]) + Abs(gram[i][1]) + Abs(gram[i][2]);
+      most = most < row ? row : most;  // std::max(most, row)
+    }
+    const Quad radius = w * Quad(_mm256_sqrt_pd(most));
+    const Quad reach = Abs(centre[0]) + Abs(centre[1]) + Abs(centre[2]) + radius;
+    // A plane stays while every joint in use lies wholly beyond it.
+    for (int p = 0; p < PLANES; ++p) {
+      const int k = p / 2, lane = p % 2;
+      const double a0 = planes.a[0][k][lane], a1 = planes.a[1][k][lane], a2 = planes.a[2][k][lane];
+      const double d = planes.d[k][lane], norm = planes.norm[k][lane], size = planes.size[k][lane];
+      const Quad f = a0 * centre[0] + a1 * centre[1] + a2 * centre[2] + d - norm * radius;
+      const auto beyond = static_cast<uint32_t>(_mm256_movemask_pd(__m256d(f > MARGIN * (norm * reach + size))));
+      if ((beyond & used) != used) outside &= ~(1u << p);
+    }
+    const int lastLane = 31 - __builtin_clz(used);
+    for (int c = 0; c < 3; ++c) last[c] = centre[c][lastLane];
+    *tested = true;
+  }
+  return outside;
+}
+#endif
+
 // The skinned vertices come from the file's streams: no vertex animation, no part breaking apart
 // (its pieces are drawn from their own packets).
 bool DrawsFileStreams(const CModel& model) {
@@ -146,6 +231,13 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   }
   double centre[3];
   bool tested = false;
+#if defined(__x86_64__)
+  if (WideBound()) {
+    outside = OutsideOfJointsWide(planes, outside, *bound, skin, centre, &tested);
+    if (tested) *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
+    return outside != 0;
+  }
+#endif
   for (int j = 0; j < bound->jointCount && outside != 0; ++j) {
     const FVECTOR& sphere = bound->spheres[j];
     if (sphere.w < 0.0f) continue;
@@ -161,6 +253,14 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   // outside the view, and so does its centre.
   if (tested) *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
   return outside != 0;
+}
+
+void Gs_SetWideBoundForTest(bool on) {
+#if defined(__x86_64__)
+  gWideBound = on;
+#else
+  (void)on;
+#endif
 }
 
 uint32_t Gs_AddOutsideRun(int layer, const FVECTOR& point, uint32_t triangle) {

@@ -23,3 +23,5 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point);
 // triangle the run draws is returned (0 when the store had no room), for the next command of the
 // model to draw again.
 uint32_t Gs_AddOutsideRun(int layer, const FVECTOR& point, uint32_t triangle);
+// Tests compare the four-joint path with the one-joint path: false turns the four-joint path off.
+void Gs_SetWideBoundForTest(bool on);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "gs/GsDevice.h"
@@ -195,6 +196,55 @@ TEST_F(GsModelBoundTest, EveryJointWithVerticesKeepsTheModelInTheView) {
     }
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   }
+}
+
+// The four-joint test gives what the one-joint test gives, to the bit of the point: nine joints
+// (two full fours and a lone one) whose vertices stand 600 from the origin, joint 7 weighing no
+// vertex (a sphere that counted would stand at the origin), under sheared, scaled and moved worlds
+// inside, across and outside the view.
+TEST_F(GsModelBoundTest, FourJointsAtATimeTellWhatOneAtATimeTells) {
+  MdlSpec spec = formats::ChainSkeleton(9, 9);
+  for (int p = 0; p < 9; ++p) {
+    MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
+    const auto joint = static_cast<uint8_t>(p == 7 ? 6 : p);
+    mat.vertices = 4;
+    for (const auto& q : kSmall) mat.positionList.push_back({q[0] + 600.0f + 40.0f * static_cast<float>(p), q[1] * 20.0f, q[2]});
+    mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
+    mat.skinList.assign(4, std::array<uint8_t, 4>{0, static_cast<uint8_t>(4 * joint), 0, 0});
+    mat.flagList = {0x8000, 0x8000, 0, 0};
+  }
+  BuiltModel model(spec);
+  ASSERT_TRUE(model.built);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> axis(-2.0f, 2.0f);
+  std::uniform_real_distribution<float> place(-3000.0f, 3000.0f);
+  int outside = 0;
+  int inside = 0;
+  for (int round = 0; round < 300; ++round) {
+    FMATRIX world;
+    Vu0UnitMatrix(&world);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) world.m[r][c] = axis(random);
+      world.m[3][r] = round % 3 == 0 ? place(random) * 0.05f : place(random);
+    }
+    model.model.Draw(&world);
+    FVECTOR wide{}, single{};
+    Gs_SetWideBoundForTest(true);
+    const bool wideOutside = Gs_IsModelOutsideView(model.model, 0, &wide);
+    Gs_SetWideBoundForTest(false);
+    const bool singleOutside = Gs_IsModelOutsideView(model.model, 0, &single);
+    Gs_SetWideBoundForTest(true);
+    ASSERT_EQ(wideOutside, singleOutside) << round;
+    if (singleOutside) {
+      EXPECT_EQ(std::memcmp(&wide, &single, sizeof wide), 0) << round;
+      ++outside;
+    } else {
+      ++inside;
+    }
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+  EXPECT_GT(outside, 30);
+  EXPECT_GT(inside, 30);
 }
 
 // The bound is the file's: vertices moved in place are bounded again once their mover forgets it.
