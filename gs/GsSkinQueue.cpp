@@ -115,6 +115,10 @@ void Gs_QueueSkinning(const GsSkinJob& job, GsSkinJobRun run) {
   if (packet.vertices >= kPacketVertices || packet.count == kPacketJobs) HandOver(packet);
 }
 
+void Gs_SendSkinning() {
+  if (gQueue.open) HandOver(*gQueue.packets[gQueue.used - 1]);
+}
+
 void Gs_FinishSkinning() {
   gKernelFenceWait = nullptr;
   if (gQueue.used == 0) return;

@@ -39,6 +39,9 @@ bool Gs_IsSkinningQueued();
 // Queues a job. A job that goes on where the last one queued stops (the same material, its next
 // vertices right after in the store) widens it instead.
 void Gs_QueueSkinning(const GsSkinJob& job, GsSkinJobRun run);
+// Hands the packet still open to the workers, for a frame that has no more skinning to queue for
+// a while: the workers end it beside the frame instead of the frame's end skinning it.
+void Gs_SendSkinning();
 // Every queued job has written its vertices when this returns.
 void Gs_FinishSkinning();
 // The queue's round: it changes at every finish that had jobs to wait for. A model drawn in the

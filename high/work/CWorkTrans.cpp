@@ -1,5 +1,6 @@
 #include "high/work/CWorkTrans.h"
 
+#include "gs/GsSkinQueue.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelAssert.h"
 #include "low/KernelProbe.h"
@@ -21,6 +22,9 @@ void CWorkTrans::DrawPass() {
     gWorkMove.Walk(list, draw);
   };
   for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) walk(list);
+  // The world's models are all drawn: their last skinning goes to the workers while the flat
+  // lists draw.
+  Gs_SendSkinning();
   CView::SetCurrent(gWorkMove.GetView());
   for (int list = WORK_LIST_FLAT_FIRST; list < WORK_LIST_NUM; ++list) walk(list);
 }

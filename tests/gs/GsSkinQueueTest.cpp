@@ -148,6 +148,23 @@ TEST_F(GsSkinQueueTest, WorkersWriteWhatSkinningInPlaceWrites) {
   }
 }
 
+// The packet still open, sent to the workers before the frame's end (as the draw pass does once
+// the world is drawn), is waited for like the others; sending again with none open does nothing.
+TEST_F(GsSkinQueueTest, APacketSentEarlyIsWaitedForLikeTheOthers) {
+  ASSERT_TRUE(model_.built);
+  std::vector<VertexBytes> expected;
+  std::vector<std::array<uint32_t, 2>> expectedRuns;
+  InPlace(0.7f, &expected, &expectedRuns);
+  Gs_SetSkinningWorkers(2);
+  const uint32_t round = Gs_GetSkinningRound();
+  const uint32_t first = Draw(0.7f);
+  Gs_SendSkinning();
+  Gs_SendSkinning();
+  EXPECT_EQ(Runs(first), expectedRuns);
+  EXPECT_EQ(LitVertices(first), expected);
+  EXPECT_NE(Gs_GetSkinningRound(), round);
+}
+
 // A model drawn twice in a frame: the second draw rewrites the skinning matrices the first draw's
 // jobs read, so it waits for them; each draw's vertices are its own pose's.
 TEST_F(GsSkinQueueTest, ADrawAgainInTheSameFrameWaitsForTheJobsOfTheFirst) {
