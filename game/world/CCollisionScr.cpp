@@ -360,7 +360,9 @@ bool CCollisionScr::MoveSphere(SSphere* sphere, const FVECTOR* previous, uint32_
     depths[i] = depth;
     order[walls++] = i;
   }
-  std::stable_sort(order, order + walls, [&](int a, int b) { return depths[a] < depths[b]; });
+  // Equal depths keep the order they were reached in. (A sort that breaks ties by that order needs
+  // no buffer; a stable sort takes one from the heap at every call.)
+  std::sort(order, order + walls, [&](int a, int b) { return depths[a] < depths[b] || (!(depths[b] < depths[a]) && a < b); });
   for (int w = 0; w < walls; ++w) {
     const Poly p(reached[0][order[w]]);
     float depth;
