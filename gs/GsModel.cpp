@@ -199,12 +199,51 @@ void PrefetchParts(const CModel& model, int i, int b, bool flagsOnly) {
 uint64_t gSkinnedVertices = 0;  // since the start, for the frame's throughput figures
 
 #if defined(__x86_64__)
-// The plain writer's place taken by the queue: the batch is handed to the workers, and its strip
-// flags (which skinning only passes on) are read here.
-uint32_t QueueSkinWritePlain(const GsSkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count, uint8_t* out,
-                             uint32_t diffuse, uint32_t specular, SkinnedBatch*) {
-  Gs_QueueSkinning(GsSkinJob{in, coords.stream, coords.u, coords.v, out, first, count, diffuse, specular}, RunSkinJob);
-  return StripBits(in.flags, first, count);
+// Vertices a job is given at most: jobs go to the workers in packets of about a thousand, and a
+// longer job would keep a packet from closing on time.
+constexpr uint32_t kJobVertices = 8 * BATCH;
+
+// The common material's vertices from `first` on, with workers: each span of the store takes all
+// the batches it has room for at once, and they are handed to the workers, while the strip flags
+// (which skinning only passes on) are read here. A batch straddling the end of a store block is
+// skinned here and written in two spans, as the draw in place does. A full store ends the material.
+void QueuePlainMaterial(const GsSkinStreams& streams, const TexCoordStream& coords, uint32_t first, uint32_t vertexCount,
+                        uint32_t diffuse, uint32_t specular, SkinBatchFunction skinBatch, SkinnedBatch& batch, RunBuilder& runs) {
+  while (first < vertexCount) {
+    const uint32_t rest = vertexCount - first;
+    uint32_t handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    uint32_t span = 0;
+    auto* out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, rest, &span));
+    if (out == nullptr) return;
+    const uint32_t whole = span == rest ? span : span / BATCH * BATCH;
+    gSkinnedVertices += whole;
+    for (uint32_t done = 0; done < whole;) {
+      const uint32_t count = std::min(kJobVertices, whole - done);
+      Gs_QueueSkinning(GsSkinJob{streams, coords.stream, coords.u, coords.v, out, first, count, diffuse, specular}, RunSkinJob);
+      for (uint32_t k = 0; k < count; k += BATCH) {
+        const uint32_t n = std::min(BATCH, count - k);
+        runs.AddSpan(first + k, handle + 4 * k, StripBits(streams.flags, first + k, n), n);
+      }
+      first += count;
+      done += count;
+      handle += 4 * count;
+      out += sizeof(GsVertexLit) * count;
+    }
+    if (span == whole) continue;
+    const uint32_t count = std::min(BATCH, vertexCount - first);
+    gSkinnedVertices += count;
+    skinBatch(streams, first, count, &batch);
+    uint32_t i = span - whole;
+    WritePlainSpan(out, batch, 0, i, first, coords, diffuse, specular, handle, runs);
+    while (i < count) {
+      handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
+      out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, count - i, &span));
+      if (out == nullptr) return;
+      WritePlainSpan(out, batch, i, span, first, coords, diffuse, specular, handle, runs);
+      i += span;
+    }
+    first += count;
+  }
 }
 #endif
 
@@ -376,11 +415,10 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   uint32_t outsideTriangle = 0;  // the model's commands share one triangle
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
-  SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
+  const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
 #if defined(__x86_64__)
   // With workers, the batches the plain kernel would skin here are handed to them.
   const bool queued = skinWritePlain != nullptr && Gs_IsSkinningQueued();
-  if (queued) skinWritePlain = QueueSkinWritePlain;
 #else
   const bool queued = false;
 #endif
@@ -490,9 +528,15 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
           WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
         }
       };
+#if defined(__x86_64__)
+      if (queued && plain) {
+        QueuePlainMaterial(streams, coords, 0, mat.vertexCount, plainDiffuse, plainSpecular, skinBatch, batch, runs);
+        continue;
+      }
+#endif
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
-        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount, queued && plain);
+        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
         gSkinnedVertices += count;
         uint32_t i = 0;
         if (plain && skinWritePlain != nullptr) {

@@ -118,14 +118,16 @@ class GsSkinQueueTest : public ::testing::Test {
 };
 
 // Workers write every vertex as skinning in place does, to the bit, and the runs do not change:
-// with one worker, with three, and when a batch straddles two blocks of the store (the model
-// drawn after 1,000 other vertices).
+// with one worker, with three, when a batch straddles two blocks of the store (the model drawn
+// after 1,000 other vertices) and when the first block ends between two batches (after 960).
 TEST_F(GsSkinQueueTest, WorkersWriteWhatSkinningInPlaceWrites) {
   ASSERT_TRUE(model_.built);
-  for (const int lead : {0, 1000}) {
+  for (const int lead : {0, 960, 1000}) {
     SCOPED_TRACE(lead);
     uint32_t got = 0;
-    if (lead > 0) ASSERT_NE(Gs_NewVertices(GS_VERTEX_LIT, lead, &got), nullptr);
+    if (lead > 0) {
+      ASSERT_NE(Gs_NewVertices(GS_VERTEX_LIT, lead, &got), nullptr);
+    }
     std::vector<VertexBytes> expected;
     std::vector<std::array<uint32_t, 2>> expectedRuns;
     Gs_SetSkinningWorkers(0);
@@ -137,7 +139,9 @@ TEST_F(GsSkinQueueTest, WorkersWriteWhatSkinningInPlaceWrites) {
     for (const int workers : {1, 3}) {
       SCOPED_TRACE(workers);
       Gs_SetSkinningWorkers(workers);
-      if (lead > 0) ASSERT_NE(Gs_NewVertices(GS_VERTEX_LIT, lead, &got), nullptr);
+      if (lead > 0) {
+        ASSERT_NE(Gs_NewVertices(GS_VERTEX_LIT, lead, &got), nullptr);
+      }
       const uint32_t round = Gs_GetSkinningRound();
       const uint32_t first = Draw(0.7f);
       EXPECT_EQ(Runs(first), expectedRuns);
