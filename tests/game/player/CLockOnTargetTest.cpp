@@ -32,13 +32,17 @@ class CLockOnTargetTest : public ::testing::Test {
     camera_.CalcMatrix();
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
     CView::SetCurrent(&gAppli.GetView());
     test::SettlePad(pad_);
   }
   void TearDown() override {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
-    gAppli.GetView().SetViewMatrix(&identity);  // the camera goes with the test
+    gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
   }
 
   CLockOnTarget* Entry(int index) { return CLockOnTarget::GetListEntry(PL_MAIN, index); }
@@ -48,6 +52,7 @@ class CLockOnTargetTest : public ::testing::Test {
   rigs::ScriptedPad pad_;
   rigs::Room room_;
   CCamera camera_;
+  CView* previousView_ = nullptr;
 };
 
 TEST_F(CLockOnTargetTest, RegistrationMeasuresTheDistanceAndItsBands) {
@@ -399,12 +404,16 @@ class CLockOnTargetSplitTest : public fake::TavreRoom {
     camera_.CalcMatrix();
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
     CView::SetCurrent(&gAppli.GetView());
   }
   void TearDown() override {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
     fake::TavreRoom::TearDown();
   }
   // A target `ahead` in front of the first character.
@@ -413,6 +422,7 @@ class CLockOnTargetSplitTest : public fake::TavreRoom {
   }
 
   CCamera camera_;
+  CView* previousView_ = nullptr;
 };
 
 TEST_F(CLockOnTargetSplitTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {

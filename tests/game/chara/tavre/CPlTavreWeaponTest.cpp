@@ -250,6 +250,7 @@ class TavreLaserTest : public TavreWeaponTest {
     camera_.CalcMatrix();
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
     CView::SetCurrent(&gAppli.GetView());
     for (int i = 0; i < 12; ++i) enemies_.emplace_back(0.0f, 0.0f, 100.0f + 50.0f * static_cast<float>(i));
     Equip({kSword, -1, kLaser});
@@ -260,6 +261,9 @@ class TavreLaserTest : public TavreWeaponTest {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
     TavreWeaponTest::TearDown();
   }
   void SetInterval(uint32_t offset, float value) { WriteF32LE(&entries_[0][offset], value); }
@@ -283,6 +287,7 @@ class TavreLaserTest : public TavreWeaponTest {
   }
 
   CCamera camera_;
+  CView* previousView_ = nullptr;
   std::deque<rigs::LockOnEnemy> enemies_;
 };
 
