@@ -65,6 +65,37 @@ inline void PadFrameKeepingStick(rigs::ScriptedPad& pad, CPlayer& player, uint16
   player.mCameraYaw = cameraYaw;
 }
 
+// One frame of the player's input as his move runs it: the pad words, then his command step.
+inline void CommandFrame(rigs::ScriptedPad& pad, CPlayer& player, uint16_t buttons) {
+  PadFrame(pad, player, buttons);
+  player.UpdateCommand();
+}
+
+// Command frames with nothing held, long enough for every rapid-press record to run out (the
+// longest gap between presses is 13 frames) and a charge left unfinished to start over.
+inline void LapseCommands(rigs::ScriptedPad& pad, CPlayer& player) {
+  for (int i = 0; i < 14; ++i) CommandFrame(pad, player, 0);
+}
+
+// `button` pressed `presses` times, let go for `gap` frames between presses, through the command
+// step (after the records have run out). It ends on the frame of the last press.
+inline void MashCommand(rigs::ScriptedPad& pad, CPlayer& player, uint16_t button, int presses, int gap) {
+  LapseCommands(pad, player);
+  for (int press = 0; press < presses; ++press) {
+    if (press != 0) {
+      for (int i = 0; i < gap; ++i) CommandFrame(pad, player, 0);
+    }
+    CommandFrame(pad, player, button);
+  }
+}
+
+// `button` pressed and held for `frames` frames in all through the command step (after the
+// records have run out): the press-and-charge records count the frames held.
+inline void ChargeCommand(rigs::ScriptedPad& pad, CPlayer& player, uint16_t button, int frames) {
+  LapseCommands(pad, player);
+  for (int i = 0; i < frames; ++i) CommandFrame(pad, player, button);
+}
+
 // A scripted pad of its own for a test that has none, settled, with the frames above.
 class PlayerPad {
  public:

@@ -15,6 +15,7 @@
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/FakePlayer.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 
 namespace {
 
@@ -31,13 +32,17 @@ class CLockOnTargetTest : public ::testing::Test {
     camera_.CalcMatrix();
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
     CView::SetCurrent(&gAppli.GetView());
     test::SettlePad(pad_);
   }
   void TearDown() override {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
-    gAppli.GetView().SetViewMatrix(&identity);  // the camera goes with the test
+    gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
   }
 
   CLockOnTarget* Entry(int index) { return CLockOnTarget::GetListEntry(PL_MAIN, index); }
@@ -47,6 +52,7 @@ class CLockOnTargetTest : public ::testing::Test {
   rigs::ScriptedPad pad_;
   rigs::Room room_;
   CCamera camera_;
+  CView* previousView_ = nullptr;
 };
 
 TEST_F(CLockOnTargetTest, RegistrationMeasuresTheDistanceAndItsBands) {
@@ -280,49 +286,6 @@ TEST_F(CLockOnTargetTest, EndedOwnersAreUnlinked) {
   EXPECT_EQ(alive.record.mpOwner, &alive);
 }
 
-TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {
-  // R1 holds the main player's refresh and the split player refreshes every frame: both keep
-  // their candidates in order and drop one that was not registered again per frame.
-  rigs::FakePlayer split(0);
-  split.mPlayerNo = 1;
-  room_.mediator.mpPlayer[1] = &split;
-  HoldButtons(PAD_R1);
-  auto first = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 300.0f);
-  auto second = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 400.0f);
-  LockOnEnemy survivor(0.0f, 0.0f, 500.0f);
-  const auto frame = [&](std::initializer_list<LockOnEnemy*> targets, const std::function<void()>& beforeSelect) {
-    for (int player : {PL_MAIN, 1}) CLockOnTarget::BeginFrame(player);
-    for (LockOnEnemy* target : targets) target->Register();
-    if (beforeSelect) beforeSelect();
-    CLockOnTarget::Select(0, PL_MAIN);
-    CLockOnTarget::Select(0, 1);
-  };
-  for (int i = 0; i < 3; ++i) frame({first.get(), second.get(), &survivor}, nullptr);
-  for (int player : {PL_MAIN, 1}) ASSERT_EQ(CLockOnTarget::GetNum(player), 3) << player;
-  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &first->record);
-  CLockOnTarget::Next(PL_MAIN);
-  CLockOnTarget::Next(PL_MAIN);
-  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
-
-  // Both die in one frame: the first after it registered, the second before.
-  second->End();
-  frame({first.get(), &survivor}, [&] { first->End(); });
-  for (int player : {PL_MAIN, 1}) {
-    EXPECT_FALSE(CLockOnTarget::Contains(player, &first->record)) << player;
-    EXPECT_FALSE(CLockOnTarget::Contains(player, &second->record)) << player;
-    EXPECT_EQ(CLockOnTarget::GetNum(player), 1) << player;
-  }
-  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record) << "the current target keeps its place";
-
-  // Their memory goes (two passes after the kill request); the lists no longer reach it.
-  first.reset();
-  second.reset();
-  for (int i = 0; i < 3; ++i) frame({&survivor}, nullptr);
-  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
-  EXPECT_EQ(survivor.record.mListed, 1);
-  room_.mediator.mpPlayer[1] = nullptr;
-}
-
 // While an event holds the player its selection does not run, but the enemies go on registering;
 // one ends and its memory goes. Its record goes with it from every list: the queries made before
 // the player selects again (the camera asks for the locked actor) find only the others, and its
@@ -426,6 +389,83 @@ TEST_F(CLockOnTargetTest, TheLockOnButtonGivesTheYawToTheTargetAndTheStance) {
   frame(0);
   EXPECT_EQ(player.mLockFlag, 0);
   EXPECT_EQ(player.mLockYaw, player.mYaw);
+}
+
+// The first character in style 5 with the double he makes as the game makes it, the camera behind
+// him looking along +z.
+class CLockOnTargetSplitTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount();
+    MakeTavre(5);
+    camera_.Init();
+    camera_.mEye = FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z - 1000.0f, 1.0f};
+    camera_.mTarget = tavre_->mPos;
+    camera_.CalcMatrix();
+    gAppli.GetView().Init(0);
+    gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
+    CView::SetCurrent(&gAppli.GetView());
+  }
+  void TearDown() override {
+    FMATRIX identity;
+    Vu0UnitMatrix(&identity);
+    gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
+    fake::TavreRoom::TearDown();
+  }
+  // A target `ahead` in front of the first character.
+  std::unique_ptr<LockOnEnemy> Ahead(float ahead) const {
+    return std::make_unique<LockOnEnemy>(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + ahead);
+  }
+
+  CCamera camera_;
+  CView* previousView_ = nullptr;
+};
+
+TEST_F(CLockOnTargetSplitTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {
+  // R1 holds the main player's refresh and the split player refreshes every frame: both keep
+  // their candidates in order and drop one that was not registered again per frame.
+  CPlayer* const split = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(split, nullptr);
+  ASSERT_EQ(split->mPlayerNo, 1);
+  ASSERT_EQ(room_->mediator.mpPlayer[1], split);
+  Pad(PAD_R1);
+  auto first = Ahead(300.0f);
+  auto second = Ahead(400.0f);
+  LockOnEnemy survivor(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 500.0f);
+  const auto frame = [&](std::initializer_list<LockOnEnemy*> targets, const std::function<void()>& beforeSelect) {
+    for (int player : {PL_MAIN, 1}) CLockOnTarget::BeginFrame(player);
+    for (LockOnEnemy* target : targets) target->Register();
+    if (beforeSelect) beforeSelect();
+    CLockOnTarget::Select(0, PL_MAIN);
+    CLockOnTarget::Select(0, 1);
+  };
+  for (int i = 0; i < 3; ++i) frame({first.get(), second.get(), &survivor}, nullptr);
+  for (int player : {PL_MAIN, 1}) ASSERT_EQ(CLockOnTarget::GetNum(player), 3) << player;
+  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &first->record);
+  CLockOnTarget::Next(PL_MAIN);
+  CLockOnTarget::Next(PL_MAIN);
+  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
+
+  // Both die in one frame: the first after it registered, the second before.
+  second->End();
+  frame({first.get(), &survivor}, [&] { first->End(); });
+  for (int player : {PL_MAIN, 1}) {
+    EXPECT_FALSE(CLockOnTarget::Contains(player, &first->record)) << player;
+    EXPECT_FALSE(CLockOnTarget::Contains(player, &second->record)) << player;
+    EXPECT_EQ(CLockOnTarget::GetNum(player), 1) << player;
+  }
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record) << "the current target keeps its place";
+
+  // Their memory goes (two passes after the kill request); the lists no longer reach it.
+  first.reset();
+  second.reset();
+  for (int i = 0; i < 3; ++i) frame({&survivor}, nullptr);
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
+  EXPECT_EQ(survivor.record.mListed, 1);
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ class CPlayerAttackTest : public ::testing::Test {
     test::PadFrame(pad_, player_, 0);
     test::PadFrame(pad_, player_, buttons);
   }
-  void Command(int n, bool on) {
-    uint32_t& word = player_.mCommandBits[n >> 5];
-    word = on ? word | (1u << (n & 31)) : word & ~(1u << (n & 31));
-  }
+  // `button` mashed `presses` times with `gap` frames between, through the player's command step.
+  void Mash(uint16_t button, int presses, int gap) { test::MashCommand(pad_, player_, button, presses, gap); }
+  // Frames with nothing held until the mash commands have run out.
+  void Lapse() { test::LapseCommands(pad_, player_); }
 
   rigs::ScriptedPad pad_;
   rigs::Room room_;
@@ -66,10 +66,10 @@ TEST_F(CPlayerAttackTest, ACommandRowIgnoresAPlainPressAndStartsOnItsCommand) {
   row.command = 16;
   Use({row, Row(ATTACK_KIND_MELEE, 6, 1, ATTACK_FLAG_FREE, 3), End()});
   player_.mActionAttr = 0x400;
-  Press(PAD_TRIANGLE);
+  Mash(PAD_TRIANGLE, 1, 0);
   EXPECT_FALSE(player_.CheckAttack()) << "the command row waits for its command; weapon 3 is not in hand";
   EXPECT_EQ(player_.mAction, eActNone);
-  Command(16, true);
+  Mash(PAD_TRIANGLE, 7, 12);  // command 16: more than six presses at most 13 frames apart
   EXPECT_TRUE(player_.CheckAttack());
   EXPECT_EQ(player_.mAction, eActAttack);
   EXPECT_EQ(player_.mAttackId, 5);
@@ -107,16 +107,19 @@ TEST_F(CPlayerAttackTest, TheCharacterCommandMapFollowsTheStyleRank) {
   EXPECT_EQ(player_.GetCharCommand(3), -1) << "character 3 has no map";
   player_.mId = 0;
 
-  // Rank 4 takes the 13-frame rapid command 41 for map index 3.
+  // Rank 4 takes the 13-frame rapid command 41 for map index 3: four Circle presses 12 frames
+  // apart make 41 but not 43 (presses at most 9 frames apart), which ranks 0-3 want.
   SAttackData row = Row(ATTACK_KIND_MELEE, 7, 1, ATTACK_FLAG_FREE);
   row.inputMode = ATTACK_INPUT_MAP;
   row.command = 3;
   Use({row, End()});
   player_.mActionAttr = 0x400;
-  Command(43, true);
-  player_.mStylishCount.mRank = 4;
+  Mash(PAD_CIRCLE, 4, 12);
+  ASSERT_TRUE(player_.IsCommand(41));
+  ASSERT_FALSE(player_.IsCommand(43));
+  player_.mStylishCount.mRank = 3;
   EXPECT_FALSE(player_.CheckAttack());
-  Command(41, true);
+  player_.mStylishCount.mRank = 4;
   EXPECT_TRUE(player_.CheckAttack());
   EXPECT_EQ(player_.mAttackId, 7);
 }
@@ -383,15 +386,16 @@ TEST_F(CPlayerAttackTest, ACharacterCommandDuringABufferWindowIsKeptUntilTheWind
   player_.SetAction(eActAttack);
   player_.mStylishCount.mRank = 0;
   player_.mSlotState[7] = 1;
-  Command(16, true);  // map index 0
+  Mash(PAD_TRIANGLE, 7, 12);  // command 16, map index 0
   EXPECT_FALSE(player_.CheckCharCommand(0)) << "the window is not open yet";
-  Command(16, false);
+  Lapse();
+  ASSERT_FALSE(player_.IsCommand(16));
   player_.mSlotState[7] = 2;
   EXPECT_TRUE(player_.CheckCharCommand(0)) << "latched during the buffer window";
   player_.SetAction(eActAttack);
   player_.mSlotState[7] = 2;
   EXPECT_FALSE(player_.CheckCharCommand(0)) << "a new action clears the latch";
-  Command(16, true);
+  Mash(PAD_TRIANGLE, 7, 12);
   EXPECT_TRUE(player_.CheckCharCommand(0));
 }
 

@@ -792,18 +792,18 @@ TEST_F(NewKesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {
 TEST_F(NewKesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
   Equip();
   kesrin_->mDrawMode = 1;
-  kesrin_->mCommandWork[4].timer = 60.0f;  // held more than 50 frames
+  test::ChargeCommand(pad_, *kesrin_, PAD_TRIANGLE, 60);  // held more than 50 frames
   kesrin_->mWeaponFormPending = 0;
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mCharge[1], 0) << "no bit of 0x600 in word 0";
   kesrin_->mAbility[0] = 0x200;
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mCharge[1], 1);
-  kesrin_->mCommandWork[4].timer = 10.0f;
+  test::LapseCommands(pad_, *kesrin_);
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mCharge[1], 0) << "let go: it ends";
 
-  kesrin_->mCommandWork[4].timer = 60.0f;
+  test::ChargeCommand(pad_, *kesrin_, PAD_TRIANGLE, 60);
   kesrin_->mWeaponFormPending = 2;
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mCharge[2], 0) << "no bit 0x100 in word 1";

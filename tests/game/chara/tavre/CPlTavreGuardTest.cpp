@@ -284,7 +284,7 @@ TEST_F(TavreHoldShotTest, ShotsGoOnWhileTheMashBitComesAndStopWithoutIt) {
   Set11(0x1d8, 1000.0f);  // stage 0 throughout
   Set11(0x1e0, 1000.0f);  // shots only when the motion ends
   tavre_->mStylishCount.mRank = 0;
-  tavre_->mCommandBits[0] = 1u << 28;
+  test::MashCommand(pad_, *tavre_, PAD_SQUARE, 7, 12);  // bit 28: seven presses 12 frames apart
   tavre_->mL3Latch = 1;
   Attack(136);
   Frame();
@@ -300,7 +300,7 @@ TEST_F(TavreHoldShotTest, ShotsGoOnWhileTheMashBitComesAndStopWithoutIt) {
   EXPECT_EQ(Shots(), 2);
   EXPECT_EQ(tavre_->mActStep, 2);
   EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 34));
-  tavre_->mCommandBits[0] = 0;
+  test::LapseCommands(pad_, *tavre_);
   for (int i = 0; i < 15 && tavre_->mActStep == 2; ++i) Frame();
   EXPECT_EQ(tavre_->mActStep, 4);
   EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
@@ -343,9 +343,11 @@ TEST_F(TavreHoldShotTest, AHeldEnemyWhoseMemoryWentIsLetGoUnread) {
 
 TEST_F(TavreHoldShotTest, OutOfReachBeforeTheFirstShotResetsTheSquareRecordsAndGoesNeutral) {
   Hold(3, 30.0f);
-  tavre_->mCommandWork[28].timer = 7.0f;
-  tavre_->mCommandWork[38].timer = 7.0f;
-  tavre_->mCommandWork[16].timer = 7.0f;
+  // Square and Triangle pressed together, then a frame let go: every rapid record of both has
+  // counted one frame since its press.
+  test::MashCommand(pad_, *tavre_, PAD_SQUARE | PAD_TRIANGLE, 1, 0);
+  test::CommandFrame(pad_, *tavre_, 0);
+  for (int record : {16, 28, 38}) ASSERT_FLOAT_EQ(tavre_->GetCommandTime(record), 1.0f) << record;
   Attack(136);
   Frame();
   Frame();
@@ -353,7 +355,7 @@ TEST_F(TavreHoldShotTest, OutOfReachBeforeTheFirstShotResetsTheSquareRecordsAndG
   EXPECT_EQ(Shots(), 0);
   EXPECT_FLOAT_EQ(tavre_->GetCommandTime(28), 0.0f);
   EXPECT_FLOAT_EQ(tavre_->GetCommandTime(38), 0.0f);
-  EXPECT_FLOAT_EQ(tavre_->GetCommandTime(16), 7.0f) << "Triangle's records stay";
+  EXPECT_FLOAT_EQ(tavre_->GetCommandTime(16), 1.0f) << "Triangle's records stay";
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(TavreMeleeTest, ASpinReleasedEarlyMovesToFrame23ThenSpinsRoundAndSnapsBac
   Frame();
   EXPECT_EQ(tavre_->mMainMotionId, Motion(13, 18));
   // Released at once: the window's first answer is false.
-  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+  test::LapseCommands(pad_, *tavre_);
   int heldFrames = 0;
   while (tavre_->mWorkFlag[1] != 0 && heldFrames < 40) {
     Frame();
@@ -258,7 +258,8 @@ TEST_F(TavreMeleeTest, ThirtySevensLoopPausesOneFrameWhereFortyTwoStandsAfterIts
   for (const Case& c : {Case{37, Motion(4, 31), 2}, Case{42, Motion(14, 10), 0}}) {
     SCOPED_TRACE(c.id);
     tavre_->mPos = FVECTOR{500.0f, 0.0f, 500.0f, 1.0f};
-    tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0xFFFFFFFF;  // the window holds
+    // Triangle and Circle mashed every other frame: every mash bit of the window holds.
+    test::MashCommand(pad_, *tavre_, PAD_TRIANGLE | PAD_CIRCLE, 61, 1);
     Attack(c.id);
     int frame = 0;
     for (; frame < 40 && tavre_->mMainMotionId != c.loop; ++frame) Frame();
@@ -278,7 +279,7 @@ TEST_F(TavreMeleeTest, ThirtySevensLoopPausesOneFrameWhereFortyTwoStandsAfterIts
       EXPECT_TRUE(moved[1] && moved[2]) << "later frames move again";
     }
     // The window lost: the closing motion.
-    tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+    test::LapseCommands(pad_, *tavre_);
     tavre_->mHoldWindow.delay = 0.0f;
     const std::vector<uint16_t> rest = Play(60);
     EXPECT_NE(std::find(rest.begin(), rest.end(), c.id == 37 ? Motion(4, 26) : Motion(14, 1)), rest.end());
@@ -391,7 +392,7 @@ TEST_F(TavreMeleeTest, TheSplitCopysHoldComboRaisesBitTwentySevenInTheMainWord) 
     SCOPED_TRACE(player);
     gEfcPubStop.Clear();
     tavre_->mPlayerNo = player;
-    tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+    test::LapseCommands(pad_, *tavre_);
     WriteF32LE(&entries_[2][0x648], 0.0f);  // no delay: the window is lost at once
     Attack(64);
     Play(60);
@@ -528,7 +529,7 @@ TEST_F(TavreMeleeTest, TheAirSpinRisesByItsStepEveryFrameOfTheLoopAndLeavesFalli
   }
   // The window lost: the closing motion and the jump with a downward velocity of 6.
   tavre_->mHoldWindow.delay = 0.0f;
-  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+  test::LapseCommands(pad_, *tavre_);
   Play(40);
   EXPECT_NE(tavre_->mAction, eActAttack);
   EXPECT_EQ(tavre_->mJumpType, 8);

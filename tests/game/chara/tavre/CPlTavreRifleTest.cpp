@@ -107,7 +107,13 @@ TEST_F(TavreRifleTest, TheStyleShotsFireOnEveryEventWithTheirBulletTypes) {
     tavre_->mGunStance = 0;
     tavre_->mYaw = 0;
     tavre_->mStyleLevel = c.styleLevel;
-    tavre_->mCommandBits[1] = c.held ? 1u << (40 - 32) : 0u;  // window 21: bit 40 at rank 0
+    // Window 21 wants bit 40 at rank 0: seven Circle presses 12 frames apart, or none.
+    if (c.held) {
+      test::MashCommand(pad_, *tavre_, PAD_CIRCLE, 7, 12);
+    } else {
+      test::LapseCommands(pad_, *tavre_);
+    }
+    ASSERT_EQ(tavre_->IsCommand(40), c.held);
     Attack(c.id);
     for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
     EXPECT_EQ(tavre_->mAction, eActGunStance);

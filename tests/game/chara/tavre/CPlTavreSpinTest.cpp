@@ -56,9 +56,12 @@ TEST_F(TavreSpinTest, TheMashBitsFollowTheRankAndTheStage) {
   } cases[] = {{0, 0, 19}, {0, 1, 20}, {3, 5, 20}, {4, 0, 17}, {5, 2, 19}, {6, 1, 17}, {7, 4, 19}, {7, 5, 20}};
   for (const Case& c : cases) EXPECT_EQ(CPlTavre::SpinMashBit(c.rank, c.stage), c.bit) << c.rank << " " << c.stage;
 
-  // Rank 0 with only bit 19: the spin goes on through stage 0 and ends once stage 1 needs 20.
+  // Rank 0 with bit 19 but not 20 (four Triangle presses 8 frames apart): the spin goes on
+  // through stage 0 and ends once stage 1 needs 20.
   tavre_->mStylishCount.mRank = 0;
-  tavre_->mCommandBits[0] = 1u << 19;
+  test::MashCommand(pad_, *tavre_, PAD_TRIANGLE, 4, 8);
+  ASSERT_TRUE(tavre_->IsCommand(19));
+  ASSERT_FALSE(tavre_->IsCommand(20));
   Set(0x1c0, 15.0f);
   Set(0x1c4, 100.0f);
   StartSpin();

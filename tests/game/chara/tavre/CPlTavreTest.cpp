@@ -221,9 +221,18 @@ TEST_F(TavreTest, TheHoldWindowWaitsOutItsDelayThenTightensByStageAndRank) {
   EXPECT_TRUE(tavre_->UpdateHoldWindow());
   EXPECT_FALSE(tavre_->UpdateHoldWindow()) << "the delay is out and input bit 16 is missing";
 
+  // Triangle mashed through his command step so that `bit` is the fastest Triangle mash command
+  // on: 16 (seven presses 12 frames apart, with 17), 17 (four 12 apart), 18 (four 10 apart, with
+  // 17), 19 (four 8 apart, with 17 and 18), 20 (sixty-one every other frame, with 16 to 19).
   const auto press = [this](int bit) {
-    tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
-    tavre_->mCommandBits[bit >> 5] = 1u << (bit & 31);
+    struct Mash {
+      int presses;
+      int gap;
+    };
+    static constexpr Mash kMash[5] = {{7, 12}, {4, 12}, {4, 10}, {4, 8}, {61, 1}};
+    const Mash& mash = kMash[bit - 16];
+    test::MashCommand(pad_, *tavre_, PAD_TRIANGLE, mash.presses, mash.gap);
+    ASSERT_TRUE(tavre_->IsCommand(bit));
   };
   struct Case {
     int rank;
@@ -537,7 +546,7 @@ TEST_F(TavreTest, AStylePlainBlastUpgradesAtItsThresholdWithFlashThree) {
 TEST_F(TavreTest, TheSpinFiresFourWaysWithoutTouchingTheShotCountAndEndsOnAGunChange) {
   BindTables();
   Equip({0, 1, 5, 6, -1}, 3);
-  tavre_->mCommandBits[1] = 0xFFFFFFFF;  // every mash bit
+  test::MashCommand(pad_, *tavre_, PAD_CIRCLE, 61, 1);  // Circle mashed every other frame: every mash bit
   tavre_->mShotGunShotCount = 7;
   tavre_->mShotGunIdle = 33.0f;
   CPadVibe::Request(0, 0, 0, 0, 0);
@@ -602,8 +611,8 @@ TEST_F(TavreTest, TheAirRainClosesAsSoonAsThePlayerSinksToItsFloorDistance) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
   tavre_->mStyle = 1;
-  HoldButtons(0x0FFF);  // every button held: the input never lets go
-  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0xFFFFFFFF;
+  // Circle mashed every other frame: the window's mash bits hold.
+  test::MashCommand(pad_, *tavre_, PAD_CIRCLE, 61, 1);
   // Sinking 10 a frame in step 2, closing at 100 above the floor.
   WriteF32LE(&entries_[2][0x188], 100.0f);
   WriteF32LE(&entries_[2][0x18c], 0.0f);

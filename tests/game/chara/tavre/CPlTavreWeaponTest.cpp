@@ -34,9 +34,13 @@ class TavreWeaponTest : public TavreTest {
     CLockOnTarget::ClearMultiLock(PL_MAIN);
     TavreTest::TearDown();
   }
-  void Hold(int record, float frames, bool on = false) {
-    tavre_->mCommandWork[record].timer = frames;
-    tavre_->mCommandWork[record].flags = on ? 1 : 0;
+  // `button` pressed and held `frames` frames through his command step: its press-and-charge
+  // record counts them (and is charged from 90).
+  void Charge(uint16_t button, int frames) { test::ChargeCommand(pad_, *tavre_, button, frames); }
+  // `button` held on until its charge record `record` is charged.
+  void ChargeFully(uint16_t button, int record) {
+    for (int i = 0; i < 200 && !tavre_->IsCommandOn(record); ++i) test::CommandFrame(pad_, *tavre_, button);
+    ASSERT_TRUE(tavre_->IsCommandOn(record));
   }
   void PressStyle(bool on) { on ? PressButtons(PAD_CIRCLE) : HoldButtons(0); }
 };
@@ -118,17 +122,17 @@ TEST_F(TavreWeaponTest, TheSwordChargeRaisesItsStopBitsOnEveryIdleFrameAndEndsOn
     tavre_->UpdateWeaponState();
     EXPECT_EQ(gEfcPubRemoval.mWords[0], 0x180000u) << frame;
   }
-  // Held more than 50 frames with the Sword in use: stage 1, no stop request.
+  // Triangle held more than 50 frames with the Sword in use: stage 1, no stop request.
   gEfcPubRemoval.Clear();
-  Hold(4, 51.0f);
+  Charge(PAD_TRIANGLE, 51);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mSwordCharge, 1);
   EXPECT_EQ(gEfcPubRemoval.mWords[0], 0u);
   // Charged: stage 2 at once; released early (below 50 frames): stage 3; not attack 13: back to 0.
-  Hold(4, 60.0f, true);
+  ChargeFully(PAD_TRIANGLE, 4);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mSwordCharge, 2);
-  Hold(4, 10.0f);
+  Charge(PAD_TRIANGLE, 10);
   tavre_->mAttackId = 13;
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mSwordCharge, 3);
@@ -192,16 +196,16 @@ TEST_F(TavreWeaponTest, TheGunIdleTimersClearTheirCountersOnTheFrameTheyRunOut) 
 TEST_F(TavreWeaponTest, TheStyleOneGunChargeRunsItsStagesAndStopsWhenTheHoldEnds) {
   Equip({kSword, -1, kGun, kShotGun});
   tavre_->mStyle = 1;
-  Hold(7, 21.0f);
+  Charge(PAD_SQUARE, 21);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mGunCharge, 1);
   EXPECT_EQ(tavre_->mShotGunCharge, 0) << "only the current gun charges";
   EXPECT_EQ(gEfcPubStop.mWords[0] & 0x6000000u, 0x6000000u);
   EXPECT_EQ(gEfcPubStop.mWords[0] & 0x1e00000u, 0u);
-  Hold(7, 25.0f, true);
+  ChargeFully(PAD_SQUARE, 7);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mGunCharge, 2);
-  Hold(7, 19.0f);
+  Charge(PAD_SQUARE, 19);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mGunCharge, 0);
   EXPECT_EQ(gEfcPubStop.mWords[0] & 0x1e00000u, 0x1e00000u);
@@ -246,6 +250,7 @@ class TavreLaserTest : public TavreWeaponTest {
     camera_.CalcMatrix();
     gAppli.GetView().Init(0);
     gAppli.GetView().SetCamera(&camera_);
+    previousView_ = CView::GetCurrent();
     CView::SetCurrent(&gAppli.GetView());
     for (int i = 0; i < 12; ++i) enemies_.emplace_back(0.0f, 0.0f, 100.0f + 50.0f * static_cast<float>(i));
     Equip({kSword, -1, kLaser});
@@ -256,19 +261,33 @@ class TavreLaserTest : public TavreWeaponTest {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     gAppli.GetView().SetViewMatrix(&identity);
+    // The camera goes with the test: the view lets go of it and the view current before is back.
+    gAppli.GetView().ForgetCamera(&camera_);
+    CView::SetCurrent(previousView_);
     TavreWeaponTest::TearDown();
   }
   void SetInterval(uint32_t offset, float value) { WriteF32LE(&entries_[0][offset], value); }
-  // One frame at a hold time of command record 9 (10 in style 1).
+  // One frame at a hold time of command record 9 (Square; 10, Circle, in style 1), made by his
+  // command step: the button held on until the record's time reaches `hold`. A hold that does not
+  // grow is the button let go (the record completes, keeping its time), and a hold of 0 after that
+  // a frame with nothing held.
   int Step(float hold) {
     CLockOnTarget::BeginFrame(tavre_->mPlayerNo);
     for (rigs::LockOnEnemy& enemy : enemies_) enemy.Register();
-    Hold(tavre_->mStyle == 1 ? 10 : 9, hold);
+    const bool style1 = tavre_->mStyle == 1;
+    const uint16_t button = style1 ? PAD_CIRCLE : PAD_SQUARE;
+    const float time = tavre_->GetCommandTime(style1 ? 10 : 9);
+    if (hold > time) {
+      for (float at = time; at < hold; at += 1.0f) test::CommandFrame(pad_, *tavre_, button);
+    } else {
+      test::CommandFrame(pad_, *tavre_, 0);
+    }
     tavre_->UpdateWeaponState();
     return CLockOnTarget::CountMultiLock(tavre_->mPlayerNo);
   }
 
   CCamera camera_;
+  CView* previousView_ = nullptr;
   std::deque<rigs::LockOnEnemy> enemies_;
 };
 
