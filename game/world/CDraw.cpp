@@ -229,10 +229,7 @@ void CDrawBase::SetMotionIndex(int index, int blendFrames, int smooth, const SMo
   SetMotion(motion, size, blendFrames, smooth);
 }
 
-int CDrawBase::AdvanceMotion(int layer, float step) {
-  if (!mMotionSet) return 0;
-  const int status = mMotion.AdvanceMotion(layer, step);
-  if (layer != 0) return status;
+int CDrawBase::TakeRootDelta(int status) {
   // A looping motion that wrapped starts its root again from nothing.
   if (status == MOTION_STATE_END && mMotion.IsLoop(0)) mPrevRoot = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   const FVECTOR root = RootTranslation();
@@ -241,7 +238,18 @@ int CDrawBase::AdvanceMotion(int layer, float step) {
   return status;
 }
 
-int CDrawBase::AdvanceMotion(float step) { return AdvanceMotion(0, step); }
+int CDrawBase::AdvanceMotion(int layer, float step) {
+  if (!mMotionSet) return 0;
+  const int status = mMotion.AdvanceMotion(layer, step);
+  return layer == 0 ? TakeRootDelta(status) : status;
+}
+
+// The player's own layer-0 form: every bone follows layer 0's frame, as after the layer-0 form of
+// SetMotion, not only the bones of layer 0.
+int CDrawBase::AdvanceMotion(float step) {
+  if (!mMotionSet) return 0;
+  return TakeRootDelta(mMotion.AdvanceMotion(step));
+}
 
 void CDrawBase::CalcMatrix(const FMATRIX* root) {
   if (mMotionSet) mMotion.CalcMatrix(root);

@@ -248,6 +248,8 @@ class CDrawBase : public IDraw, public CDrawOperate {
   FVECTOR RootTranslation();
   // After a motion was set on layer 0 the root starts from where it stands.
   void TrackRoot(int layer);
+  // The root's move over a layer-0 step that ended in the status; the status.
+  int TakeRootDelta(int status);
 };
 
 class CDraw : public CDrawBase {

@@ -144,6 +144,25 @@ TEST_F(CDrawTest, ARootThatWrapsStartsItsDeltaFromNothingAndLayerOneLeavesIt) {
   EXPECT_EQ(draw.AdvanceMotion(1.0f), MOTION_STATE_PLAY) << "the bones keep playing what they had";
 }
 
+TEST_F(CDrawTest, TheLayerZeroAdvanceMovesEveryBoneAsTheLayerZeroMotionDoes) {
+  // Both joints move along x over ten frames: the root to 10, joint 1 (on motion layer 1) to 20.
+  formats::MotionSpec both;
+  both.boneFlags = {formats::MOTION_TX, formats::MOTION_TX};
+  both.channels = {formats::FloatChannel({{0, 0.0f}, {10, 10.0f}}), formats::FloatChannel({{0, 0.0f}, {10, 20.0f}})};
+  rigs::DrawRig rig({formats::WriteMotion(both)});
+  CDraw& draw = rig.draw;
+  IDrawOperate& operate = draw;
+  draw.SetMotionIndex(0, 0, 0, nullptr);  // the layer-0 form: every bone takes the motion
+  draw.AdvanceMotion(1.0f);
+  operate.AdvanceMotion(1.0f);
+  draw.AdvanceMotion(1.0f);
+  EXPECT_FLOAT_EQ(draw.GetFrame(), 3.0f);
+  EXPECT_FLOAT_EQ(rig.bones[0].CurveValue(BONE_CURVE_TX), 3.0f);
+  EXPECT_FLOAT_EQ(rig.bones[1].CurveValue(BONE_CURVE_TX), 6.0f) << "a bone of another layer follows layer 0's frame";
+  EXPECT_FLOAT_EQ(rig.bones[1].mLocal.m[3][0], 6.0f);
+  EXPECT_FLOAT_EQ(draw.GetRootDelta().x, 1.0f);
+}
+
 TEST_F(CDrawTest, ALightSearchTypeOtherThanOneOrTwoIsReportedAndKept) {
   CDraw draw;
   EXPECT_EQ(draw.GetLightSearchType(), CLightMgr::LS_TYPE_SCR);
