@@ -12,6 +12,7 @@
 #include "game/core/CAppli.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CView.h"
+#include "tests/support/AppViewCamera.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/FakePlayer.h"
@@ -26,23 +27,11 @@ using rigs::LockOnEnemy;
 class CLockOnTargetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    camera_.Init();
-    camera_.mEye = FVECTOR{0.0f, 0.0f, -1000.0f, 1.0f};
-    camera_.mTarget = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    camera_.CalcMatrix();
-    gAppli.GetView().Init(0);
-    gAppli.GetView().SetCamera(&camera_);
-    previousView_ = CView::GetCurrent();
-    CView::SetCurrent(&gAppli.GetView());
+    camera_.Start(FVECTOR{0.0f, 0.0f, -1000.0f, 1.0f}, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f});
     test::SettlePad(pad_);
   }
   void TearDown() override {
-    FMATRIX identity;
-    Vu0UnitMatrix(&identity);
-    gAppli.GetView().SetViewMatrix(&identity);
-    // The camera goes with the test: the view lets go of it and the view current before is back.
-    gAppli.GetView().ForgetCamera(&camera_);
-    CView::SetCurrent(previousView_);
+    camera_.End();
   }
 
   CLockOnTarget* Entry(int index) { return CLockOnTarget::GetListEntry(PL_MAIN, index); }
@@ -51,8 +40,7 @@ class CLockOnTargetTest : public ::testing::Test {
 
   rigs::ScriptedPad pad_;
   rigs::Room room_;
-  CCamera camera_;
-  CView* previousView_ = nullptr;
+  test::AppViewCamera camera_;
 };
 
 TEST_F(CLockOnTargetTest, RegistrationMeasuresTheDistanceAndItsBands) {
@@ -398,22 +386,10 @@ class CLockOnTargetSplitTest : public fake::TavreRoom {
   void SetUp() override {
     Mount();
     MakeTavre(5);
-    camera_.Init();
-    camera_.mEye = FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z - 1000.0f, 1.0f};
-    camera_.mTarget = tavre_->mPos;
-    camera_.CalcMatrix();
-    gAppli.GetView().Init(0);
-    gAppli.GetView().SetCamera(&camera_);
-    previousView_ = CView::GetCurrent();
-    CView::SetCurrent(&gAppli.GetView());
+    camera_.Start(FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z - 1000.0f, 1.0f}, tavre_->mPos);
   }
   void TearDown() override {
-    FMATRIX identity;
-    Vu0UnitMatrix(&identity);
-    gAppli.GetView().SetViewMatrix(&identity);
-    // The camera goes with the test: the view lets go of it and the view current before is back.
-    gAppli.GetView().ForgetCamera(&camera_);
-    CView::SetCurrent(previousView_);
+    camera_.End();
     fake::TavreRoom::TearDown();
   }
   // A target `ahead` in front of the first character.
@@ -421,8 +397,7 @@ class CLockOnTargetSplitTest : public fake::TavreRoom {
     return std::make_unique<LockOnEnemy>(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + ahead);
   }
 
-  CCamera camera_;
-  CView* previousView_ = nullptr;
+  test::AppViewCamera camera_;
 };
 
 TEST_F(CLockOnTargetSplitTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {

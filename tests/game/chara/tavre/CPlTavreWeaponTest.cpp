@@ -9,6 +9,7 @@
 #include "game/core/CAppli.h"
 #include "rigs/FakeRoom.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/support/AppViewCamera.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/TestEnemy.h"
 
@@ -244,26 +245,14 @@ class TavreLaserTest : public TavreWeaponTest {
  protected:
   void SetUp() override {
     TavreWeaponTest::SetUp();
-    camera_.Init();
-    camera_.mEye = FVECTOR{0.0f, 0.0f, -1000.0f, 1.0f};
-    camera_.mTarget = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    camera_.CalcMatrix();
-    gAppli.GetView().Init(0);
-    gAppli.GetView().SetCamera(&camera_);
-    previousView_ = CView::GetCurrent();
-    CView::SetCurrent(&gAppli.GetView());
+    camera_.Start(FVECTOR{0.0f, 0.0f, -1000.0f, 1.0f}, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f});
     for (int i = 0; i < 12; ++i) enemies_.emplace_back(0.0f, 0.0f, 100.0f + 50.0f * static_cast<float>(i));
     Equip({kSword, -1, kLaser});
     SetInterval(0x164, 10.0f);
     SetInterval(0x168, 10.0f);
   }
   void TearDown() override {
-    FMATRIX identity;
-    Vu0UnitMatrix(&identity);
-    gAppli.GetView().SetViewMatrix(&identity);
-    // The camera goes with the test: the view lets go of it and the view current before is back.
-    gAppli.GetView().ForgetCamera(&camera_);
-    CView::SetCurrent(previousView_);
+    camera_.End();
     TavreWeaponTest::TearDown();
   }
   void SetInterval(uint32_t offset, float value) { WriteF32LE(&entries_[0][offset], value); }
@@ -286,8 +275,7 @@ class TavreLaserTest : public TavreWeaponTest {
     return CLockOnTarget::CountMultiLock(tavre_->mPlayerNo);
   }
 
-  CCamera camera_;
-  CView* previousView_ = nullptr;
+  test::AppViewCamera camera_;
   std::deque<rigs::LockOnEnemy> enemies_;
 };
 
