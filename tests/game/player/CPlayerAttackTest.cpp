@@ -52,6 +52,13 @@ class CPlayerAttackTest : public ::testing::Test {
   void Mash(uint16_t button, int presses, int gap) { test::MashCommand(pad_, player_, button, presses, gap); }
   // Frames with nothing held until the mash commands have run out.
   void Lapse() { test::LapseCommands(pad_, player_); }
+  // The style rank reached as in play: the counter reset, then fresh hits whose points each make
+  // one rank.
+  void ReachRank(int rank) {
+    CStylishCount& count = player_.mStylishCount;
+    count.Reset();
+    for (uint64_t key = 1; count.mRank < rank; ++key) count.AddHitPoint(key, 60.0f, STYLISH_RANK_POINTS + 1.0f - count.mPoints);
+  }
 
   rigs::ScriptedPad pad_;
   rigs::Room room_;
@@ -98,7 +105,8 @@ TEST_F(CPlayerAttackTest, TheCharacterCommandMapFollowsTheStyleRank) {
                           {45, 45}, {40, 40}, {40, 40}, {43, 41}, {40, 40}, {40, 40}};
   for (int index = 0; index < 22; ++index) {
     for (const int rank : {0, 3, 4, 7}) {
-      player_.mStylishCount.mRank = rank;
+      ReachRank(rank);
+      ASSERT_EQ(player_.mStylishCount.mRank, rank);
       EXPECT_EQ(player_.GetCharCommand(index), map[index][rank >= 4 ? 1 : 0]) << index << " " << rank;
     }
   }
@@ -117,9 +125,9 @@ TEST_F(CPlayerAttackTest, TheCharacterCommandMapFollowsTheStyleRank) {
   Mash(PAD_CIRCLE, 4, 12);
   ASSERT_TRUE(player_.IsCommand(41));
   ASSERT_FALSE(player_.IsCommand(43));
-  player_.mStylishCount.mRank = 3;
+  ReachRank(3);
   EXPECT_FALSE(player_.CheckAttack());
-  player_.mStylishCount.mRank = 4;
+  ReachRank(4);
   EXPECT_TRUE(player_.CheckAttack());
   EXPECT_EQ(player_.mAttackId, 7);
 }
