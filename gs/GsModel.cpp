@@ -159,6 +159,21 @@ void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_
   runs.AddSpan(first + i, handle, batch.strips >> i, span);
 }
 
+// A skinned common batch of `count` vertices from vertex i on: into `out`, a span of `span` vertices
+// already taken at `handle`, then into fresh spans (a batch straddling the end of a store block).
+// False once the store is full.
+bool WritePlainRest(const SkinnedBatch& batch, uint32_t i, uint32_t count, uint8_t* out, uint32_t span, uint32_t handle,
+                    uint32_t first, const TexCoordStream& coords, uint32_t diffuse, uint32_t specular, RunBuilder& runs) {
+  for (;;) {
+    WritePlainSpan(out, batch, i, span, first, coords, diffuse, specular, handle, runs);
+    i += span;
+    if (i >= count) return true;
+    handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, count - i, &span));
+    if (out == nullptr) return false;
+  }
+}
+
 // The records of every material of a model as the draw of buffer b reads them (the counts and the
 // buffer's streams, 80 bytes in a row), the last part's first as the draw takes them. The parts'
 // first lines, which hold where their materials are, the draw step has just touched. Asked for
@@ -233,15 +248,7 @@ void QueuePlainMaterial(const GsSkinStreams& streams, const TexCoordStream& coor
     const uint32_t count = std::min(BATCH, vertexCount - first);
     gSkinnedVertices += count;
     skinBatch(streams, first, count, &batch);
-    uint32_t i = span - whole;
-    WritePlainSpan(out, batch, 0, i, first, coords, diffuse, specular, handle, runs);
-    while (i < count) {
-      handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
-      out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, count - i, &span));
-      if (out == nullptr) return;
-      WritePlainSpan(out, batch, i, span, first, coords, diffuse, specular, handle, runs);
-      i += span;
-    }
+    if (!WritePlainRest(batch, 0, count, out, span - whole, handle, first, coords, diffuse, specular, runs)) return;
     first += count;
   }
 }
@@ -538,7 +545,6 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
         gSkinnedVertices += count;
-        uint32_t i = 0;
         if (plain && skinWritePlain != nullptr) {
           // Skinned straight into the store where it has room for the whole batch in one span.
           const uint32_t handle = Gs_NextVertexHandle(format);
@@ -551,13 +557,12 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
             continue;
           }
           skinBatch(streams, first, count, &batch);
-          WritePlainSpan(out, batch, 0, span, first, coords, plainDiffuse, plainSpecular, handle, runs);
-          i = span;
-        } else {
-          skinBatch(streams, first, count, &batch);
+          full = !WritePlainRest(batch, 0, count, out, span, handle, first, coords, plainDiffuse, plainSpecular, runs);
+          continue;
         }
+        skinBatch(streams, first, count, &batch);
         // The batch's vertices go to the store a span at a time; their handles follow one another.
-        while (i < count) {
+        for (uint32_t i = 0; i < count;) {
           const uint32_t handle = Gs_NextVertexHandle(format);
           uint32_t span = 0;
           auto* out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &span));

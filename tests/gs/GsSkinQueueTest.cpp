@@ -85,6 +85,15 @@ std::vector<std::array<uint32_t, 2>> Runs(uint32_t first) {
   return out;
 }
 
+// The vertices the runs draw, in order: one per vertex, however the runs are split.
+std::vector<uint32_t> Drawn(const std::vector<std::array<uint32_t, 2>>& runs) {
+  std::vector<uint32_t> out;
+  for (const auto& [first, count] : runs) {
+    for (uint32_t k = 0; k < count; ++k) out.push_back(first + k);
+  }
+  return out;
+}
+
 class GsSkinQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,8 +129,11 @@ class GsSkinQueueTest : public ::testing::Test {
 // Workers write every vertex as skinning in place does, to the bit, and the runs do not change:
 // with one worker, with three, when a batch straddles two blocks of the store (the model drawn
 // after 1,000 other vertices) and when the first block ends between two batches (after 960).
+// Where the blocks end does not change a vertex either.
 TEST_F(GsSkinQueueTest, WorkersWriteWhatSkinningInPlaceWrites) {
   ASSERT_TRUE(model_.built);
+  std::vector<VertexBytes> unsplit;
+  std::vector<uint32_t> unsplitDrawn;
   for (const int lead : {0, 960, 1000}) {
     SCOPED_TRACE(lead);
     uint32_t got = 0;
@@ -136,6 +148,13 @@ TEST_F(GsSkinQueueTest, WorkersWriteWhatSkinningInPlaceWrites) {
     expectedRuns = Runs(placeFirst);
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     ASSERT_EQ(expected.size(), 4200u);
+    if (lead == 0) {
+      unsplit = expected;
+      unsplitDrawn = Drawn(expectedRuns);
+    } else {
+      EXPECT_EQ(expected, unsplit);
+      EXPECT_EQ(Drawn(expectedRuns), unsplitDrawn);
+    }
     for (const int workers : {1, 3}) {
       SCOPED_TRACE(workers);
       Gs_SetSkinningWorkers(workers);
