@@ -113,7 +113,8 @@ class VisitedPolys {
 
 // Calls visit(polygon bytes) for each polygon of the first `count` cells of the grid's result
 // (last cell first when reversed) that the query has not tested yet, the mask lets through and
-// whose corners' box meets the query's box.
+// whose corners' box meets the query's box. The box is read at every polygon: a query that moves
+// its shape as it goes keeps it on the shape, so later polygons are judged where the shape is.
 template <class Visit>
 void ForEachPoly(const CCollisionGrid* grid, int count, bool reversed, VisitedPolys* visited, uint32_t mask,
                  const QueryBox& box, Visit visit) {
@@ -284,7 +285,8 @@ bool CCollisionScr::SlideSphere(SSphere* sphere, const FVECTOR* previous) {
   StopAlongPath(sphere, previous, 0);
   VisitedPolys visited(&mLargeNumberReported);
   const int cells = grid->GetCellsSphere(sphere);
-  ForEachPoly(grid, cells, false, &visited, 0, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
+  QueryBox box = QueryBox::Of(*sphere);
+  ForEachPoly(grid, cells, false, &visited, 0, box, [&](const uint8_t* bytes) {
     const Poly p(bytes);
     if (moving && Dot(along, p.normal) > FACING_ALONG) return;
     float depth;
@@ -292,6 +294,7 @@ bool CCollisionScr::SlideSphere(SSphere* sphere, const FVECTOR* previous) {
     sphere->centre.x += p.normal.x * depth;
     sphere->centre.y += p.normal.y * depth;
     sphere->centre.z += p.normal.z * depth;
+    box = QueryBox::Of(*sphere);
   });
   return Vu0Distance(&from, &sphere->centre) > MOVED_EPSILON;
 }
@@ -380,12 +383,14 @@ bool CCollisionScr::PushSphere(SSphere* sphere) {
   const FVECTOR from = sphere->centre;
   VisitedPolys visited(&mLargeNumberReported);
   const int cells = grid->GetCellsSphere(sphere);
-  ForEachPoly(grid, cells, false, &visited, 0, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
+  QueryBox box = QueryBox::Of(*sphere);
+  ForEachPoly(grid, cells, false, &visited, 0, box, [&](const uint8_t* bytes) {
     FVECTOR out;
     if (!CCollision::PushSpherePoly(sphere, bytes, &out)) return;
     sphere->centre.x += out.x;
     sphere->centre.y += out.y;
     sphere->centre.z += out.z;
+    box = QueryBox::Of(*sphere);
   });
   return Vu0Distance(&from, &sphere->centre) > MOVED_EPSILON;
 }
@@ -431,13 +436,14 @@ bool CCollisionScr::PushSegment(SSegment* segment, uint32_t mask) {
   VisitedPolys visited(&mLargeNumberReported);
   bool pushed = false;
   const int cells = grid->GetCellsSegment(&segment->start, &segment->end);
-  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(segment->start, segment->end, PLANE_MARGIN),
-              [&](const uint8_t* bytes) {
+  QueryBox box = QueryBox::Of(segment->start, segment->end, PLANE_MARGIN);
+  ForEachPoly(grid, cells, false, &visited, mask, box, [&](const uint8_t* bytes) {
     FVECTOR out;
     if (!CCollision::CheckSegmentPoly(segment, bytes, &out)) return;
     segment->start.x += out.x;
     segment->start.y += out.y;
     segment->start.z += out.z;
+    box = QueryBox::Of(segment->start, segment->end, PLANE_MARGIN);
     pushed = true;
   });
   segment->end = end;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "rigs/FakeRoom.h"
@@ -149,6 +150,29 @@ TEST_F(CCollisionScrTest, SpheresStopAtWallsAndRestOneRadiusAboveALevelFloor) {
   EXPECT_TRUE(Scenery().HitSphere(&touching, 0));
 }
 
+TEST_F(CCollisionScrTest, APushOutTestsLaterPolygonsWhereTheSphereHasBeenPushedTo) {
+  // A floor at 0, then a low ceiling at 19 that only the lifted sphere reaches.
+  auto ceiling = formats::FloorQuad(-400, -400, 0, 400, 19);
+  for (PolySpec& poly : ceiling) std::swap(poly.b, poly.c);
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(RoomGrid({formats::FloorQuad(-400, -400, 0, 400, 0), ceiling}))));
+  struct Case {
+    const char* name;
+    bool (*push)(CCollisionScr&, SSphere*);
+  };
+  const Case cases[] = {
+      {"push", [](CCollisionScr& s, SSphere* sphere) { return s.PushSphere(sphere); }},
+      {"slide", [](CCollisionScr& s, SSphere* sphere) {
+         const FVECTOR still = sphere->centre;
+         return s.SlideSphere(sphere, &still);
+       }},
+  };
+  for (const Case& c : cases) {
+    SSphere sphere{P(-50, 5, 0), 10.0f};
+    EXPECT_TRUE(c.push(Scenery(), &sphere)) << c.name;
+    EXPECT_NEAR(sphere.centre.y, 9.0f, 1e-4f) << c.name << ": up 5 off the floor, then down 1 off the ceiling";
+  }
+}
+
 TEST_F(CCollisionScrTest, SegmentsAndTheCameraLine) {
   SSegment down{P(-50, 20, 0), P(-50, -20, 0)};
   EXPECT_TRUE(Scenery().HitSegment(&down, 0));
@@ -166,6 +190,20 @@ TEST_F(CCollisionScrTest, SegmentsAndTheCameraLine) {
   FVECTOR passing = P(-380, 100, 200);
   Scenery().CheckCameraLine(&passing, &source2, CAMERA_LINE_RADIUS);
   EXPECT_EQ(passing.x, -380.0f) << "a wall flagged for the camera";
+}
+
+TEST_F(CCollisionScrTest, APushedSegmentStartMeetsLaterPolygonsWhereItWasPushedTo) {
+  // A slope facing (0.6, 0.8, 0) through the origin, then a small floor at -1 off to +x that only
+  // the start pushed up the slope's normal reaches.
+  ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(RoomGrid({
+      {PolySpec{{-40, 30, -40}, {-40, 30, 40}, {40, -30, 0}}},
+      {PolySpec{{1.5f, -1, -1}, {1.5f, -1, 1}, {3.5f, -1, 0}}},
+  }))));
+  SSegment up{P(0, -5, 0), P(0, 5, 0)};
+  EXPECT_TRUE(Scenery().PushSegment(&up, 0));
+  EXPECT_NEAR(up.start.x, 2.4f, 1e-3f) << "4 along the slope's normal";
+  EXPECT_NEAR(up.start.y, -1.0f, 1e-3f) << "then 0.8 up onto the floor";
+  EXPECT_EQ(up.end.y, 5.0f);
 }
 
 TEST_F(CCollisionScrTest, OnlyAGridWithDataCanBeSelected) {
