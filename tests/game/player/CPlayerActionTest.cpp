@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
@@ -209,10 +210,6 @@ TEST_F(CPlayerActionTest, GaugesAndVitality) {
   EXPECT_EQ(player_.AddDreadfireGauge(-500.0f, false), 1000.0f) << "nothing while transformed";
   EXPECT_EQ(player_.AddDreadfireGauge(-500.0f, true), 500.0f);
   player_.mTransformedFlag = 0;
-  player_.mSplitHold = 1;
-  EXPECT_EQ(player_.AddDreadfireGauge(100.0f, false), 500.0f);
-  player_.mMode = 3;
-  EXPECT_EQ(player_.AddDreadfireGauge(100.0f, false), 600.0f) << "the split hold counts outside mode 3 only";
   EXPECT_EQ(player_.SubDreadfireGauge(1000.0f, 0), 0.0f);
   player_.mDtGauge = 600.0f;
   const struct Case {
@@ -250,6 +247,17 @@ TEST_F(CPlayerActionTest, GaugesAndVitality) {
   player_.mDamageResult.hp = 999.0f;
   player_.RegenVitality();
   EXPECT_EQ(player_.mDamageResult.hp, 1000.0f) << "capped at the maximum";
+}
+
+class CPlayerSplitGaugeTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CPlayerSplitGaugeTest, TheGaugeGrowsWhileTheSplitRunsOnlyWhenForcedOrInModeThree) {
+  StartSplit();
+  ASSERT_EQ(tavre_->SubDreadfireGauge(5000.0f, 0), 5000.0f);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, false), 5000.0f);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, true), 5100.0f);
+  tavre_->SetMode(3);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, false), 5200.0f) << "the split hold counts outside mode 3 only";
 }
 
 TEST_F(CPlayerActionTest, TheSeizeHandshake) {
