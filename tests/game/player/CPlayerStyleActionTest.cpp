@@ -146,7 +146,7 @@ TEST_F(CPlayerSplitChargeTest, WhileTheSplitIsActiveNothingIsCommittedAndNothing
     Pad(PAD_L1);
     tavre_->CheckDreadfire();
   }
-  ASSERT_EQ(tavre_->mDtChargeUnits, 1) << "4800: one unit over three";
+  ASSERT_EQ(tavre_->mDtChargeUnits, 1) << "4500 after eleven frames to 4400 and one of 100: one unit over three";
   StartSplit(PAD_L1);
   Pad(PAD_L1);
   EXPECT_FALSE(tavre_->CheckDreadfire());
