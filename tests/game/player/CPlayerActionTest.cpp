@@ -6,6 +6,7 @@
 #include "game/player/CPlayer.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ TEST_F(CPlayerActionTest, AChangeOfActionStopsTheGuardEffectClearsItsWorkAndGoes
   EXPECT_FALSE(gEfcPubStop.IsRaised(31));
   player_.SetAction(eActNeutral);
   EXPECT_TRUE(gEfcPubStop.IsRaised(31));
-  player_.mPlayerNo = 1;
-  player_.SetAction(eActRun);
+  test::SplitPlayer split;
+  ASSERT_NE(split.get(), nullptr);
+  split.get()->SetAction(eActRun);
   EXPECT_TRUE(gEfcPubStop.IsRaised(113)) << "the split player's number";
-  player_.mPlayerNo = 0;
 
   player_.mRollCount = 3;
   player_.SetAction(eActRoll);

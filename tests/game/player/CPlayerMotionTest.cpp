@@ -9,6 +9,7 @@
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "rigs/GameHeaps.h"
 
 namespace {
@@ -68,8 +69,9 @@ TEST_F(CPlayerMotionTest, MotionRequestsStartTheLayersAndRecordTheirIds) {
   EXPECT_EQ(player_.mSubState, 2);
   EXPECT_FALSE(player_.mSubTbl[1].IsEnd());
   EXPECT_NE(player_.UpdateSubMotionLayer1(), MOTION_STATE_END) << "the looping motion plays on";
-  rigs::FakePlayer split(0);
-  split.mPlayerNo = 1;
+  test::SplitPlayer made;
+  ASSERT_NE(made.get(), nullptr);
+  CPlayer& split = *made.get();
   split.SetSubMotion(0, 1);
   EXPECT_EQ(split.mSubState, 0);
   EXPECT_TRUE(split.mSubTbl[0].IsEnd()) << "never started";
