@@ -13,16 +13,16 @@
 namespace formats {
 
 // The n bytes at `at`, checked to lie inside the record.
-inline uint8_t* Bytes(std::vector<uint8_t>& b, size_t at, size_t n) {
+inline uint8_t* BytesAt(std::vector<uint8_t>& b, size_t at, size_t n) {
   (void)b.at(at + n - 1);
   return b.data() + at;
 }
-inline void PutU8(std::vector<uint8_t>& b, size_t at, uint8_t v) { *Bytes(b, at, 1) = v; }
+inline void PutU8(std::vector<uint8_t>& b, size_t at, uint8_t v) { *BytesAt(b, at, 1) = v; }
 inline void PutI16(std::vector<uint8_t>& b, size_t at, int16_t v) {
-  WriteU16LE(Bytes(b, at, 2), static_cast<uint16_t>(v));
+  WriteU16LE(BytesAt(b, at, 2), static_cast<uint16_t>(v));
 }
-inline void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) { WriteU16LE(Bytes(b, at, 2), v); }
-inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteU32LE(Bytes(b, at, 4), v); }
+inline void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) { WriteU16LE(BytesAt(b, at, 2), v); }
+inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteU32LE(BytesAt(b, at, 4), v); }
 inline void PutF32(std::vector<uint8_t>& b, size_t at, float v) { PutU32(b, at, std::bit_cast<uint32_t>(v)); }
 
 // ---- colour sequences (84 bytes) ----

@@ -13,6 +13,7 @@
 #include "high/collision/CCollision.h"
 #include "high/model/CLightMgr.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "formats/CollisionWriter.h"
 #include "rigs/TestActor.h"
 
@@ -72,10 +73,10 @@ TEST_F(CEfcTest, AGunSideEffectPlacesItsFlashThrowsACartridgeAndLightsTheMuzzle)
   EXPECT_EQ(light.mParam.startAttenuation, Vu0InvSquare(500.0f));
 
   // The split player throws no cartridge; the other side lights from the right.
-  rigs::FakePlayer split(0);
-  split.mPlayerNo = 1;
+  test::SplitPlayer split;
+  ASSERT_NE(split.get(), nullptr);
   CLightSource right;
-  EXPECT_EQ(EfcCreateEx(4, &parent, &right, &split), nullptr);
+  EXPECT_EQ(EfcCreateEx(4, &parent, &right, split.get()), nullptr);
   EXPECT_EQ(right.mParam.startPosition[0], 20.0f);
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 297), 1);
 }

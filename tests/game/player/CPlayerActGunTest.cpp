@@ -4,6 +4,7 @@
 
 #include "tests/game/player/PlayerActFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 
 namespace {
 
@@ -79,10 +80,12 @@ TEST_F(CPlayerActGunTest, TheAimIndexIsTheIdleColumnInAQuietRoomElseByPitchWithI
   EXPECT_NEAR(player_.mAimBlend, 0.5f, 1e-3f);
   LockAtPitch(player_, 0x5000);
   EXPECT_EQ(player_.CalcAimPitch(), 2);
-  player_.mPlayerNo = 1;
-  LockAtPitch(player_, 0x4400);
-  EXPECT_EQ(player_.CalcAimPitch(), 1) << "the split player below half the blend";
-  EXPECT_EQ(player_.CalcGunAim(1), 2);
+  test::SplitPlayer made;
+  ASSERT_NE(made.get(), nullptr);
+  CPlayer& split = *made.get();
+  LockAtPitch(split, 0x4400);
+  EXPECT_EQ(split.CalcAimPitch(), 1) << "the split player below half the blend";
+  EXPECT_EQ(split.CalcGunAim(1), 2);
 }
 
 TEST_F(CPlayerActGunTest, EachGunShootsTheMotionOfItsRowAndIndex) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 
 namespace {
 
@@ -70,10 +72,10 @@ TEST_F(CPlayerActionTest, AChangeOfActionStopsTheGuardEffectClearsItsWorkAndGoes
   EXPECT_FALSE(gEfcPubStop.IsRaised(31));
   player_.SetAction(eActNeutral);
   EXPECT_TRUE(gEfcPubStop.IsRaised(31));
-  player_.mPlayerNo = 1;
-  player_.SetAction(eActRun);
+  test::SplitPlayer split;
+  ASSERT_NE(split.get(), nullptr);
+  split.get()->SetAction(eActRun);
   EXPECT_TRUE(gEfcPubStop.IsRaised(113)) << "the split player's number";
-  player_.mPlayerNo = 0;
 
   player_.mRollCount = 3;
   player_.SetAction(eActRoll);
@@ -209,10 +211,6 @@ TEST_F(CPlayerActionTest, GaugesAndVitality) {
   EXPECT_EQ(player_.AddDreadfireGauge(-500.0f, false), 1000.0f) << "nothing while transformed";
   EXPECT_EQ(player_.AddDreadfireGauge(-500.0f, true), 500.0f);
   player_.mTransformedFlag = 0;
-  player_.mSplitHold = 1;
-  EXPECT_EQ(player_.AddDreadfireGauge(100.0f, false), 500.0f);
-  player_.mMode = 3;
-  EXPECT_EQ(player_.AddDreadfireGauge(100.0f, false), 600.0f) << "the split hold counts outside mode 3 only";
   EXPECT_EQ(player_.SubDreadfireGauge(1000.0f, 0), 0.0f);
   player_.mDtGauge = 600.0f;
   const struct Case {
@@ -250,6 +248,17 @@ TEST_F(CPlayerActionTest, GaugesAndVitality) {
   player_.mDamageResult.hp = 999.0f;
   player_.RegenVitality();
   EXPECT_EQ(player_.mDamageResult.hp, 1000.0f) << "capped at the maximum";
+}
+
+class CPlayerSplitGaugeTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CPlayerSplitGaugeTest, TheGaugeGrowsWhileTheSplitRunsOnlyWhenForcedOrInModeThree) {
+  StartSplit();
+  ASSERT_EQ(tavre_->SubDreadfireGauge(5000.0f, 0), 5000.0f);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, false), 5000.0f);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, true), 5100.0f);
+  tavre_->SetMode(3);
+  EXPECT_EQ(tavre_->AddDreadfireGauge(100.0f, false), 5200.0f) << "the split hold counts outside mode 3 only";
 }
 
 TEST_F(CPlayerActionTest, TheSeizeHandshake) {

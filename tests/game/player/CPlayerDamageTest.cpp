@@ -558,13 +558,26 @@ TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItL
 }
 
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
-  player_.mHoldFlag = 1;
-  Landed();
-  // His input step empties the pad words while he is held, so the press is written here: the
-  // death rule alone must refuse it.
-  for (int i = 0; i < 8 && player_.mAction == eActDown; ++i) {
-    player_.mTrigger1Value = 0;
-    player_.mInput.mPadTrg = PAD_CROSS;
+  // An emptying hit 50 above the floor knocks him away dying; the launch of reaction kind 3 (row 1)
+  // falls by 2 a frame, faster each frame.
+  data_.launch[1].vy = -2.0f;
+  data_.launch[1].gravity = -1.0f;
+  player_.mFloorHeight = 0.0f;
+  player_.mPos.y = 50.0f;
+  player_.mDamageResult.hp = 10.0f;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  ASSERT_EQ(player_.mHoldFlag, 1);
+  ASSERT_EQ(player_.mReactionGroup, 3);
+  for (int i = 0; i < 120 && player_.mDamageStep != 2; ++i) {
+    test::PadFrame(pad_, player_, 0);
+    player_.MoveDamage();
+  }
+  ASSERT_EQ(player_.mDamageStep, 2) << "landed";
+  // Cross pressed again and again through the landing: his input step empties the words.
+  for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) {
+    test::PadFrame(pad_, player_, i % 2 == 0 ? PAD_CROSS : 0);
+    EXPECT_EQ(player_.mInput.mPadOn, 0) << i;
+    EXPECT_EQ(player_.mInput.mPadTrg, 0) << i;
     player_.MoveDamage();
   }
   EXPECT_EQ(player_.mAction, eActDeath);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
@@ -75,11 +76,7 @@ TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
   // Off clears the request only when nothing holds the form.
   player_.mId = 0;
   player_.mPlayerNo = 0;
-  player_.mSplitHold = 1;
   player_.mTransformedFlag = 0;
-  player_.SetFormRequest(0);
-  EXPECT_NE(player_.mFormKind, 0) << "the split keeps the form";
-  player_.mSplitHold = 0;
   player_.SetFormRequest(0);
   EXPECT_EQ(player_.mFormKind, 0);
   EXPECT_EQ(player_.mReqForm, 0);
@@ -101,6 +98,21 @@ TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
   EXPECT_EQ(asserts.reports[1].line, 5462);
   EXPECT_EQ(asserts.reports[1].file, "game/CPlayerMove");
   EXPECT_EQ(player_.mTransformKind, 3) << "the kind is kept";
+}
+
+class CPlayerSplitFormTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CPlayerSplitFormTest, TheSplitHoldsItsFormAgainstARequestOff) {
+  ASSERT_EQ(tavre_->mFormKind, 0);
+  StartSplit();
+  ASSERT_EQ(tavre_->mTransformedFlag, 0);
+  EXPECT_EQ(tavre_->mFormKind, 1) << "the split's start requests the form of melee slot 0";
+  tavre_->SetFormRequest(0);
+  EXPECT_EQ(tavre_->mFormKind, 1) << "the split keeps the form";
+  EXPECT_EQ(tavre_->mReqForm, 1);
+  tavre_->EndSplit(0);
+  EXPECT_EQ(tavre_->mFormKind, 0);
+  EXPECT_EQ(tavre_->mReqForm, 0);
 }
 
 TEST_F(CPlayerFormTest, ASwitchFillsBothDamageGaugesAndAReturnOnlyClampsThem) {

@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CWorkRate.h"
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "rigs/GameHeaps.h"
 
 namespace {
@@ -67,8 +69,9 @@ TEST_F(CPlayerMotionTest, MotionRequestsStartTheLayersAndRecordTheirIds) {
   EXPECT_EQ(player_.mSubState, 2);
   EXPECT_FALSE(player_.mSubTbl[1].IsEnd());
   EXPECT_NE(player_.UpdateSubMotionLayer1(), MOTION_STATE_END) << "the looping motion plays on";
-  rigs::FakePlayer split(0);
-  split.mPlayerNo = 1;
+  test::SplitPlayer made;
+  ASSERT_NE(made.get(), nullptr);
+  CPlayer& split = *made.get();
   split.SetSubMotion(0, 1);
   EXPECT_EQ(split.mSubState, 0);
   EXPECT_TRUE(split.mSubTbl[0].IsEnd()) << "never started";
@@ -99,11 +102,28 @@ TEST_F(CPlayerMotionTest, AnEventTriggerActsOnceAndTriggerFourIsSeenForOneFrame)
   player_.mMainTbl[0][1].SetTable(0, 4);
   player_.ReadMotionTriggers(1);
   EXPECT_EQ(CPad::GetActuator(0).largeMotor, 64) << "a new value does";
-  // The split player's pad never vibrates.
-  CPad::SetActuator(0, 0, 0, 0);
-  player_.mSplitFlag = 1;
-  player_.SetPadVibe(9);
+}
+
+class CPlayerSplitMotionTest : public fake::SplittingTavreRoom {
+ protected:
+  void SetUp() override {
+    gConfigData = CConfigData();
+    CPad::SetActuator(0, 0, 0, 0);
+    fake::SplittingTavreRoom::SetUp();
+  }
+  void TearDown() override {
+    CPad::SetActuator(0, 0, 0, 0);
+    fake::SplittingTavreRoom::TearDown();
+  }
+};
+
+TEST_F(CPlayerSplitMotionTest, TheSplitPlayersPadNeverVibrates) {
+  CPlayer* const split = StartSplit();
+  ASSERT_NE(split, nullptr);
+  split->SetPadVibe(9);
   EXPECT_EQ(CPad::GetActuator(0).largeMotor, 0);
+  tavre_->SetPadVibe(9);
+  EXPECT_EQ(CPad::GetActuator(0).largeMotor, 160) << "the main player's does";
 }
 
 TEST_F(CPlayerMotionTest, SlotTriggersSetTheSlotStates) {

@@ -127,9 +127,7 @@ class CPlayerSplitMoveTest : public fake::TavreRoom {
  protected:
   void SetUp() override {
     Mount(CPlKesrin::kEntry11Size, {{93, 10.0f}});
-    SPlayerStatus status = TavreStatus(5);
-    status.dtGauge = status.dtGaugeMax = 10000.0f;
-    MakeTavre(status);
+    MakeTavre(SplittingStatus());
   }
 };
 
@@ -152,11 +150,7 @@ TEST_F(CPlayerSplitMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFram
   CPlayer* const split = tavre_->mSplitPlayer.Get();
   ASSERT_NE(split, nullptr);
   ASSERT_EQ(tavre_->mDtGauge, 10000.0f) << "the set-up takes the status's gauge";
-  // The split starts on a Circle press with the lock-on button held.
-  Pad(PAD_R1);
-  Pad(PAD_R1 | PAD_CIRCLE);
-  ASSERT_TRUE(tavre_->CheckStyleAction());
-  ASSERT_EQ(tavre_->mStyleState, 1);
+  ASSERT_EQ(StartSplit(), split);
   Pad(0);
   for (const auto& [level, delay] : {std::pair{0, 1}, std::pair{1, 30}, std::pair{2, 60}}) {
     ASSERT_EQ(tavre_->mKeyDelayLevel, level);

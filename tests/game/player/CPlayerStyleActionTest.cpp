@@ -127,12 +127,35 @@ TEST_F(CPlayerStyleActionTest, TheChargeDisplayStepsThroughItsStatesAndCommitsUn
   EXPECT_EQ(player_.mDtChargeState, 2);
   EXPECT_EQ(player_.mDtChargeDisplay, 5000.0f) << "never above the gauge";
   EXPECT_EQ(player_.mDtChargeUnits, 2);
-  // While the split is active nothing is committed and nothing toggles.
-  player_.mSplitHold = 1;
+}
+
+// The first character in the splitting style with a full gauge, who may transform; his charge
+// display runs 400 a frame up to 4000.
+class CPlayerSplitChargeTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount(CPlKesrin::kEntry11Size, {{PL_PARAM_CHARGE_RATE_A, 10.0f}, {PL_PARAM_CHARGE_RATE_B, 10.0f}});
+    SPlayerStatus status = SplittingStatus();
+    status.costumeExtra = 1;
+    MakeTavre(status);
+  }
+};
+
+TEST_F(CPlayerSplitChargeTest, WhileTheSplitIsActiveNothingIsCommittedAndNothingToggles) {
+  for (int i = 0; i < 12; ++i) {
+    Pad(PAD_L1);
+    tavre_->CheckDreadfire();
+  }
+  ASSERT_EQ(tavre_->mDtChargeUnits, 1) << "4500 after eleven frames to 4400 and one of 100: one unit over three";
+  StartSplit(PAD_L1);
+  Pad(PAD_L1);
+  EXPECT_FALSE(tavre_->CheckDreadfire());
+  EXPECT_EQ(tavre_->mDtChargeUnits, 0);
   Pad(0);
-  EXPECT_FALSE(player_.CheckDreadfire());
-  EXPECT_EQ(player_.mDtChargeUnits, 0);
-  EXPECT_EQ(player_.mTransformedFlag, 0);
+  EXPECT_FALSE(tavre_->CheckDreadfire()) << "the release toggles nothing";
+  EXPECT_EQ(tavre_->mDtChargeUnits, 0);
+  EXPECT_EQ(tavre_->mTransformedFlag, 0);
+  EXPECT_EQ(tavre_->mDtGauge, 10000.0f);
 }
 
 TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {

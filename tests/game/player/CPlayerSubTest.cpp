@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/item/ItemGetQueue.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/item/CItemGet.h"
@@ -167,15 +168,27 @@ TEST_F(CPlayerSubTest, ShadowModeThreeStaysUntilSetOutright) {
   player_.SuspendShadow();
   EXPECT_EQ(player_.mShadowMode, 0);
   EXPECT_EQ(player_.mPendingShadowMode, 2);
-  player_.mSplitHold = 1;
-  player_.SetShadowMode(1);
-  EXPECT_EQ(player_.mShadowMode, 0) << "during a split only the pending mode changes";
-  EXPECT_EQ(player_.mPendingShadowMode, 1);
-  player_.mSplitHold = 0;
   AssertRecorder asserts;
   player_.SetShadowMode(4);
   ASSERT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(asserts.reports[0].line, 502);
+}
+
+class CPlayerSplitShadowTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CPlayerSplitShadowTest, DuringASplitOnlyThePendingModeChangesAndTheEndRestoresIt) {
+  ASSERT_TRUE(rigs::EnsureGameHeaps());
+  tavre_->SetShadowMode(1);
+  ASSERT_EQ(tavre_->mShadowMode, 2);
+  StartSplit();
+  EXPECT_EQ(tavre_->mShadowMode, 0) << "the split's start suspends the shadow";
+  EXPECT_EQ(tavre_->mShadow.Get(), nullptr);
+  EXPECT_EQ(tavre_->mPendingShadowMode, 2);
+  tavre_->SetShadowMode(3);
+  EXPECT_EQ(tavre_->mShadowMode, 0) << "during a split only the pending mode changes";
+  EXPECT_EQ(tavre_->mPendingShadowMode, 3);
+  tavre_->EndSplit(0);
+  EXPECT_EQ(tavre_->mShadowMode, 3) << "the end sets the pending mode";
 }
 
 TEST_F(CPlayerSubTest, DrawEffectsRunTheirTimersAndEndInKindSeven) {

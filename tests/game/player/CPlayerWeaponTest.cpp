@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/weapon/CPlWpGun.h"
@@ -265,11 +266,6 @@ TEST_F(CPlayerWeaponTest, EquippedInHandAndShown) {
   EXPECT_EQ(weapon.mDrawn, 0);
   weapon.mWeaponId = 5;
   EXPECT_TRUE(weapon.IsEquipped());
-  player_.mPlayerNo = 1;
-  EXPECT_FALSE(weapon.IsEquipped()) << "the split player's weapons wait for its split hold";
-  player_.mSplitHold = 1;
-  EXPECT_TRUE(weapon.IsEquipped());
-  player_.mPlayerNo = 0;
 
   // A launcher made for id 10 is weapon 9: in hand in banks 12 and 22.
   weapon.mWeaponId = 9;
@@ -310,6 +306,21 @@ TEST_F(CPlayerWeaponTest, EquippedInHandAndShown) {
   EXPECT_FALSE(weapon.IsShown(1));
   player_.mWeaponFormPending = 2;
   EXPECT_TRUE(weapon.IsShown(1)) << "the blade while the weapon switch chose set 2";
+}
+
+class CPlayerSplitWeaponTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CPlayerSplitWeaponTest, TheDoublesWeaponsWaitForItsSplitHold) {
+  CPlayer* const split = tavre_->mSplitPlayer.Get();
+  ASSERT_NE(split, nullptr);
+  fake::TestWeapon weapon;
+  weapon.mpPlayer = split;
+  weapon.mWeaponId = split->mWeaponId[0];
+  EXPECT_FALSE(weapon.IsEquipped()) << "the waiting double's weapons are not";
+  StartSplit();
+  EXPECT_TRUE(weapon.IsEquipped());
+  tavre_->EndSplit(0);
+  EXPECT_FALSE(weapon.IsEquipped());
 }
 
 TEST_F(CPlayerWeaponTest, AColourEffectTypeOutsideTheTableIsReported) {

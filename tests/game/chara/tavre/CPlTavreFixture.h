@@ -257,6 +257,22 @@ class TavreRoom : public ::testing::Test {
     ASSERT_TRUE(tavre_->IsDataBound());
   }
   void MakeTavre(int style = 2) { MakeTavre(TavreStatus(style)); }
+  // His record in the splitting style with a full gauge of 10000.
+  static SPlayerStatus SplittingStatus() {
+    SPlayerStatus status = TavreStatus(5);
+    status.dtGauge = status.dtGaugeMax = 10000.0f;
+    return status;
+  }
+  // The split started as the game starts it: Circle pressed with the lock-on button held (style 5,
+  // a gauge of 3000 or more), with `held` held as well. Answers his double, which the start brought
+  // out.
+  CPlayer* StartSplit(uint16_t held = 0) {
+    Pad(static_cast<uint16_t>(held | PAD_R1));
+    Pad(static_cast<uint16_t>(held | PAD_R1 | PAD_CIRCLE));
+    EXPECT_TRUE(tavre_->CheckStyleAction());
+    EXPECT_EQ(tavre_->mStyleState, 1);
+    return tavre_->mSplitPlayer.Get();
+  }
   // A frame of the main player's pad words: the buttons held, the pad read and his input step.
   void Pad(uint16_t held) { test::PadFrame(pad_, *tavre_, held); }
   void Frame() {
@@ -269,6 +285,15 @@ class TavreRoom : public ::testing::Test {
   rigs::ScriptedPad pad_;
   std::unique_ptr<rigs::Room> room_;
   CPlTavre* tavre_ = nullptr;
+};
+
+// The first character made in the splitting style with a full gauge, his double waiting hidden.
+class SplittingTavreRoom : public TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount();
+    MakeTavre(SplittingStatus());
+  }
 };
 
 }  // namespace fake

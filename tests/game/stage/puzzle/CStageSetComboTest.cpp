@@ -17,6 +17,7 @@
 #include "rigs/StageSetRig.h"
 #include "rigs/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "rigs/EnemyRig.h"
 #include "rigs/FakePlayer.h"
 #include "formats/MessageWriter.h"
@@ -289,9 +290,9 @@ TEST_F(CStageSetComboTest, TheSplitPlayerAndFlaggedRecordsOfOtherSubKindsAreIgno
   ASSERT_NE(statue, nullptr);
   Frame();
   Hold(COMBO_SWORD);
-  rigs::FakePlayer split;
-  split.mPlayerNo = 1;
-  Strike(statue, &split);
+  test::SplitPlayer split;
+  ASSERT_NE(split.get(), nullptr);
+  Strike(statue, split.get());
   EXPECT_EQ(Sounds(), std::vector<int>{}) << "the split-off player";
 
   Strike(statue, &attacker, 1, 14);

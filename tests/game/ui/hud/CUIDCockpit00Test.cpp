@@ -9,6 +9,7 @@
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkRate.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/PlayerPad.h"
@@ -313,17 +314,24 @@ TEST_F(CUIDCockpit00Test, TheHideHudFlagStopsTheDraw) {
 // The icons of the guard and double styles light by the player's own state: the guard style's
 // three pips by its guard level (the gauge against the stage limits 100, 200 and 300), the double
 // style's two lights while a split runs by its key delay, which L1 steps.
-TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSplitsKeyDelay) {
-  // The style icons' parts take light colours.
+// The display's chunks with style icons (of styles 3 and 5) whose parts take light colours.
+std::vector<formats::Bytes> LitStyleIconChunks() {
   std::vector<formats::Bytes> chunks = formats::HudChunks();
   formats::MdlSpec icon = formats::LayoutModelSpec(1, 14);
   for (formats::MdlPartSpec& part : icon.parts) part.flags |= MDL_FILE_LIGHT_COLOR;
   for (int style : {3, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = formats::WriteModel(icon).bytes;
-  test::LayoutRecord file(chunks);
-  const auto light = [](HUD* hud, int part) {
-    const FVECTOR& c = hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(part)->lightColor;
-    return c.x == 255.0f && c.y == 255.0f && c.z == 255.0f ? 'W' : (c.x == 128.0f && c.y == 128.0f && c.z == 128.0f ? 'N' : 'P');
-  };
+  return chunks;
+}
+
+// The light of a style icon part: W white, N the neutral grey, P the pulse between.
+char StyleLight(HUD* hud, int part) {
+  const FVECTOR& c = hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(part)->lightColor;
+  return c.x == 255.0f && c.y == 255.0f && c.z == 255.0f ? 'W' : (c.x == 128.0f && c.y == 128.0f && c.z == 128.0f ? 'N' : 'P');
+}
+
+TEST_F(CUIDCockpit00Test, TheGuardStyleIconFollowsTheGuardGauge) {
+  test::LayoutRecord file(LitStyleIconChunks());
+  const auto light = StyleLight;
   rigs::FakePlayer& player = *room_.player;
 
   SPlayerReactData react{};
@@ -354,21 +362,25 @@ TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSp
       EXPECT_EQ(pips, c.pips) << c.gauge;
     }
   }
-  guard->RequestKill();
-  env.Frames(2);
+}
 
-  player.mStyle = 5;
+// The first character in the splitting style, in a room where his split starts as the game starts it.
+class CUIDCockpit00SplitTest : public fake::SplittingTavreRoom {};
+
+TEST_F(CUIDCockpit00SplitTest, TheDoubleStyleIconFollowsTheSplitsKeyDelay) {
+  test::LayoutRecord file(LitStyleIconChunks());
   HUD* dual = HUD::Create(file.get(), nullptr);
   ASSERT_NE(dual, nullptr);
-  env.Frame();
-  player.mSplitHold = 1;  // as the split's start leaves the main player
+  Frame();
+  StartSplit();
   const char* expected[] = {"WW", "WN", "NN", "WW"};
-  test::PlayerPad pad;
   for (int press = 0; press < 4; ++press) {
-    env.Frame();
-    EXPECT_EQ((std::string{light(dual, 1), light(dual, 2)}), expected[press]) << "key delay " << player.mKeyDelayLevel;
-    pad.Press(player, PAD_L1);
-    player.CheckKeyDelay();
+    Frame();
+    ASSERT_EQ(tavre_->mSplitHold, 1);
+    EXPECT_EQ((std::string{StyleLight(dual, 1), StyleLight(dual, 2)}), expected[press]) << "key delay " << tavre_->mKeyDelayLevel;
+    Pad(0);
+    Pad(PAD_L1);
+    tavre_->CheckKeyDelay();
   }
 }
 
