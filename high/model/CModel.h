@@ -567,9 +567,11 @@ class CModel {
   void SetOtFrontFixed(int level);
   void SetOtLevel(int level);
   int GetOtLevel() const { return mOtLevel; }
-  // Keep-calculating: the owner asks for the joint matrices every frame, on screen or not (a model
-  // whose matrices another object follows, such as a held blade).
-  void SetCalcAlways() { mCalcAlways = 1; }
+  // Keep-calculating: the draw step makes the skinning matrices while the model is not drawn too
+  // (a hidden model whose shadow still follows it). Only a model with data takes the flag.
+  void SetCalcAlways() {
+    if (mpFile != nullptr) mCalcAlways = 1;
+  }
   void ClearCalcAlways() { mCalcAlways = 0; }
   bool IsCalcAlways() const { return mCalcAlways != 0; }
   // The ordering list the draw step picks for the model as it stands.

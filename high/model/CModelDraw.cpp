@@ -85,8 +85,9 @@ void CModel::DrawScm(const FMATRIX* m) {
 
 void CModel::DrawNoUpdate() {
   if (!CheckTwin(false)) return;
-  if (!(mFlags & (MDL_FLAG_DRAWN | MDL_FLAG_SHADOW))) return;
-  // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
+  if (!(mFlags & (MDL_FLAG_DRAWN | MDL_FLAG_SHADOW)) && !mCalcAlways) return;
+  // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden,
+  // and a model kept calculating has them made whether drawn or not.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
   // Jobs of an earlier draw of this round may still read the matrices.

@@ -115,8 +115,7 @@ TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
   m.GetPart(2)->buffer[1].lightColors.m[3][0] = 99.0f;  // what the no-lights part had
   m.SetPartColor(0, 0x030201);
   m.SetUvOffset(0, 0, 5, 6);  // no texture: key 0 names nothing
-  m.GetPart(0)->regDirty = 3;
-  m.GetPart(0)->regs[1] = 0x1234;
+  m.SetPartAlpha(0, 64, 2);  // semi-transparent from now on: new register words, both copies due
   m.DrawNoUpdate();
 
   const SMdlPartBuffer& plain = m.GetPart(0)->buffer[1];
@@ -125,9 +124,10 @@ TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
   EXPECT_EQ(plain.lightDirections.m[1][1], 1.0f) << "the model's transposed directions";
   EXPECT_EQ(plain.color[0], 1);
   EXPECT_EQ(plain.color[2], 3);
-  EXPECT_EQ(plain.regs[1], 0x1234u);
+  EXPECT_EQ(plain.regs[1], 0x5000Du) << "the semi-transparent test word";
+  EXPECT_EQ(plain.regs[2], 0x48u) << "additive";
   EXPECT_EQ(m.GetPart(0)->regDirty, 1) << "buffer 1 refreshed, buffer 0 still due";
-  EXPECT_EQ(m.GetPart(0)->buffer[0].regs[1], 0x5080Bu);
+  EXPECT_EQ(m.GetPart(0)->buffer[0].regs[1], 0x5080Bu) << "buffer 0 keeps the opaque word until its draw";
 
   const SMdlPartBuffer& own = m.GetPart(1)->buffer[1];
   EXPECT_EQ(own.lightColors.m[0][0], 0.0f);

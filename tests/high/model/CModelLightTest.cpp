@@ -115,8 +115,9 @@ TEST_F(CModelLightTest, FlatLightingIsSetInTheBlocksOfBothBuffers) {
 
 TEST_F(CModelLightTest, ALightAnchorsReferenceJointStandsInForTheModel) {
   BuiltModel model(formats::ChainSpec(1));
-  BuiltModel anchor(formats::ChainSpec(2));
-  anchor.model.mRefJoint = 1;  // at (0, 1, 0)
+  formats::MdlSpec anchorSpec = formats::ChainSpec(2);
+  anchorSpec.referenceJoint = 1;  // at (0, 1, 0)
+  BuiltModel anchor(anchorSpec);
   TestLight light(1, FVECTOR{0.0f, 1.0f, 0.0f, 1.0f}, 200);
   light.block.attenuation = 0.5f;  // full at the anchor's joint, half at the model's root
   manager.mLights.AddTail(&light.node);

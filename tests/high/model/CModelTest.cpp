@@ -275,6 +275,25 @@ TEST_F(CModelTest, AHiddenModelWithAShadowStillGetsItsSkinningMatrices) {
   EXPECT_EQ(m.GetDrawStatus(), kindStatus);
 }
 
+TEST_F(CModelTest, AHiddenModelKeptCalculatingStillGetsItsSkinningMatrices) {
+  CModel empty;
+  empty.SetCalcAlways();
+  EXPECT_FALSE(empty.IsCalcAlways()) << "a model without data takes no flag";
+
+  BuiltModel model(formats::ChainSpec(2));
+  CModel& m = model.model;
+  const int buffer = gGraphEnv.bufferIndex & 1;
+  m.SetCalcAlways();
+  m.HideAllParts();
+  const FMATRIX up5 = test::Translated(0.0f, 5.0f, 0.0f);
+  const FMATRIX up7 = test::Translated(0.0f, 7.0f, 0.0f);
+  m.Draw(&up5);
+  EXPECT_EQ(m.GetSkinMatrices(buffer)[1].m[3][1], 5.0f) << "world x inverse bind, though not drawn";
+  m.ClearCalcAlways();
+  m.Draw(&up7);
+  EXPECT_EQ(m.GetSkinMatrices(buffer)[1].m[3][1], 5.0f) << "no longer kept calculating";
+}
+
 TEST_F(CModelTest, RegisterWordsFollowTheBlendMode) {
   struct Case {
     const char* name;

@@ -74,8 +74,9 @@ TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) 
 }
 
 TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFixedOffset) {
-  BuiltModel model(formats::ChainSpec(2));
-  model.model.mRefJoint = 1;  // at (0, 1, 0)
+  MdlSpec spec = formats::ChainSpec(2);
+  spec.referenceJoint = 1;  // at (0, 1, 0)
+  BuiltModel model(spec);
   BuiltShadow shadow(model.model, ShwSpec{});
   CLightMgr manager;
   SLightBlock plain{};
@@ -103,8 +104,9 @@ TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFix
 }
 
 TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJoint) {
-  BuiltModel model(formats::ChainSpec(3));
-  model.model.mRefJoint = 2;
+  MdlSpec spec = formats::ChainSpec(3);
+  spec.referenceJoint = 2;
+  BuiltModel model(spec);
   MdlSpec anchorSpec = formats::ChainSpec(2);
   anchorSpec.joints[0].translation[0] = 5.0f;
   anchorSpec.referenceJoint = 1;  // at (5, 1, 0)
