@@ -253,6 +253,7 @@ bool CEm029::SetupBody() {
     KernelAssert(false, "shadow", kSource, __LINE__);
     return false;
   }
+  mDraw[0].GetModel()->SetCalcAlways();  // its shadow follows it while it is hidden
 
   // The head looks at the player within 40 degrees (50 the outer limit).
   if (mBoneCount > 4) {

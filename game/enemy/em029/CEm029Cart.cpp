@@ -111,6 +111,7 @@ bool CEm029Cart::SetupCart() {
     KernelAssert(false, "shadow", kSource, __LINE__);
     return false;
   }
+  mDraw[0].GetModel()->SetCalcAlways();  // its shadow follows it while it is hidden
 
   // Mounted on the boss's bone 3.
   if (mBoneCount > 16) {

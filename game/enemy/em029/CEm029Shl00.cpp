@@ -40,6 +40,7 @@ bool CEm029ShlModel::SetupModel(int modelItem, int shadowItem) {
       return false;
     }
     mShadowSet = true;
+    mDraw.GetModel()->SetCalcAlways();  // its shadow follows it while it is hidden
   }
   return true;
 }

@@ -26,6 +26,8 @@ TEST_F(Em029, CreatesInListThreeWithItsCartAndLevelsByDifficulty) {
     EXPECT_EQ(boss->Cart()->Boss(), boss);
     EXPECT_EQ(boss->Cart()->mLevel, c.level) << "the cart takes its boss's level";
     EXPECT_EQ(boss->Cart()->mClass, EM029_CART_CLASS_CODE);
+    EXPECT_TRUE(boss->mDraw[0].GetModel()->IsCalcAlways()) << "the body is kept calculating";
+    EXPECT_TRUE(boss->Cart()->mDraw[0].GetModel()->IsCalcAlways()) << "the cart is kept calculating";
     EXPECT_FLOAT_EQ(boss->mHpMax, 9000.0f);
     EXPECT_TRUE(boss->mGauge.IsEmpty()) << "no gauge file loaded: no gauge";
     Remove(boss);
