@@ -90,7 +90,7 @@ TEST_F(CValueTest, ChildrenArePlacedInTheGroupsSpaceAndInheritTheGroup) {
   EXPECT_NEAR(child->mMatrix.m[0][2], -2.0f, 1e-5f);
   EXPECT_EQ(child->mpParentMatrix, &parent);
   EXPECT_EQ(child->mLinkMode, EFFECT_LINK_POSITION);
-  EXPECT_EQ(child->mpParentWork, value);
+  EXPECT_EQ(child->mpParentWork.GetLinked(), value);
   EXPECT_EQ(child->mEndFlag, 1);
   EXPECT_GT(child->mHiddenTime, 0.0f);
   EXPECT_EQ(child->mOwnRate, 0.5f);
@@ -165,7 +165,7 @@ TEST_F(CValueTest, AKillWithoutTheEndFlagLeavesTheChildrenRunning) {
   EXPECT_EQ(value->mEndState, EFFECT_KILLED);
   env.Frame();
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_RUNNING);
-  EXPECT_EQ(child->mpParentWork, nullptr);
+  EXPECT_TRUE(child->mpParentWork.IsEmpty());
 }
 
 // An owner (a shell, an arrow) that goes while the children of its group still run: once it
