@@ -120,33 +120,43 @@ class TestFakeParticle : public CFakeParticle {
   void Setup() override {
     mStep[0] = 1;
     // An emitter that ended before this child's first frame is destroyed before its second.
-    if (mpOwner->mEndState != EFFECT_RUNNING) {
+    const TestRealParticle* owner = Owner();
+    if (owner == nullptr || owner->mEndState != EFFECT_RUNNING) {
       RequestKill();
       return;
     }
-    SetupPacket(mpOwner->mSpriteType, mpOwner->mVertexCount);
+    SetupPacket(owner->mSpriteType, owner->mVertexCount);
     for (int i = 0; i < 3; ++i) mPosition[i] = ReadF32LE(mpChild + 4 * i);
     std::memcpy(mColour, mpChild + 16, 4);
-    std::memcpy(mVertexColour, mpOwner->mVertexColour, sizeof(mVertexColour));
+    std::memcpy(mVertexColour, owner->mVertexColour, sizeof(mVertexColour));
   }
 
   void Update() override {
-    mSpeed = mpOwner->mSpeed;
-    mAge += mSpeed;
-    if (mpOwner->mEndState != EFFECT_RUNNING) {
+    const TestRealParticle* owner = Owner();
+    if (owner == nullptr) {
       RequestKill();
       return;
     }
-    std::memcpy(mVertexColour, mpOwner->mVertexColour, sizeof(mVertexColour));
-    if (mpOwner->mHiddenTime <= 0.0f && mHide == 0) CWorkTrans::RequestDraw(this);
+    mSpeed = owner->mSpeed;
+    mAge += mSpeed;
+    if (owner->mEndState != EFFECT_RUNNING) {
+      RequestKill();
+      return;
+    }
+    std::memcpy(mVertexColour, owner->mVertexColour, sizeof(mVertexColour));
+    if (owner->mHiddenTime <= 0.0f && mHide == 0) CWorkTrans::RequestDraw(this);
   }
 
   void OnKillRequest() override { EndByKillRequest(); }
-  int GetDataBlock() const override { return mpOwner->GetDataBlock(); }
+  int GetDataBlock() const override { return Owner() != nullptr ? Owner()->GetDataBlock() : 0; }
   int GetColorMode() const override { return mpChild[12]; }
-  int GetTextureId() const override { return mpOwner->GetTextureId(); }
+  int GetTextureId() const override { return Owner() != nullptr ? Owner()->GetTextureId() : -1; }
 
   const uint8_t* mpChild = nullptr;
+
+ private:
+  // The emitter: every child of this kind is made by a TestRealParticle.
+  const TestRealParticle* Owner() const { return static_cast<const TestRealParticle*>(mpOwner.GetLinked()); }
 };
 
 inline CParticle* TestRealParticle::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,

@@ -163,25 +163,27 @@ void CPtclBase::Gravity(float g, bool worldFrame, float out[3]) const {
 
 int CFPtclBase::GetColorMode() const { return OverrideMode(*this); }
 
-void CFPtclBase::TakePlacement() {
-  mMatrix = mpOwner->mMatrix;
-  mpParentMatrix = mpOwner->mpParentMatrix;
-  mLinkMode = mpOwner->mLinkMode;
+void CFPtclBase::TakePlacement(const CRealParticle& owner) {
+  mMatrix = owner.mMatrix;
+  mpParentMatrix = owner.mpParentMatrix;
+  mLinkMode = owner.mLinkMode;
 }
 
 void CFPtclBase::Setup() {
   mStep[0] = 1;
-  // An emitter that ended before this child's first frame takes the child with it.
-  if (mpOwner->mEndState != EFFECT_RUNNING) {
+  // An emitter that ended before this child's first frame takes the child with it; one already
+  // destroyed went through its kill, so it has ended too.
+  const CRealParticle* owner = mpOwner.GetLinked();
+  if (owner == nullptr || owner->mEndState != EFFECT_RUNNING) {
     RequestKill();
     return;
   }
-  SetupPacket(mType, mpOwner->mVertexCount != 0 ? mpOwner->mVertexCount : mCount);
+  SetupPacket(mType, owner->mVertexCount != 0 ? owner->mVertexCount : mCount);
   ReadTransform(mpChild, mPosition, mRotation, mScale);
   StartColours(&mColorSeq, mpChild + 72, mVertexColour);
-  TakePlacement();
+  TakePlacement(*owner);
   if (mSprite != 0) {
-    const uint8_t* r = mpOwner->mpParam->record;
+    const uint8_t* r = owner->mpParam->record;
     mBillboard = r[80] == 1 ? 1 : 0;
     SetTexture(static_cast<int16_t>(ReadU16LE(r + 208)));
     mTexAnime.SetData(ReadI16LE(r + 246));
@@ -191,21 +193,27 @@ void CFPtclBase::Setup() {
 }
 
 void CFPtclBase::Update() {
-  mSpeed = mpOwner->mSpeed;
-  mAge += mSpeed;
-  if (mpOwner->mEndState != EFFECT_RUNNING) {
+  // An emitter destroyed unseen (this list paused meanwhile) went through its kill: it has ended.
+  const CRealParticle* owner = mpOwner.GetLinked();
+  if (owner == nullptr) {
     RequestKill();
     return;
   }
-  if (mpOwner->mHold != 0) return;
+  mSpeed = owner->mSpeed;
+  mAge += mSpeed;
+  if (owner->mEndState != EFFECT_RUNNING) {
+    RequestKill();
+    return;
+  }
+  if (owner->mHold != 0) return;
   StepColoursAndMove(this, &mColorSeq, mpChild + 48);
   if (mSprite != 0 && mRandomFrame == 0) {
     mTexAnime.Update(mSpeed);
     SetTexAnimeFrame(0);
   }
-  TakePlacement();
+  TakePlacement(*owner);
   std::memcpy(mColour, mOverrideColour, sizeof(mColour));
-  if (mpOwner->mHiddenTime <= 0.0f && mHide == 0) CWorkTrans::RequestDraw(this);
+  if (owner->mHiddenTime <= 0.0f && mHide == 0) CWorkTrans::RequestDraw(this);
 }
 
 // ---- the creators ----

@@ -75,16 +75,22 @@ class CFPtclBase : public CFakeParticle {
   void Setup() override;
   void Update() override;
   void OnKillRequest() override { EndByKillRequest(); }
-  int GetDataBlock() const override { return mpOwner->GetDataBlock(); }
+  int GetDataBlock() const override {
+    const CRealParticle* owner = mpOwner.GetLinked();
+    return owner != nullptr ? owner->GetDataBlock() : 0;
+  }
   int GetColorMode() const override;
-  int GetTextureId() const override { return mpOwner->GetTextureId(); }
+  int GetTextureId() const override {
+    const CRealParticle* owner = mpOwner.GetLinked();
+    return owner != nullptr ? owner->GetTextureId() : -1;
+  }
 
   const uint8_t* mpChild = nullptr;
   CColorSeq mColorSeq;
 
  protected:
   // Follows the emitter's placement, so that the child is drawn where the emitter is.
-  void TakePlacement();
+  void TakePlacement(const CRealParticle& owner);
 
   uint8_t mType;
   uint8_t mCount;

@@ -235,6 +235,7 @@ void CEffectBase::SetParent(const FMATRIX* matrix, const FMATRIX* parentMatrix, 
 
 void CEffectBase::SetParentWork(CEffectBase* parentWork, uint8_t endFlag) {
   mpParentWork = parentWork;
+  mParentEndFlag = parentWork != nullptr ? parentWork->mEndFlag : 0;
   mEndState = EFFECT_RUNNING;
   mEndFlag = endFlag;
 }
@@ -314,17 +315,25 @@ void CEffectBase::OnMemoryReleased(const void* begin, size_t bytes) {
 }
 
 bool CEffectBase::IsParentEnd() {
-  if (mpParentWork == nullptr) return false;
-  switch (mpParentWork->mEndState) {
+  if (mpParentWork.IsEmpty()) return false;
+  const CEffectBase* parent = mpParentWork.GetLinked();
+  if (parent == nullptr) {
+    // Destroyed before this work saw its end (say its own list was paused): only a kill
+    // destroys a parent, and the kill left state 3 with the end flag, 2 without. Take that case.
+    mpParentWork.Clear();
+    return mParentEndFlag != 0;
+  }
+  mParentEndFlag = parent->mEndFlag;
+  switch (parent->mEndState) {
     case EFFECT_RUNNING:
       return false;
     case EFFECT_FINISHED:
       return true;
     case EFFECT_KILLED:
-      mpParentWork = nullptr;
+      mpParentWork.Clear();
       return false;
     case EFFECT_KILLED_ENDING:
-      mpParentWork = nullptr;
+      mpParentWork.Clear();
       return true;
     default:
       KernelAssert(false, "false", kSource, 214);

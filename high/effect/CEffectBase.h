@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "high/work/CWork.h"
+#include "high/work/CWorkRef.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCHeapMgr.h"
 #include "low/Vu0.h"
@@ -174,11 +175,12 @@ class CEffectBase : public CWork {
   uint8_t mKind = 0;
   int16_t mDataNo = -1;
   float mHiddenTime = 0.0f;  // frames; not drawn while above 0
-  CEffectBase* mpParentWork = nullptr;  // not owned
-  FMATRIX mMatrix;                      // spawn matrix, in the parent's space when linked
+  TWorkRef<CEffectBase> mpParentWork;  // checked: the parent may be destroyed first
+  FMATRIX mMatrix;                     // spawn matrix, in the parent's space when linked
   const FMATRIX* mpParentMatrix = nullptr;       // followed every frame; not owned
   const FMATRIX* mpStartParentMatrix = nullptr;  // applied once at the next update; not owned
   uint8_t mLinger = 0;  // at the end of its life, wait for the parent effect to end
+  uint8_t mParentEndFlag = 0;  // the parent's end flag when last seen: how its kill would have ended it
   int32_t mStartLinkMode = EFFECT_LINK_WHOLE;
   int32_t mLinkMode = EFFECT_LINK_WHOLE;
   int32_t mOverrideMode = 0;

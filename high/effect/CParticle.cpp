@@ -494,11 +494,12 @@ void CRealParticle::WaitEnd() {
 CFakeParticle::~CFakeParticle() = default;
 
 void CFakeParticle::Draw() {
-  if (mpOwner != nullptr) DrawBlock(mpOwner->mData[GetDataBlock() & 1]);
+  if (const CRealParticle* owner = mpOwner.GetLinked()) DrawBlock(owner->mData[GetDataBlock() & 1]);
 }
 
 float CFakeParticle::GetLength() {
-  return mpOwner != nullptr && mpOwner->mpParam != nullptr ? mpOwner->mpParam->Length() : 0.0f;
+  const CRealParticle* owner = mpOwner.GetLinked();
+  return owner != nullptr && owner->mpParam != nullptr ? owner->mpParam->Length() : 0.0f;
 }
 
 void CFakeParticle::End() {}
@@ -506,8 +507,9 @@ void CFakeParticle::End() {}
 bool CFakeParticle::IsReal() const { return false; }
 
 void CFakeParticle::SetupPacket(int spriteType, int vertexCount) {
-  if (!KernelAssert(mpOwner != nullptr, "mpParent", kSource, __LINE__)) return;
-  BuildPackets(spriteType, vertexCount, mpOwner->mData);
+  CRealParticle* owner = mpOwner.GetLinked();
+  if (!KernelAssert(owner != nullptr, "mpParent", kSource, __LINE__)) return;
+  BuildPackets(spriteType, vertexCount, owner->mData);
 }
 
 // ---- the particle OT ----

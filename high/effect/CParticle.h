@@ -169,5 +169,6 @@ class CFakeParticle : public CParticle {
   // Packets referring to the owner's data blocks (the owner must be set).
   void SetupPacket(int spriteType, int vertexCount);
 
-  CRealParticle* mpOwner = nullptr;  // the emitter whose data this draws
+  // The emitter whose data this draws; checked: the emitter may be destroyed first.
+  TWorkRef<CRealParticle> mpOwner;
 };

@@ -49,15 +49,14 @@ void CValue::Draw() {}
 
 float CValue::GetLength() { return CValueData(mpData).Length(); }
 
-bool CValue::IsChildAlive(int slot) {
-  CEffectBase* child = mpChild[slot];
-  if (child == nullptr) return false;
-  const int32_t state = child->GetLifeState();
-  if (state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) {
-    mpChild[slot] = nullptr;
-    return false;
+CEffectBase* CValue::AliveChild(int slot) {
+  // Null for a child that is free, dying, dead or already destroyed.
+  CEffectBase* child = mpChild[slot].Get();
+  if (child == nullptr) {
+    mpChild[slot].Clear();
+    return nullptr;
   }
-  return !child->IsEnd();
+  return child->IsEnd() ? nullptr : child;
 }
 
 void CValue::OnKillRequest() {
@@ -69,7 +68,7 @@ void CValue::OnKillRequest() {
   // Every spawned slot, whatever order the entries spawned in.
   for (int i = 0; i < VALUE_ENTRY_MAX; ++i) {
     if (mSpawned[i] == 0 || mDone[i] != 0) continue;
-    if (IsChildAlive(i)) mpChild[i]->RequestKill();
+    if (CEffectBase* child = AliveChild(i)) child->RequestKill();
     mDone[i] = 1;
   }
 }
@@ -83,8 +82,8 @@ void CValue::Frame() {
     ++spawned;
     if (mDone[i] != 0) {
       ++done;
-    } else if (IsChildAlive(i)) {
-      mpChild[i]->mHide = mHide == 1 ? 1 : 0;
+    } else if (CEffectBase* child = AliveChild(i)) {
+      child->mHide = mHide == 1 ? 1 : 0;
     } else {
       mDone[i] = 1;
       ++done;

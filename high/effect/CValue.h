@@ -27,14 +27,15 @@ class CValue : public CEffectBase {
   float GetLength() override;
 
   float mElapsed = 0.0f;
-  CEffectBase* mpChild[VALUE_ENTRY_MAX] = {};  // not owned; forgotten once the child is dead
+  TWorkRef<CEffectBase> mpChild[VALUE_ENTRY_MAX];  // checked; forgotten once the child is dying or gone
   uint8_t mSpawned[VALUE_ENTRY_MAX] = {};
   uint8_t mDone[VALUE_ENTRY_MAX] = {};
   const uint8_t* mpData = nullptr;
 
  private:
   void Frame();
-  // Clears the slot of a child that is free, dying or dead; true while the child runs.
-  bool IsChildAlive(int slot);
+  // Clears the slot of a child that is free, dying or dead; the child while it runs and has not
+  // ended, else null.
+  CEffectBase* AliveChild(int slot);
   CEffectBase* SpawnEntry(int entry);
 };

@@ -511,7 +511,7 @@ void CEm028::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (CEffectRef& e : mEffect) e.Kill();
   for (CEffectRef* e : {&mPowerUpEffect, &mReactionEffect, &mGuardGlow, &mGrabGlow}) e->Kill();
-  for (CEm028Shl00*& sat : mpSatellite) sat = nullptr;  // they drop their owner themselves
+  for (TWorkRef<CEm028Shl00>& sat : mpSatellite) sat.Clear();  // they drop their owner themselves
   mGauge.Kill();
   gFadeControl.FadeIn(0x80000000u, 5);
 }

@@ -280,7 +280,7 @@ class CEm028 : public CNonPlayerCom, public CComAction {
   CEffectRef mPowerUpEffect;
   CEffectRef mReactionEffect;
   CEffectRef mGuardGlow;
-  CEm028Shl00* mpSatellite[EM028_SATELLITES] = {};
+  TWorkRef<CEm028Shl00> mpSatellite[EM028_SATELLITES];  // checked: a satellite may be removed on its own
   uint8_t mSatelliteAlive[EM028_SATELLITES] = {};
   int mLiveSatellites = 0;
   int mLiveBefore = 0;

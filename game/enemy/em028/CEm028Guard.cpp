@@ -61,7 +61,7 @@ void CEm028::LaunchSatellites() {
   int launched = 0;
   float delay = 0.0f;
   for (int slot = 0; slot < EM028_SATELLITES && launched < kLaunched[Index()]; ++slot) {
-    CEm028Shl00* sat = mpSatellite[slot];
+    CEm028Shl00* sat = mpSatellite[slot].GetLinked();
     if (sat == nullptr || mSatelliteAlive[slot] == 0 || sat->mMode != EM028_SAT_FORMATION) continue;
     int row = static_cast<int>(gMtRandom.GetU32() % 16u);
     if (row == 0) row = 1;
@@ -73,29 +73,31 @@ void CEm028::LaunchSatellites() {
 
 void CEm028::ArmSatellites() {
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {
-    CEm028Shl00* sat = mpSatellite[slot];
+    CEm028Shl00* sat = mpSatellite[slot].GetLinked();
     if (sat != nullptr && mSatelliteAlive[slot] != 0 && sat->mMode == EM028_SAT_FORMATION) sat->Arm();
   }
 }
 
 void CEm028::StopSatellites() {
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {
-    if (mpSatellite[slot] != nullptr && mSatelliteAlive[slot] != 0) mpSatellite[slot]->Stop();
+    CEm028Shl00* sat = mpSatellite[slot].GetLinked();
+    if (sat != nullptr && mSatelliteAlive[slot] != 0) sat->Stop();
   }
 }
 
 void CEm028::PassGuardedHit(const SAttackStatus* status, IActor* attacker) {
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {
-    if (mpSatellite[slot] == nullptr || mSatelliteAlive[slot] == 0) continue;
-    mpSatellite[slot]->TakeGuardedHit(status, attacker, status->damage);
+    CEm028Shl00* sat = mpSatellite[slot].GetLinked();
+    if (sat == nullptr || mSatelliteAlive[slot] == 0) continue;
+    sat->TakeGuardedHit(status, attacker, status->damage);
     return;
   }
 }
 
 void CEm028::SatelliteLost(CEm028Shl00* satellite) {
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {
-    if (mSatelliteAlive[slot] == 0 || mpSatellite[slot] != satellite) continue;
-    mpSatellite[slot] = nullptr;
+    if (mSatelliteAlive[slot] == 0 || mpSatellite[slot].GetLinked() != satellite) continue;
+    mpSatellite[slot].Clear();
     mSatelliteAlive[slot] = 0;
     --mLiveSatellites;
     if (mLiveSatellites == 0 && (mActionStatus < 35 || mActionStatus > 37)) mFlags[EM028_F_LAST_SATELLITE] = 1;
@@ -110,9 +112,10 @@ void CEm028::Census() {
   mLiveSatellites = 0;
   mArmedCount = 0;
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {
-    CEm028Shl00*& sat = mpSatellite[slot];
-    if (sat != nullptr && sat->IsGone()) sat = nullptr;
+    // Null for a satellite that is free, being removed, dead or already freed.
+    CEm028Shl00* sat = mpSatellite[slot].Get();
     if (sat == nullptr) {
+      mpSatellite[slot].Clear();
       mSatelliteAlive[slot] = 0;
       continue;
     }

@@ -278,8 +278,8 @@ void CEm032::DropDeadLinks() {
   }
   mAura.DropGone();
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    if (mpChild[s] != nullptr && mpChild[s]->IsGone()) {
-      mpChild[s] = nullptr;
+    if (!mpChild[s].IsEmpty() && mpChild[s].Get() == nullptr) {
+      mpChild[s].Clear();
       mChildUsed[s] = 0;
     }
   }

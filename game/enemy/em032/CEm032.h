@@ -308,7 +308,7 @@ class CEm032 : public CNonPlayerCom, public CComAction, public IBossState {
   float mHoldTimer = 0.0f;
   uint16_t mChildCount = 0;
   uint8_t mChildUsed[EM032_CHILD_SLOTS] = {};
-  CEm033* mpChild[EM032_CHILD_SLOTS] = {};
+  TWorkRef<CEm033> mpChild[EM032_CHILD_SLOTS];  // checked: a minion may be removed on its own
   FVECTOR mMoveDir{0.0f, 0.0f, 1.0f, 0.0f};
   float mMoveSpeed = 0.0f;
   float mFallSpeed = 0.0f;

@@ -261,10 +261,11 @@ void CEm032::UpdateTimers() {
   mChildCount = 0;
   mChildAttacking = 0;
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    mChildUsed[s] = mpChild[s] != nullptr ? 1 : 0;
-    if (mpChild[s] == nullptr) continue;
+    const CEm033* child = mpChild[s].GetLinked();
+    mChildUsed[s] = child != nullptr ? 1 : 0;
+    if (child == nullptr) continue;
     ++mChildCount;
-    if (mpChild[s]->mState == EM033_LUNGE) ++mChildAttacking;
+    if (child->mState == EM033_LUNGE) ++mChildAttacking;
   }
 }
 
@@ -762,7 +763,7 @@ bool CEm032::SpawnChild() {
   child->mId = EM032_MINION_ID;
   child->mClass = static_cast<uint8_t>(CFactoryEnemy::GetClassCode(EM032_MINION_ID));
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    if (mpChild[s] != nullptr) continue;
+    if (!mpChild[s].IsEmpty()) continue;
     child->mSlot = static_cast<uint8_t>(s);
     mpChild[s] = child;
     mChildUsed[s] = 1;
@@ -835,8 +836,8 @@ bool CEm032::CanAttack() const { return mChildAttacking < Band().attackLimit[mPh
 
 void CEm032::ForgetChild(const CEm033* child) {
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    if (mpChild[s] != child) continue;
-    mpChild[s] = nullptr;
+    if (mpChild[s].GetLinked() != child) continue;
+    mpChild[s].Clear();
     mChildUsed[s] = 0;
     if (mChildCount > 0) --mChildCount;
   }
@@ -844,12 +845,12 @@ void CEm032::ForgetChild(const CEm033* child) {
 
 void CEm032::ReleaseChildren() {
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    if (CEm033* child = mpChild[s]) {
+    if (CEm033* child = mpChild[s].GetLinked()) {
       child->mReqDie = 1;
       child->mFromBoss = 0;
       child->mBoss.Clear();
     }
-    mpChild[s] = nullptr;
+    mpChild[s].Clear();
     mChildUsed[s] = 0;
   }
   mChildCount = 0;

@@ -174,7 +174,7 @@ TEST_F(CPtclTest, ChildrenDrawTheEmittersPrimitivesAndEndWithIt) {
   ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_FAKE_PARTICLE), 2);
   env->Frames(3);
   auto* child = static_cast<CFPtclBase*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
-  EXPECT_EQ(child->mpOwner, p);
+  EXPECT_EQ(child->mpOwner.GetLinked(), p);
   EXPECT_EQ(child->GetDataBlock(), p->GetDataBlock());
   EXPECT_EQ(child->mVertexCount, 24);
   EXPECT_EQ(child->mPosition[1], 50.0f);
@@ -182,6 +182,24 @@ TEST_F(CPtclTest, ChildrenDrawTheEmittersPrimitivesAndEndWithIt) {
   p->RequestKill();
   env->Frame();
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+// While the children's list is paused their emitter can be killed and destroyed unseen: their
+// next frame ends them as the emitter's end would have, without reading its freed memory.
+TEST_F(CPtclTest, ChildrenOfAnEmitterDestroyedWhileTheyWerePausedEndWithIt) {
+  CRealParticle* p = Spawn(GameParticle(formats::kLine00).Boxes(kStraight).Child(0, 50, 0));
+  ASSERT_NE(p, nullptr);
+  env->Frame();
+  CWork* child = gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE);
+  ASSERT_NE(child, nullptr);
+  gWorkMove.SetPause(EFFECT_LIST_FAKE_PARTICLE, false);
+  p->RequestKill();
+  env->Frames(2);
+  ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_PARTICLE), 0);
+  gWorkMove.ClearPause(EFFECT_LIST_FAKE_PARTICLE);
+  env->Frame();
+  EXPECT_EQ(child->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_FALSE(child->IsDrawRequested());
 }
 
 TEST_F(CPtclTest, StartExtentsBelowOneCountAsOneInTheDirection) {

@@ -11,6 +11,7 @@
 #include "high/effect/CEffect.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CGenerator.h"
+#include "high/effect/CGeneratorMgr.h"
 #include "high/effect/CValue.h"
 #include "game/core/GameMemory.h"
 #include "high/work/CWorkMove.h"
@@ -180,7 +181,7 @@ TEST_F(CEffectBaseTest, TheParentsEndStateDecidesTheChildsEndAndItsLink) {
     ASSERT_NE(child, nullptr);
     parent->mEndState = c.state;
     EXPECT_EQ(child->IsParentEnd(), c.ended) << c.state;
-    EXPECT_EQ(child->mpParentWork == parent, c.linkKept) << c.state;
+    EXPECT_EQ(child->mpParentWork.GetLinked() == parent, c.linkKept) << c.state;
     // Every later check sees the same while the link is kept; without it the parent is gone.
     EXPECT_EQ(child->IsParentEnd(), c.linkKept && c.ended) << c.state;
   }
@@ -208,7 +209,7 @@ TEST_F(CEffectBaseTest, AChildWhoseParentEndedIsKilledAndAKillRequestSetsTheEndS
   env.Frame();
   // State 2 drops the link without ending the child.
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_RUNNING);
-  EXPECT_EQ(child->mpParentWork, nullptr);
+  EXPECT_TRUE(child->mpParentWork.IsEmpty());
   // State 3 ends it.
   EXPECT_EQ(orphan->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
@@ -291,6 +292,42 @@ TEST_F(CEffectBaseTest, FollowersLetGoWhereTheMemoryTheyFollowIsReleased) {
     once->GetWorldMatrix(&world);
     EXPECT_FLOAT_EQ(world.m[3][0], 40.0f);
     EXPECT_FLOAT_EQ(world.m[3][1], 5.0f);
+    rigs::EffectEnv::EndAllWorks();
+  }
+}
+
+// While the child's list is paused its parent can be killed and destroyed unseen. Only a kill
+// destroys a parent, so the child's next frame takes it as the state that kill left: with the end
+// flag the child ends too, without it the child lets go of the parent and runs on.
+TEST_F(CEffectBaseTest, AParentDestroyedWhileTheChildWasPausedCountsAsItsKill) {
+  formats::GeneratorSpec spec;  // effect 1 on the first frame, then nothing for long
+  spec.childNo = 1;
+  spec.interval = 1000;
+  spec.loop = 1;
+  std::vector<uint8_t> generator = formats::WriteGenerator(spec);
+  ASSERT_TRUE(gGeneratorMgr.Register(generator.data(), static_cast<uint32_t>(generator.size()), 1));
+  struct Case {
+    uint8_t endFlag;
+    int32_t childState;
+  };
+  const FMATRIX identity = Identity();
+  for (const Case& c : {Case{0, WORK_STATE_RUNNING}, Case{1, WORK_STATE_KILL_REQUESTED}}) {
+    CEffectBase* parent = CEffectBase::CreateStd(EFFECT_KIND_GENERATOR, 1, &identity);
+    ASSERT_NE(parent, nullptr);
+    parent->mEndFlag = c.endFlag;
+    env.Frame();
+    CWork* head = gWorkMove.GetHead(EFFECT_LIST_EFFECT);
+    ASSERT_NE(head, nullptr);
+    auto* child = static_cast<CEffect*>(head);
+    ASSERT_EQ(child->mpParentWork.GetLinked(), parent);
+    gWorkMove.SetPause(EFFECT_LIST_EFFECT, false);
+    parent->RequestKill();
+    env.Frames(2);
+    ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_GENERATOR), 0);
+    gWorkMove.ClearPause(EFFECT_LIST_EFFECT);
+    env.Frame();
+    EXPECT_EQ(child->GetLifeState(), c.childState) << int{c.endFlag};
+    EXPECT_TRUE(child->mpParentWork.IsEmpty()) << int{c.endFlag};
     rigs::EffectEnv::EndAllWorks();
   }
 }

@@ -247,7 +247,7 @@ TEST_F(CGeneratorTest, ChildrenFollowTheSpawnMatrixByTheChildLinkAndInheritTheGe
     FMATRIX world;
     effect->GetWorldMatrix(&world);
     EXPECT_FLOAT_EQ(world.m[3][1], 40.0f) << int{c.link};
-    EXPECT_EQ(effect->mpParentWork, generator);
+    EXPECT_EQ(effect->mpParentWork.GetLinked(), generator);
     EXPECT_EQ(effect->mEndFlag, 1);
     EXPECT_EQ(effect->mHide, 1);
     EXPECT_EQ(effect->mOwnRate, 0.5f);

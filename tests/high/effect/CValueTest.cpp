@@ -90,7 +90,7 @@ TEST_F(CValueTest, ChildrenArePlacedInTheGroupsSpaceAndInheritTheGroup) {
   EXPECT_NEAR(child->mMatrix.m[0][2], -2.0f, 1e-5f);
   EXPECT_EQ(child->mpParentMatrix, &parent);
   EXPECT_EQ(child->mLinkMode, EFFECT_LINK_POSITION);
-  EXPECT_EQ(child->mpParentWork, value);
+  EXPECT_EQ(child->mpParentWork.GetLinked(), value);
   EXPECT_EQ(child->mEndFlag, 1);
   EXPECT_GT(child->mHiddenTime, 0.0f);
   EXPECT_EQ(child->mOwnRate, 0.5f);
@@ -114,9 +114,27 @@ TEST_F(CValueTest, TheGroupEndsWhenEveryChildIsDoneOrWaitsWithTheLingerFlag) {
   env.Frames(2);
   EXPECT_EQ(group->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_EQ(group->mDone[0], 1);
-  EXPECT_EQ(group->mpChild[0], nullptr);
+  EXPECT_TRUE(group->mpChild[0].IsEmpty());
   gWorkMove.GetTail(EFFECT_LIST_EFFECT)->RequestKill();
   env.Frame();
+  EXPECT_EQ(group->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+// While the group's list is paused its child can end and be destroyed unseen; the group's next
+// frame counts the slot done without reading the freed child, and the group ends.
+TEST_F(CValueTest, AChildDestroyedWhileTheGroupWasPausedCountsAsDone) {
+  CValue* group = Spawn({Entry(0, 0)});
+  env.Frame();
+  CWork* child = gWorkMove.GetHead(EFFECT_LIST_EFFECT);
+  ASSERT_NE(child, nullptr);
+  gWorkMove.SetPause(EFFECT_LIST_VALUE, false);
+  child->RequestKill();
+  env.Frames(2);
+  ASSERT_EQ(rigs::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+  gWorkMove.ClearPause(EFFECT_LIST_VALUE);
+  env.Frame();
+  EXPECT_EQ(group->mDone[0], 1);
+  EXPECT_TRUE(group->mpChild[0].IsEmpty());
   EXPECT_EQ(group->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
 
@@ -165,7 +183,7 @@ TEST_F(CValueTest, AKillWithoutTheEndFlagLeavesTheChildrenRunning) {
   EXPECT_EQ(value->mEndState, EFFECT_KILLED);
   env.Frame();
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_RUNNING);
-  EXPECT_EQ(child->mpParentWork, nullptr);
+  EXPECT_TRUE(child->mpParentWork.IsEmpty());
 }
 
 // An owner (a shell, an arrow) that goes while the children of its group still run: once it

@@ -55,7 +55,10 @@ struct BossRoomTest : ::testing::Test {
   }
   static float SatelliteVitality(const CEm028* boss) {
     float sum = 0.0f;
-    for (const CEm028Shl00* s : boss->mpSatellite) sum += s != nullptr ? s->mHp : 0.0f;
+    for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) {
+      const CEm028Shl00* s = link.GetLinked();
+      sum += s != nullptr ? s->mHp : 0.0f;
+    }
     return sum;
   }
   void Frame(int count = 1) {

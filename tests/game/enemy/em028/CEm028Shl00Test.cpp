@@ -4,6 +4,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/em028/CEm028.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 #include "rigs/FakeEnemyBody.h"
 #include "tests/support/SystemDataGuard.h"
@@ -23,14 +24,14 @@ struct Satellites : Boss {
     boss->mFlags[EM028_F_ROAR] = 0;
     boss->mRefillWait = 0.0f;
     boss->RefillSatellites();
-    for (CEm028Shl00* sat : boss->mpSatellite) {
-      if (sat != nullptr) sat->Move();
+    for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) {
+      if (CEm028Shl00* sat = link.GetLinked()) sat->Move();
     }
     return boss;
   }
   static int Live(const CEm028* boss) {
     int n = 0;
-    for (const CEm028Shl00* sat : boss->mpSatellite) n += sat != nullptr && !sat->IsGone();
+    for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) n += link.Get() != nullptr;
     return n;
   }
   SAttackStatus Hit(float damage, uint8_t hitType = 0) {
@@ -55,7 +56,7 @@ struct GlowlessSatellites : Satellites {
 TEST_F(GlowlessSatellites, ASatelliteWithoutItsGlowIsLostToTheBoss) {
   CEm028* boss = WithSatellites(0);
   EXPECT_EQ(boss->mLiveSatellites, 0);
-  for (const CEm028Shl00* sat : boss->mpSatellite) EXPECT_EQ(sat, nullptr);
+  for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) EXPECT_TRUE(link.IsEmpty());
   EXPECT_EQ(boss->GuardAnswer(), 0) << "guarded by satellites that never came";
   world.Frames(3);  // their works are freed
   boss->StopSatellites();
@@ -75,13 +76,30 @@ TEST_F(Satellites, RefillFillsUpToTheMaximumOfTheLevelAndPhase) {
   }
 }
 
+// A satellite removed without dying (a kill request) can be freed while the boss's list is paused;
+// the boss's next frame counts it gone without reading the freed satellite.
+TEST_F(Satellites, ASatelliteFreedWhileTheBossWasPausedIsCountedGone) {
+  CEm028* boss = WithSatellites(0);
+  ASSERT_EQ(Live(boss), 6);
+  const TWorkRef<CEm028Shl00> first = boss->mpSatellite[0];
+  gWorkMove.SetPause(ENEMY_WORK_LIST, false);
+  first.GetLinked()->RequestKill();
+  world.Frames(2);
+  ASSERT_EQ(first.GetLinked(), nullptr) << "the satellite's memory went back";
+  gWorkMove.ClearPause(ENEMY_WORK_LIST);
+  world.Frames(1);
+  EXPECT_TRUE(boss->mpSatellite[0].IsEmpty());
+  EXPECT_EQ(boss->mSatelliteAlive[0], 0);
+  EXPECT_EQ(boss->mLiveSatellites, 5);
+}
+
 TEST_F(Satellites, TheLastLossRaisesTheFlagButNotDuringTheGrab) {
   for (int action : {0, 35, 36, 37}) {
     CEm028* boss = WithSatellites(0);
     boss->StartAction(action);
     for (int slot = 0; slot < 6; ++slot) {
       EXPECT_EQ(boss->mFlags[EM028_F_LAST_SATELLITE], 0) << action << " after " << slot;
-      boss->mpSatellite[slot]->Die(true);
+      boss->mpSatellite[slot].GetLinked()->Die(true);
     }
     EXPECT_EQ(boss->mLiveSatellites, 0);
     EXPECT_EQ(boss->mFlags[EM028_F_LAST_SATELLITE], action == 0 ? 1 : 0) << action;
@@ -90,16 +108,16 @@ TEST_F(Satellites, TheLastLossRaisesTheFlagButNotDuringTheGrab) {
 
 TEST_F(Satellites, AGuardedHitLandsOnTheLowestSlot) {
   CEm028* boss = WithSatellites(0);
-  boss->mpSatellite[0]->Die(false);
-  boss->mpSatellite[1]->Die(false);
+  boss->mpSatellite[0].GetLinked()->Die(false);
+  boss->mpSatellite[1].GetLinked()->Die(false);
   const SAttackStatus hit = Hit(100.0f);
   boss->OnGuard(&hit, room.player.get());
-  EXPECT_FLOAT_EQ(boss->mpSatellite[2]->mHp, 250.0f);
-  EXPECT_FLOAT_EQ(boss->mpSatellite[3]->mHp, 350.0f);
+  EXPECT_FLOAT_EQ(boss->mpSatellite[2].GetLinked()->mHp, 250.0f);
+  EXPECT_FLOAT_EQ(boss->mpSatellite[3].GetLinked()->mHp, 350.0f);
   EXPECT_FLOAT_EQ(boss->mHitMemory, 15.0f);
   boss->StartAction(27);
   boss->OnGuard(&hit, room.player.get());
-  EXPECT_FLOAT_EQ(boss->mpSatellite[2]->mHp, 250.0f) << "not while the boss guards itself";
+  EXPECT_FLOAT_EQ(boss->mpSatellite[2].GetLinked()->mHp, 250.0f) << "not while the boss guards itself";
 }
 
 TEST_F(Satellites, DamageByHitTypeFactorAndTheOneHitFlag) {
@@ -108,7 +126,7 @@ TEST_F(Satellites, DamageByHitTypeFactorAndTheOneHitFlag) {
   EXPECT_FLOAT_EQ(Em028SatelliteHitFactor(9), 0.0f);
   EXPECT_FLOAT_EQ(Em028SatelliteHitFactor(12), 0.0f) << "beyond the table";
   CEm028* boss = WithSatellites(0);
-  CEm028Shl00* sat = boss->mpSatellite[0];
+  CEm028Shl00* sat = boss->mpSatellite[0].GetLinked();
   room.player->mDamageRate = 1.0f;
   SAttackStatus hit = Hit(100.0f, 1);
   sat->Damage(&hit, room.player.get(), nullptr);
@@ -132,25 +150,25 @@ TEST_F(Satellites, RefillRollsOnlyWhenALossCrossesAQuarter) {
   ASSERT_EQ(Live(boss), 16);
   boss->Census();
   // 16 -> 13 stays in grade 0: the wait does not move.
-  for (int slot = 0; slot < 3; ++slot) boss->mpSatellite[slot]->Die(false);
+  for (int slot = 0; slot < 3; ++slot) boss->mpSatellite[slot].GetLinked()->Die(false);
   boss->Census();
   EXPECT_FLOAT_EQ(boss->mRefillWait, 0.0f);
   // 13 -> 12 enters grade 1 (20 % at level class 0): a roll of 20 fails and keeps the wait negative.
-  boss->mpSatellite[3]->Die(false);
+  boss->mpSatellite[3].GetLinked()->Die(false);
   ScriptRandom({20});
   boss->Census();
   EXPECT_LT(boss->mRefillWait, 0.0f);
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 0);
   // The previous count is graded one count higher: 12 -> 11 still rolls, 11 -> 10 does not.
-  boss->mpSatellite[4]->Die(false);
+  boss->mpSatellite[4].GetLinked()->Die(false);
   ScriptRandom({25});
   boss->Census();
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 0);
-  boss->mpSatellite[5]->Die(false);
+  boss->mpSatellite[5].GetLinked()->Die(false);
   ScriptRandom({0});
   boss->Census();
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 0) << "no roll inside the band";
-  for (int slot = 6; slot < 8; ++slot) boss->mpSatellite[slot]->Die(false);  // 10 -> 8: grade 2
+  for (int slot = 6; slot < 8; ++slot) boss->mpSatellite[slot].GetLinked()->Die(false);  // 10 -> 8: grade 2
   ScriptRandom({9});
   boss->Census();
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 1) << "10 % at grade 2";
@@ -175,12 +193,12 @@ TEST_F(Satellites, LaunchTakesRandomRowsButNeverRowZero) {
   boss->mThinkStep = 11;
   ScriptRandom({0, 16 + 4, 5});
   boss->LaunchSatellites();
-  EXPECT_EQ(boss->mpSatellite[0]->mMode, EM028_SAT_LAUNCHED);
-  EXPECT_FLOAT_EQ(boss->mpSatellite[0]->mLaunchVector.x, 85.0f) << "row 0 becomes row 1";
-  EXPECT_FLOAT_EQ(boss->mpSatellite[1]->mLaunchVector.x, 50.0f);
-  EXPECT_FLOAT_EQ(boss->mpSatellite[1]->mLaunchDelay, 20.0f);
-  EXPECT_FLOAT_EQ(boss->mpSatellite[2]->mLaunchDelay, 40.0f);
-  EXPECT_EQ(boss->mpSatellite[3]->mMode, EM028_SAT_FORMATION) << "three at level class 0, phase 0";
+  EXPECT_EQ(boss->mpSatellite[0].GetLinked()->mMode, EM028_SAT_LAUNCHED);
+  EXPECT_FLOAT_EQ(boss->mpSatellite[0].GetLinked()->mLaunchVector.x, 85.0f) << "row 0 becomes row 1";
+  EXPECT_FLOAT_EQ(boss->mpSatellite[1].GetLinked()->mLaunchVector.x, 50.0f);
+  EXPECT_FLOAT_EQ(boss->mpSatellite[1].GetLinked()->mLaunchDelay, 20.0f);
+  EXPECT_FLOAT_EQ(boss->mpSatellite[2].GetLinked()->mLaunchDelay, 40.0f);
+  EXPECT_EQ(boss->mpSatellite[3].GetLinked()->mMode, EM028_SAT_FORMATION) << "three at level class 0, phase 0";
 }
 
 TEST_F(Satellites, StoppedSatellitesLeaveWithoutAReward) {
@@ -189,7 +207,8 @@ TEST_F(Satellites, StoppedSatellitesLeaveWithoutAReward) {
   boss->CWork::mStep[2] = 0;
   boss->ActionSeize();
   int gone = 0;
-  for (CEm028Shl00* sat : boss->mpSatellite) {
+  for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) {
+    CEm028Shl00* sat = link.GetLinked();
     if (sat == nullptr) continue;
     EXPECT_EQ(sat->mStopped, 1);
     sat->Move();

@@ -69,7 +69,7 @@ TEST_F(Em032RoomTest, TheSetSpawnsTheBossWhichDivesAndItsMinionsTakeFormation) {
   ASSERT_EQ(boss->mSwarmOn, 1);
   int inFormation = 0;
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    CEm033* m = boss->mpChild[s];
+    CEm033* m = boss->mpChild[s].Get();
     if (m == nullptr || m->mState != EM033_FORMATION) continue;
     const FVECTOR point = boss->GetFormationPoint(s);
     if (std::hypot(m->mPos.x - point.x, m->mPos.z - point.z) < 150.0f) ++inFormation;

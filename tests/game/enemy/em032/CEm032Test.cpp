@@ -419,6 +419,34 @@ TEST_F(Em032Test, AfterTheBudgetTheBossReappearsFromAbove) {
   EXPECT_FLOAT_EQ(boss->mPos.y, 600.0f);
 }
 
+// A minion removed on its own is freed by its list; the boss's next frame counts it gone and its
+// slot takes the next minion, without the boss reading the freed minion.
+TEST_F(Em032Test, AMinionFreedOnItsOwnLeavesItsSlotToTheNext) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss, EM032_ACT_DIVE);
+  Step(boss, 25);
+  ASSERT_EQ(boss->SubStep(), 1);
+  gEm032SpawnBudget = 0;
+  ASSERT_TRUE(boss->SpawnChild());
+  ASSERT_TRUE(boss->SpawnChild());
+  Step(boss, 1);
+  const TWorkRef<CEm033> first = boss->mpChild[0].Get();
+  ASSERT_FALSE(first.IsEmpty());
+  first.GetLinked()->RequestKill();
+  Step(boss, 2);
+  ASSERT_EQ(first.GetLinked(), nullptr) << "the minion's memory went back";
+  Step(boss, 1);
+  EXPECT_TRUE(boss->mpChild[0].IsEmpty());
+  EXPECT_EQ(boss->mChildUsed[0], 0);
+  EXPECT_EQ(boss->mChildCount, 1);
+  ASSERT_TRUE(boss->SpawnChild());
+  ASSERT_NE(boss->mpChild[0].Get(), nullptr);
+  EXPECT_EQ(boss->mpChild[0].Get()->mSlot, 0);
+  EXPECT_EQ(boss->mChildCount, 2);
+  Em032ResetSpawnBudget();
+}
+
 TEST_F(Em032Test, FormationPointsOnTheRingAndTheSpokes) {
   CEm032* boss = Make();
   ASSERT_NE(boss, nullptr);

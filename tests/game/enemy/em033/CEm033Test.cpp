@@ -40,8 +40,8 @@ struct Em033Test : Em032Fixture {
     boss->mSwarmTimer = 10000.0f;
     boss->mCommandTimer = 10000.0f;
     for (int s = 0; s < count; ++s) {
-      boss->mpChild[s]->SetState(EM033_FORMATION);
-      boss->mpChild[s]->mPos = boss->GetFormationPoint(s);
+      boss->mpChild[s].Get()->SetState(EM033_FORMATION);
+      boss->mpChild[s].Get()->mPos = boss->GetFormationPoint(s);
     }
     return boss;
   }
@@ -85,13 +85,13 @@ TEST_F(Em033Test, CommandsSendTheirSlotsToLungeOnlyFromTheFormation) {
   for (const Case& c : cases) {
     CEm032* boss = BossWithSwarm(4);
     ASSERT_NE(boss, nullptr);
-    boss->mpChild[3]->SetState(EM033_CIRCLE);  // not in formation: ignores attack commands
+    boss->mpChild[3].Get()->SetState(EM033_CIRCLE);  // not in formation: ignores attack commands
     boss->mSwarmCommand = c.command;
     world.Frames(1);
     for (int s = 0; s < 4; ++s) {
       int32_t want = c.expected[s];
       if (s == 3 && c.command != 4) want = EM033_CIRCLE;
-      EXPECT_EQ(boss->mpChild[s]->mState, want) << int{c.command} << " slot " << s;
+      EXPECT_EQ(boss->mpChild[s].Get()->mState, want) << int{c.command} << " slot " << s;
     }
     Drop(boss);
     world.Frames(2);
@@ -106,8 +106,8 @@ TEST_F(Em033Test, ABlowKnocksALungingMinionAwayAndMakesOneInFormationRecoil) {
   boss->mSwarmCommand = 1;  // the even slot lunges
   world.Frames(1);
   boss->mSwarmCommand = 0;
-  CEm033* lunger = boss->mpChild[0];
-  CEm033* waiting = boss->mpChild[1];
+  CEm033* lunger = boss->mpChild[0].Get();
+  CEm033* waiting = boss->mpChild[1].Get();
   ASSERT_EQ(lunger->mState, EM033_COMMANDED_LUNGE);
   ASSERT_EQ(waiting->mState, EM033_FORMATION);
   // A close blow of little damage that empties the second gauge (10): a hit reaction.
@@ -130,10 +130,10 @@ TEST_F(Em033Test, WhileTheBossHoldsThePlayerTheMinionsTargetTheNextActor) {
     boss->mEnemyCreateData.AppearType = static_cast<uint16_t>(word34);
     boss->mActionStatus = EM032_ACT_HOLD;
     world.Frames(1);
-    EXPECT_EQ(boss->mpChild[0]->mTarget, target) << word34;
+    EXPECT_EQ(boss->mpChild[0].Get()->mTarget, target) << word34;
     boss->mActionStatus = EM032_ACT_DIVE;
     world.Frames(1);
-    EXPECT_EQ(boss->mpChild[0]->mTarget, 0) << word34;
+    EXPECT_EQ(boss->mpChild[0].Get()->mTarget, 0) << word34;
     Drop(boss);
     world.Frames(2);
   }
@@ -179,9 +179,9 @@ TEST_F(Em033Test, TheBossDivesAndItsMinionsTakeFormation) {
   EXPECT_EQ(boss->mChildCount, 3);
   EXPECT_EQ(gEm032SpawnBudget, 30 - 3);
   for (int s = 0; s < 3; ++s) {
-    ASSERT_NE(boss->mpChild[s], nullptr);
-    EXPECT_EQ(boss->mpChild[s]->mSlot, s);
-    EXPECT_EQ(boss->mpChild[s]->mFromBoss, 1);
+    ASSERT_NE(boss->mpChild[s].Get(), nullptr);
+    EXPECT_EQ(boss->mpChild[s].Get()->mSlot, s);
+    EXPECT_EQ(boss->mpChild[s].Get()->mFromBoss, 1);
   }
   // The swarm comes on after its "off" time (500 frames at band 0, phase 0); the minions then
   // fly to their points about the player.
@@ -190,7 +190,7 @@ TEST_F(Em033Test, TheBossDivesAndItsMinionsTakeFormation) {
   ASSERT_EQ(boss->mSwarmOn, 1);
   int near = 0;
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
-    CEm033* m = boss->mpChild[s];
+    CEm033* m = boss->mpChild[s].Get();
     if (m == nullptr || m->mState != EM033_FORMATION) continue;
     const FVECTOR point = boss->GetFormationPoint(s);
     if (std::hypot(m->mPos.x - point.x, m->mPos.z - point.z) < 150.0f) ++near;
@@ -201,7 +201,7 @@ TEST_F(Em033Test, TheBossDivesAndItsMinionsTakeFormation) {
 TEST_F(Em033Test, TheBossDeathReleasesEveryMinion) {
   CEm032* boss = BossWithSwarm(3);
   ASSERT_NE(boss, nullptr);
-  CEm033* minions[3] = {boss->mpChild[0], boss->mpChild[1], boss->mpChild[2]};
+  CEm033* minions[3] = {boss->mpChild[0].Get(), boss->mpChild[1].Get(), boss->mpChild[2].Get()};
   boss->ChangeAction(EM032_ACT_DEATH);
   world.Frames(1);
   EXPECT_EQ(boss->mChildCount, 0);
@@ -219,7 +219,7 @@ TEST_F(Em033Test, MinionsOfABossFreedFirstFallWithoutIt) {
   CEm032* boss = BossWithSwarm(3);
   ASSERT_NE(boss, nullptr);
   const TWorkRef<CEm032> held = boss;
-  CEm033* minions[3] = {boss->mpChild[0], boss->mpChild[1], boss->mpChild[2]};
+  CEm033* minions[3] = {boss->mpChild[0].Get(), boss->mpChild[1].Get(), boss->mpChild[2].Get()};
   Drop(boss);
   for (CEm033* m : minions) {
     EXPECT_TRUE(m->mBoss.IsEmpty());
@@ -253,7 +253,7 @@ TEST_F(Em033ReturnTest, TheBossStaysDivedWhileMoreThanFourMinionsLive) {
   world.Frames(30);
   EXPECT_EQ(boss->Action(), EM032_ACT_DIVE);
   EXPECT_EQ(boss->mChildCount, 5);
-  boss->mpChild[0]->mReqDie = 1;
+  boss->mpChild[0].Get()->mReqDie = 1;
   for (int f = 0; f < 30 && boss->Action() == EM032_ACT_DIVE; ++f) world.Frames(1);
   EXPECT_EQ(boss->Action(), EM032_ACT_DROP_POSE);
   EXPECT_LE(boss->mChildCount, 4);
