@@ -281,7 +281,7 @@ CStageSetTruckEnemy* CStageSetTruckEnemy::Create(CStageSetTruck* truck, const SS
   pull.AllocBones(cart->mpWheelBones, TRUCKENEMY_BONENUM_WHEEL);
   pull.AllocBones(cart->mpFenceBones, TRUCKENEMY_BONENUM_SAKU);
   if (!pull.End()) return nullptr;
-  cart->mpTruck = truck;
+  cart->mTruck = truck;
   cart->mFenceMode = data.value < 0 ? 0 : 1;
   const int models[3] = {0, 1, 3};
   for (int k = 0; k < 3; ++k) {
@@ -459,7 +459,7 @@ void CStageSetTruckEnemy::Move() {
         for (CWorkRef& rider : mRider) {
           if (CWork* enemy = rider.Get()) {
             enemy->RequestKill();
-            if (mpTruck != nullptr) mpTruck->mEndFlag = 1;
+            if (CStageSetTruck* truck = mTruck.GetLinked()) truck->mEndFlag = 1;
           }
           rider.Clear();
         }

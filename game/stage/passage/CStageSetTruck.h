@@ -142,7 +142,7 @@ class CStageSetTruckEnemy : public CActor {
   CBone* mpFenceBones[TRUCKENEMY_BONENUM_SAKU] = {};
   uint8_t mState = 0;
   uint8_t mFenceSub = 0;
-  CStageSetTruck* mpTruck = nullptr;
+  TWorkRef<CStageSetTruck> mTruck;  // the track it runs on, which may end first
   CHeapFrame mDrawFrame[3];
   CDrawBase* mpDraw[3] = {};  // body, wheels, fence
   float mRadius = 0.0f;

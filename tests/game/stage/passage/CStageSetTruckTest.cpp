@@ -197,6 +197,23 @@ TEST_F(CStageSetTruckTest, AFencelessCartWithValueZeroStopsAndLeavesAndItsRiders
   EXPECT_EQ(truck->mEndFlag, 1);
 }
 
+// The track may end while its cart still runs: the riders escape as before, and the ended track is
+// not written.
+TEST_F(CStageSetTruckTest, ACartWhoseTrackEndedLetsItsRidersEscapeWithoutIt) {
+  rig.room->enemySets.mpSource = &source;
+  CStageSetTruck* truck = Make(Track("10", "1 0"));
+  rig.Frame();
+  CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(0.0f, 20.0f, 20.0f, 0);
+  ASSERT_NE(cart, nullptr);
+  cart->RequestEnemy(5, 1);
+  ASSERT_EQ(source.enemies.size(), 1u);
+  truck->RequestKill();
+  for (int f = 0; f < 200 && !cart->IsGone(); ++f) rig.Frame();
+  EXPECT_EQ(CStageSet::SearchStageSet(100, SSTYPE_TRUCK), nullptr) << "the track has ended";
+  EXPECT_EQ(cart->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(source.enemies[0]->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
 TEST_F(CStageSetTruckTest, RidersAllGoneTakeTheCollisionAndAFourthIsRefused) {
   rig.room->enemySets.mpSource = &source;
   CStageSetTruck* truck = Make(Track("10", "1 0"));
