@@ -562,8 +562,8 @@ TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
   // falls by 2 a frame, faster each frame.
   data_.launch[1].vy = -2.0f;
   data_.launch[1].gravity = -1.0f;
-  player_.mFloorHeight = 0.0f;
   player_.mPos.y = 50.0f;
+  ASSERT_TRUE(player_.CheckFloorHeight());
   player_.mDamageResult.hp = 10.0f;
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
   ASSERT_EQ(player_.mHoldFlag, 1);

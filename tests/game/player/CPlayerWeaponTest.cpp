@@ -313,9 +313,9 @@ class CPlayerSplitWeaponTest : public fake::SplittingTavreRoom {};
 TEST_F(CPlayerSplitWeaponTest, TheDoublesWeaponsWaitForItsSplitHold) {
   CPlayer* const split = tavre_->mSplitPlayer.Get();
   ASSERT_NE(split, nullptr);
+  // The double's first weapon, given its identity as a weapon's creation gives it.
   fake::TestWeapon weapon;
-  weapon.mpPlayer = split;
-  weapon.mWeaponId = split->mWeaponId[0];
+  PlWpSetIdentity(&weapon, split, split->mWeaponId[0], 0);
   EXPECT_FALSE(weapon.IsEquipped()) << "the waiting double's weapons are not";
   StartSplit();
   EXPECT_TRUE(weapon.IsEquipped());

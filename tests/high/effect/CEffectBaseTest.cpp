@@ -312,9 +312,10 @@ TEST_F(CEffectBaseTest, AParentDestroyedWhileTheChildWasPausedCountsAsItsKill) {
   };
   const FMATRIX identity = Identity();
   for (const Case& c : {Case{0, WORK_STATE_RUNNING}, Case{1, WORK_STATE_KILL_REQUESTED}}) {
-    CEffectBase* parent = CEffectBase::CreateStd(EFFECT_KIND_GENERATOR, 1, &identity);
+    // The parent takes its end flag as every effect does, from the create that places it.
+    CEffectBase* parent = CEffectBase::CreateChild(EFFECT_KIND_GENERATOR, &identity, nullptr, 1, nullptr, 0, 0.0f, c.endFlag);
     ASSERT_NE(parent, nullptr);
-    parent->mEndFlag = c.endFlag;
+    ASSERT_EQ(parent->mEndFlag, c.endFlag);
     env.Frame();
     CWork* head = gWorkMove.GetHead(EFFECT_LIST_EFFECT);
     ASSERT_NE(head, nullptr);

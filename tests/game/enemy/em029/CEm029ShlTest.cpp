@@ -186,8 +186,6 @@ TEST_F(Em029, ShellsWithShadowsAreKeptCalculating) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
   world.Frames(1);  // the cart's bones in place
-  room.player->mActionKind = 44;
-  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
   CEm029Shl00* spike = Em029Spawn<CEm029Shl00>(boss, nullptr, 0, 1);
   CEm029Shl01* ball = Em029Spawn<CEm029Shl01>(boss, boss->Cart()->GetBone(17), 0, 1);
   CEm029Shl02* bomb = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);

@@ -253,7 +253,7 @@ TEST_F(Em033ReturnTest, TheBossStaysDivedWhileMoreThanFourMinionsLive) {
   world.Frames(30);
   EXPECT_EQ(boss->Action(), EM032_ACT_DIVE);
   EXPECT_EQ(boss->mChildCount, 5);
-  boss->mpChild[0].Get()->mReqDie = 1;
+  boss->mpChild[0].Get()->SetAction(20);  // a killing blow
   for (int f = 0; f < 30 && boss->Action() == EM032_ACT_DIVE; ++f) world.Frames(1);
   EXPECT_EQ(boss->Action(), EM032_ACT_DROP_POSE);
   EXPECT_LE(boss->mChildCount, 4);
