@@ -68,6 +68,13 @@ class CStageSetTruckTest : public ::testing::Test {
     return "base 0 0 0 1000 parts_p 0 0 40 parts_p 0 0 50 parts_p 0 0 60 speed " + speed + " connect " + connect +
            " em_model 1 2 3 em_base 0 0 0 1000 em_hit 0 0 0 100 10 100";
   }
+  // A track of speed 10 whose carts take their riders from `source`, one frame on.
+  CStageSetTruck* RunningTrack() {
+    rig.room->enemySets.mpSource = &source;
+    CStageSetTruck* truck = Make(Track("10", "1 0"));
+    rig.Frame();
+    return truck;
+  }
   // The current piece's part each time it changes, over n frames.
   std::vector<int> Sequence(CStageSetTruck* truck, int n) {
     std::vector<int> out;
@@ -166,9 +173,7 @@ TEST_F(CStageSetTruckTest, AConnectCountPastThirtyTwoStopsReadingThereOrAtTheTex
 }
 
 TEST_F(CStageSetTruckTest, AFencelessCartWithValueZeroStopsAndLeavesAndItsRidersEscape) {
-  rig.room->enemySets.mpSource = &source;
-  CStageSetTruck* truck = Make(Track("10", "1 0"));
-  rig.Frame();
+  CStageSetTruck* truck = RunningTrack();
   CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(0.0f, 20.0f, 20.0f, 0);
   ASSERT_NE(cart, nullptr);
   EXPECT_EQ(cart->HasFence(), 0);
@@ -200,9 +205,7 @@ TEST_F(CStageSetTruckTest, AFencelessCartWithValueZeroStopsAndLeavesAndItsRiders
 // The track may end while its cart still runs: the riders escape as before, and the ended track is
 // not written.
 TEST_F(CStageSetTruckTest, ACartWhoseTrackEndedLetsItsRidersEscapeWithoutIt) {
-  rig.room->enemySets.mpSource = &source;
-  CStageSetTruck* truck = Make(Track("10", "1 0"));
-  rig.Frame();
+  CStageSetTruck* truck = RunningTrack();
   CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(0.0f, 20.0f, 20.0f, 0);
   ASSERT_NE(cart, nullptr);
   cart->RequestEnemy(5, 1);
@@ -215,9 +218,7 @@ TEST_F(CStageSetTruckTest, ACartWhoseTrackEndedLetsItsRidersEscapeWithoutIt) {
 }
 
 TEST_F(CStageSetTruckTest, RidersAllGoneTakeTheCollisionAndAFourthIsRefused) {
-  rig.room->enemySets.mpSource = &source;
-  CStageSetTruck* truck = Make(Track("10", "1 0"));
-  rig.Frame();
+  CStageSetTruck* truck = RunningTrack();
   CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(30.0f, 10.0f, 10.0f, -1);
   ASSERT_NE(cart, nullptr);
   EXPECT_EQ(cart->HasFence(), 1);
@@ -235,9 +236,7 @@ TEST_F(CStageSetTruckTest, RidersAllGoneTakeTheCollisionAndAFourthIsRefused) {
 }
 
 TEST_F(CStageSetTruckTest, AFencedCartLetsItsRidersOffOneByOne) {
-  rig.room->enemySets.mpSource = &source;
-  CStageSetTruck* truck = Make(Track("10", "1 0"));
-  rig.Frame();
+  CStageSetTruck* truck = RunningTrack();
   CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(-40.0f, 20.0f, 20.0f, -1);
   cart->RequestEnemy(3, 0);
   cart->RequestEnemy(3, 0);
@@ -271,9 +270,7 @@ TEST_F(CStageSetTruckTest, WrongWheelOrFenceJointsMakeNoCart) {
 }
 
 TEST_F(CStageSetTruckTest, BoardingAfterTheCartRemovedItselfDoesNothing) {
-  rig.room->enemySets.mpSource = &source;
-  Make(Track("10", "1 0"));
-  rig.Frame();
+  RunningTrack();
   formats::EventScriptWriter script;
   script.Line(124, {0, 50, 50, 0}).Line(125, {3, 0});
   std::vector<uint8_t> lines = script.Bytes();
