@@ -7,6 +7,7 @@
 #include "game/event/CEventMission.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/event/CMapData.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/scene/CScrnBreak.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
@@ -15,6 +16,7 @@
 #include "high/text/CMessageMgr.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
+#include "low/LittleEndian.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ static_assert(MAP_NUM * 4 == RECORD_CLASS_BYTES);
 static_assert(SYSTEM_DATA_RESULT_COLUMNS == MISSION_NUM);
 
 constexpr int kStayBreak = 2;
+// The transformation gauge a character starts with once it may transform.
+constexpr float kStartGauge = 3000.0f;
 
 // Key items and the mission after which they count as obtained.
 struct KeyItemMission {
@@ -141,6 +145,14 @@ void CGameW::StoreRecord(CSystemData* record) const {
 void CGameW::InitMission() {
   mOrbTotalAtStart = mOrbTotal;
   const int mission = GetMissionNo();
+  // The transformation comes with the character of type 3 from the start and with type 0 in
+  // mission 8: the stored equipment's may-transform byte is set once, with a gauge of 3000 (a
+  // gauge the shop has raised since is kept).
+  const int character = gSystemData.GetU8(SYSTEM_DATA_CHARACTER);
+  if ((character == 3 || (character == 0 && mission == 8)) && mEquip[EQUIP_OFS_COSTUME_EXTRA] == 0) {
+    mEquip[EQUIP_OFS_COSTUME_EXTRA] = 1;
+    WriteF32LE(mEquip + EQUIP_OFS_GAUGE_MAX, kStartGauge);
+  }
   CEventMission* event = mpEventMission;
   if (event == nullptr) return;
   for (const KeyItemMission& key : kKeyItems) {

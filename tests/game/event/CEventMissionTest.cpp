@@ -7,11 +7,14 @@
 #include "rigs/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
+#include "game/player/CCustomizeData.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/event/EventScript.h"
 #include "low/LittleEndian.h"
 #include "game/core/GameTables.h"
 #include "game/core/CSystemData.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SystemDataGuard.h"
 #include "formats/EnemySetWriter.h"
 #include "formats/EventScriptWriter.h"
 #include "rigs/TempInstall.h"
@@ -472,6 +475,59 @@ TEST(GameWTest, InitMissionSetsKeyItemsByMission) {
     EXPECT_TRUE(event.IsItemGot(item)) << item;
     EXPECT_EQ(gameW.GetItemCount(item), 0) << item;
   }
+}
+
+// A new game's equipment lets no one transform; the mission start gives the character of type 3
+// the transformation at once and the character of type 0 in mission 8, with a gauge of 3000.
+// The player made from the record may then transform; a gauge the shop has raised stays.
+TEST(GameWTest, InitMissionGivesTheTransformationOnce) {
+  struct Case {
+    const char* name;
+    int character;
+    int mission;
+    uint8_t mayTransform;
+    float gauge;
+  };
+  const Case cases[] = {
+      {"type 0 before mission 8", 0, 7, 0, 0.0f}, {"type 0 in mission 8", 0, 8, 1, 3000.0f},
+      {"type 3 from the start", 3, 1, 1, 3000.0f}, {"type 1 in mission 8", 1, 8, 0, 0.0f},
+      {"type 2 from the start", 2, 1, 0, 0.0f},
+  };
+  test::SystemDataGuard guard;
+  for (const Case& c : cases) {
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(c.character));
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    CEventMission event;
+    CGameW gameW;
+    gameW.mpEventMission = &event;
+    SetDefaultEquip(gameW.mEquip);
+    gameW.InitMission();
+    SPlayerStatus status{};
+    MakeEquipSet(&status, gameW.mEquip);
+    EXPECT_EQ(status.costumeExtra, c.mayTransform) << c.name;
+    EXPECT_EQ(status.dtGaugeMax, c.gauge) << c.name;
+    EXPECT_EQ(status.dtGauge, c.gauge) << c.name;
+  }
+
+  // The shop raises the gauge after mission 8; the next mission start keeps it.
+  gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 8);
+  CEventMission event;
+  CGameW gameW;
+  gameW.mpEventMission = &event;
+  SetDefaultEquip(gameW.mEquip);
+  gameW.InitMission();
+  gAppli.mpGameW = &gameW;
+  CCustomizeData shop;
+  shop.CopyInFromGameW();
+  shop.AddDreadfireMax(1000.0f);
+  shop.CopyOutToGameW();
+  gAppli.mpGameW = nullptr;
+  gameW.InitMission();
+  SPlayerStatus status{};
+  MakeEquipSet(&status, gameW.mEquip);
+  EXPECT_EQ(status.costumeExtra, 1);
+  EXPECT_EQ(status.dtGaugeMax, 4000.0f);
 }
 
 }  // namespace
