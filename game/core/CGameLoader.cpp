@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kSource = "game/CGameLoader";
 constexpr int kRoomWithSecondPlayer = 421;
+constexpr int kSecondPlayerWeapon = 14;
+constexpr int kSecondPlayerMotion = 31;  // the motion file of weapon 14
 constexpr int kSharedSoundRoom = 12;
 constexpr int kSharedSoundGroup = 29;
 constexpr int kAliasGroup = 28;
@@ -298,9 +300,11 @@ int CGameLoader::RoomStep() {
       Load(GAME_LOAD_STAGE, mKey);
       Load(GAME_LOAD_THIRD, mKey);
       if (mKey == kRoomWithSecondPlayer) {
-        // The second character's data, in the general heaps.
-        const bool requested = gLoadCtrl.PlayerReq(1, true, 0) && gLoadCtrl.WeaponReq(1, 14, 1) &&
-                               gLoadCtrl.PlayerMotionReq(1, 0, true) && gLoadCtrl.PlayerFormReq(1, 0, true);
+        // The second character's data, in the general heaps: the set that leaving the room
+        // releases (its weapon 14 with that weapon's motion file).
+        const bool requested = gLoadCtrl.PlayerReq(1, true, 0) && gLoadCtrl.WeaponReq(1, kSecondPlayerWeapon, 1) &&
+                               gLoadCtrl.PlayerMotionReq(1, kSecondPlayerMotion, true) &&
+                               gLoadCtrl.PlayerFormReq(1, 0, true);
         if (!requested) mError = 1;
       }
       mStep = 4;

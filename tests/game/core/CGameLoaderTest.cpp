@@ -9,6 +9,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "high/work/CLoad.h"
 #include "formats/PackWriter.h"
 #include "rigs/GameHeaps.h"
@@ -94,6 +95,30 @@ TEST_F(GameLoaderTest, GroupTwentyEightLoadsGroupZerosPackage) {
   EXPECT_NE(loader_.Find(GAME_LOAD_ENEMY, 0), nullptr);
   EXPECT_EQ(loader_.Find(GAME_LOAD_ENEMY, 28), nullptr);
   EXPECT_NE(loader_.Find(GAME_LOAD_ENEMY_SE, 28), nullptr);
+}
+
+// Room 421 brings the data of character type 1 along, in the general heaps: the set that the
+// character's weapon 14 needs (its motion file 31) and that leaving the room releases whole.
+TEST_F(GameLoaderTest, TheSecondCharactersRoomLoadsTheDataSetItsEndReleases) {
+  constexpr int kRoomWithSecondPlayer = 421;
+  loader_.LoadRoom(kRoomWithSecondPlayer);
+  int result = 0;
+  for (int i = 0; i < 60 && result != 1; ++i) result = Frames(1);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(loader_.HasError(), 0);
+  // The room is built once the load control is idle as well.
+  for (int i = 0; i < 60 && !gLoadCtrl.IsAllIdle(); ++i) Frames(1);
+  ASSERT_TRUE(gLoadCtrl.IsAllIdle());
+  EXPECT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
+  EXPECT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_WEAPON, LD_WEAPONS_PER_PLAYER + 14));
+  EXPECT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, LD_MOTIONS_PER_PLAYER + 31));
+  EXPECT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_FORM, LD_FORMS_PER_PLAYER + 0));
+  ReleaseKesrinData();
+  for (int file = 0; file < LD_MOTIONS_PER_PLAYER; ++file) {
+    EXPECT_FALSE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, LD_MOTIONS_PER_PLAYER + file)) << file;
+  }
+  EXPECT_FALSE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
+  EXPECT_FALSE(gLoadCtrl.CheckDataExist(LD_KIND_WEAPON, LD_WEAPONS_PER_PLAYER + 14));
 }
 
 TEST_F(GameLoaderTest, TheThirtyThirdFileOverflows) {
