@@ -26,4 +26,23 @@ class SplitPlayer {
   CPlayer* player_;
 };
 
+// A second player of a character type's own class, made by the player factory as the first
+// character's set-up makes his double (type 0) or his partner (type 1): split flag 1, player number
+// 1. He lives in the game's heaps and goes with the object.
+class SecondPlayer {
+ public:
+  explicit SecondPlayer(int type) : player_(rigs::EnsureGameHeaps() ? CPlayer::Create(type, 1, 1) : nullptr) {}
+  ~SecondPlayer() {
+    if (player_ != nullptr) player_->Kill();
+  }
+  SecondPlayer(const SecondPlayer&) = delete;
+  SecondPlayer& operator=(const SecondPlayer&) = delete;
+
+  // Null when the game's heaps could not hold him.
+  CPlayer* get() const { return player_; }
+
+ private:
+  CPlayer* player_;
+};
+
 }  // namespace test

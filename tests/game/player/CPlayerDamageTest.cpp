@@ -64,15 +64,19 @@ TEST_F(CPlayerDamageTest, AnUnguardedHitLowersTheVitalityAndCountsInTheMissionTo
   EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
   EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 30.0f);
   EXPECT_EQ(player_.mGuardOutcome, 6);
-  // Held (a cutscene, death): ignored entirely.
-  player_.mHoldFlag = 1;
+  // Dying (held): ignored entirely.
+  player_.Die(&hit_, &enemy_);
+  ASSERT_EQ(player_.mHoldFlag, 1);
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
   EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
-  player_.mHoldFlag = 0;
-  // Not counted in the credits room.
+  EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 30.0f);
+  // Revived at full vitality; not counted in the credits room.
+  player_.ResetDamageState();
+  ASSERT_EQ(player_.mHoldFlag, 0);
+  ASSERT_FLOAT_EQ(player_.mDamageResult.hp, 1000.0f);
   room_.mediator.mStaffRollRoom = 1;
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
-  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 940.0f);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
   EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 30.0f);
 }
 
@@ -128,7 +132,7 @@ TEST_F(CPlayerDamageTest, AnEmptyingHitKnocksAwayAboveTheFloorAndDiesOnIt) {
   // Further hits are ignored; standing on the floor the death starts at once.
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
   EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 10.0f);
-  player_.mHoldFlag = 0;
+  player_.ResetDamageState();  // revived
   player_.mPos.y = 5.0f;
   player_.mDamageResult.hp = 10.0f;
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
@@ -298,10 +302,16 @@ TEST_F(CPlayerDamageTest, TheSeizeNotificationReachesTheCharacterUnlessImmune) {
                         {"held", 0, 1, 0, false},         {"release attack", 0, 0, 193, false},
                         {"attack 41", 0, 0, 41, false},   {"attack 42", 0, 0, 42, true}};
   for (const Case& c : cases) {
+    // Held by a death, or revived.
+    if (c.hold != 0) {
+      player_.Die(&hit_, &enemy_);
+    } else {
+      player_.ResetDamageState();
+    }
+    ASSERT_EQ(player_.mHoldFlag, c.hold) << c.name;
     player_.SetAction(c.attack != 0 ? eActAttack : eActNeutral);
     player_.mAttackId = static_cast<int8_t>(c.attack);
     player_.mActionAttr = c.attr;
-    player_.mHoldFlag = c.hold;
     player_.mHoverRequest = 1;
     StepRecorder steps;
     player_.OnRepel(&hit_, &enemy_);

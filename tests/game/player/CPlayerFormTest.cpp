@@ -5,6 +5,7 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayer.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "tests/support/StepRecorder.h"
 
 namespace {
@@ -57,25 +58,29 @@ TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
       {"type 3, weapon set 2", 3, 0, 2, 0, 0, 1, 0},
       {"type 3 in the special costume", 3, 0, 1, 1, 0, 1, 6},
   };
+  // The split rows ask the first character's double, as the player factory makes it.
+  test::SplitPlayer split;
+  ASSERT_NE(split.get(), nullptr);
+  split.get()->mWeaponId[1] = 4;
   for (const Case& c : cases) {
-    player_.mId = static_cast<uint8_t>(c.type);
-    player_.mPlayerNo = c.split;
-    player_.mMeleeSlot = c.slot;
-    player_.mWeaponForm = c.weaponForm;
-    player_.mCostumeSpecial = c.special;
-    player_.mTransformedFlag = 1;
-    player_.mHoverRequest = 1;
-    player_.mFormKind = player_.mReqForm = 0;
-    EXPECT_EQ(player_.SetFormRequest(1), 1) << c.name;
-    EXPECT_EQ(player_.mFormKind, c.form) << c.name;
-    EXPECT_EQ(player_.mReqForm, c.form) << c.name;
-    EXPECT_EQ(player_.mTransformKind, c.kind) << c.name;
-    EXPECT_EQ(player_.mHoverRequest, 0) << c.name;
+    CPlayer& player = c.split != 0 ? *split.get() : player_;
+    ASSERT_EQ(player.IsSplitPlayer(), c.split != 0) << c.name;
+    player.mId = static_cast<uint8_t>(c.type);
+    player.mMeleeSlot = c.slot;
+    player.mWeaponForm = c.weaponForm;
+    player.mCostumeSpecial = c.special;
+    player.mTransformedFlag = 1;
+    player.mHoverRequest = 1;
+    player.mFormKind = player.mReqForm = 0;
+    EXPECT_EQ(player.SetFormRequest(1), 1) << c.name;
+    EXPECT_EQ(player.mFormKind, c.form) << c.name;
+    EXPECT_EQ(player.mReqForm, c.form) << c.name;
+    EXPECT_EQ(player.mTransformKind, c.kind) << c.name;
+    EXPECT_EQ(player.mHoverRequest, 0) << c.name;
   }
 
   // Off clears the request only when nothing holds the form.
   player_.mId = 0;
-  player_.mPlayerNo = 0;
   player_.mTransformedFlag = 0;
   player_.SetFormRequest(0);
   EXPECT_EQ(player_.mFormKind, 0);

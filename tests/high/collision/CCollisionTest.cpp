@@ -101,7 +101,10 @@ TEST(CCollisionTest, FastAttackSpheresSweep) {
   ASSERT_EQ(s.mWorldKind, COLLISION_KIND_CAPSULE);
   EXPECT_FLOAT_EQ(s.mBoundRadius, 30.0f + 20.0f);
   EXPECT_EQ(s.mWorld.capsule.radius, 20.0f);
-  s.mPrevCentre = P(0, 0, 0);  // as a re-created volume with a restored centre
+  // A restored centre behind the last swept end. Not reachable in the game: only re-created body
+  // volumes, which never sweep, restore a centre, and the frame's end keeps the previous centre on
+  // the last swept end; the row stays so the sweep goes on from its own end, not a stale centre.
+  s.ContinueFrom(P(0, 0, 0), s.mPrevMatrix);
   scaled.Frame(60, 0, 0);
   ExpectPoint(s.mWorld.capsule.start, 30, 0, 0, "continues from the last swept end");
   EXPECT_FLOAT_EQ(s.mBoundRadius, 30.0f + 20.0f);

@@ -171,6 +171,8 @@ TEST_F(CEffectBaseTest, TheParentsEndStateDecidesTheChildsEndAndItsLink) {
     bool ended;
     bool linkKept;
   };
+  // No effect of this game ends in state 1 (only kills end an effect, in 2 or 3); the row stays
+  // because the watchers' answer to it is the effect system's contract with its derived objects.
   const Case cases[] = {{EFFECT_RUNNING, false, true},
                         {EFFECT_FINISHED, true, true},
                         {EFFECT_KILLED, false, false},
@@ -188,6 +190,7 @@ TEST_F(CEffectBaseTest, TheParentsEndStateDecidesTheChildsEndAndItsLink) {
   AssertRecorder asserts;
   CEffect* parent = Spawn();
   CEffect* child = Spawn(nullptr, parent);
+  // Not reachable in the game (no writer stores a state above 3): the check guards a corrupted state.
   parent->mEndState = 7;
   EXPECT_FALSE(child->IsParentEnd());
   EXPECT_FALSE(parent->IsEnd());

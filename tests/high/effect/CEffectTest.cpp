@@ -294,15 +294,16 @@ TEST_F(CEffectTest, LifeEndsTheEffectOrLetsItWaitForItsParent) {
   formats::EffectRecord endless;
   endless.Loop(true);
   Register(endless, 2);
-  CEffect* parent = Spawn(2);
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
+  // Made with the end flag, so that its kill ends the effects that watch it.
+  CEffect* parent = CEffect::CreateEx(&identity, nullptr, 2, nullptr, EFFECT_LINK_WHOLE, 0.0f, 1);
   CEffect* waiting = CEffect::Create(&identity, parent, 1, nullptr);
   waiting->mLinger = 1;
   env.Frames(5);
   EXPECT_EQ(waiting->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_EQ(waiting->mStep[0], 2);
-  parent->mEndState = EFFECT_FINISHED;
+  parent->RequestKill();
   env.Frame();
   EXPECT_EQ(waiting->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }

@@ -185,7 +185,8 @@ TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
   ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), 532, 1));
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
-  CEffect* parent = CEffect::Create(&identity, nullptr, 1, nullptr);
+  // Made with the end flag, so that its kill ends the works that watch it.
+  CEffect* parent = CEffect::CreateEx(&identity, nullptr, 1, nullptr, EFFECT_LINK_WHOLE, 0.0f, 1);
   rigs::TestParticleSpec spec = Spec();
   spec.length = 2.0f;
   auto* particle = static_cast<rigs::TestRealParticle*>(CParticle::Create(&identity, parent, Register(spec), nullptr));
@@ -196,7 +197,7 @@ TEST_F(CParticleTest, TheEmittersLastStepWaitsForItsParent) {
   const float age = particle->mAge;
   env.Frame();
   EXPECT_EQ(particle->mAge, age + 1.0f);
-  parent->mEndState = EFFECT_FINISHED;
+  parent->RequestKill();
   env.Frame();
   EXPECT_EQ(particle->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }

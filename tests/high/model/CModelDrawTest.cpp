@@ -106,13 +106,20 @@ TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
   spec.parts[3].flags = 0x400;    // view-dependent, variant B
   BuiltModel model(spec);
   CModel& m = model.model;
+  // A draw through the screen texture gives every part the model's block, so the no-lights part's
+  // ambient row then holds the model's ambient of that draw.
+  const FVECTOR earlier{99.0f, 98.0f, 97.0f, 0.0f};
+  m.SetLightAmbient(&earlier);
+  ASSERT_EQ(m.BeginStx(0), 0u);
+  m.DrawNoUpdate();
+  m.EndStx();
+  ASSERT_EQ(m.GetPart(2)->buffer[1].lightColors.m[3][0], 99.0f);
   SLightEntry entries[4] = {};
   entries[0] = SLightEntry{{1.0f, 0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 30.0f, 0.0f}, 1.0f};
   entries[1] = SLightEntry{{0.0f, 1.0f, 0.0f, 0.0f}, {40.0f, 50.0f, 60.0f, 0.0f}, 1.0f};
   m.SetLightBlock(entries);
   const FVECTOR ambient{7.0f, 8.0f, 9.0f, 0.0f};
   m.SetLightAmbient(&ambient);
-  m.GetPart(2)->buffer[1].lightColors.m[3][0] = 99.0f;  // what the no-lights part had
   m.SetPartColor(0, 0x030201);
   m.SetUvOffset(0, 0, 5, 6);  // no texture: key 0 names nothing
   m.SetPartAlpha(0, 64, 2);  // semi-transparent from now on: new register words, both copies due

@@ -36,7 +36,9 @@ class CShadowModelTest : public ::testing::Test {
   void TearDown() override { Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr); }
 
   // The model hidden with its shadow on, drawn 3 along x, and the shadow's light taken (the joint
-  // + (200, 300, 50)) at a fixed length of 10. False when the shadow would not go on.
+  // + (200, 300, 50)). False when the shadow would not go on. The shadow point's distance comes
+  // from the view; it lies on the line from the light through the joint, so the direction of the
+  // cast does not depend on it.
   static bool DrawHiddenWithShadow(CModel& m, CShadowModel& shadow) {
     m.HideAllParts();
     if (m.EnableShadow() != &shadow) return false;
@@ -46,8 +48,6 @@ class CShadowModelTest : public ::testing::Test {
     m.Draw(&moved);
     CLightMgr manager;
     shadow.UpdateLight(&manager);
-    shadow.mFixedLengthOn = 1;
-    shadow.mFixedLength = 10.0f;
     return true;
   }
 };

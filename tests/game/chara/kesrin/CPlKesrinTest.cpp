@@ -14,6 +14,7 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/SplitPlayer.h"
 #include "rigs/EffectEnv.h"
 #include "rigs/FakePlayer.h"
 #include "tests/support/TestBones.h"
@@ -98,25 +99,30 @@ TEST_F(KesrinTest, TheRecordGivesHimHisOwnSwordEveryAbilityAndTheSplitSlotsForPl
     int melee;
     int gun;
   } cases[] = {{0, 0, 3}, {1, 0, 2}};  // the record's melee slot 1 holds nothing of his: slot 0
+  // Player one is his partner as the first character makes him, through the player factory.
+  test::SecondPlayer made(1);
+  auto* partner = dynamic_cast<CPlKesrin*>(made.get());
+  ASSERT_NE(partner, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.playerNo);
-    kesrin_->mPlayerNo = c.playerNo;
+    CPlKesrin& kesrin = c.playerNo == 0 ? *kesrin_ : *partner;
+    ASSERT_EQ(kesrin.mPlayerNo, c.playerNo);
     const SPlayerStatus record = Record();
-    kesrin_->LoadEquipSet(&record);
-    EXPECT_EQ(kesrin_->mWeaponId[0], 14);
-    for (int slot = 1; slot < PL_WEAPON_SLOTS; ++slot) EXPECT_EQ(kesrin_->mWeaponId[slot], -1) << slot;
-    for (int slot = 0; slot < PL_WEAPON_SLOTS; ++slot) EXPECT_EQ(kesrin_->mWeaponLevel[slot], 0) << slot;
-    EXPECT_EQ(kesrin_->mMeleeSlot, c.melee);
-    EXPECT_EQ(kesrin_->mGunSlot, c.gun);
-    EXPECT_EQ(kesrin_->mStyle, 2);
-    EXPECT_EQ(kesrin_->mStyleLevel, 0);
-    EXPECT_EQ(kesrin_->mCostume, 0);
-    EXPECT_EQ(kesrin_->mMode, 1);
-    for (uint32_t word : kesrin_->mAbility) EXPECT_EQ(word, 0xFFFFFFFFu);
-    EXPECT_EQ(kesrin_->mDamageResult.hp, 80.0f);
+    kesrin.LoadEquipSet(&record);
+    EXPECT_EQ(kesrin.mWeaponId[0], 14);
+    for (int slot = 1; slot < PL_WEAPON_SLOTS; ++slot) EXPECT_EQ(kesrin.mWeaponId[slot], -1) << slot;
+    for (int slot = 0; slot < PL_WEAPON_SLOTS; ++slot) EXPECT_EQ(kesrin.mWeaponLevel[slot], 0) << slot;
+    EXPECT_EQ(kesrin.mMeleeSlot, c.melee);
+    EXPECT_EQ(kesrin.mGunSlot, c.gun);
+    EXPECT_EQ(kesrin.mStyle, 2);
+    EXPECT_EQ(kesrin.mStyleLevel, 0);
+    EXPECT_EQ(kesrin.mCostume, 0);
+    EXPECT_EQ(kesrin.mMode, 1);
+    for (uint32_t word : kesrin.mAbility) EXPECT_EQ(word, 0xFFFFFFFFu);
+    EXPECT_EQ(kesrin.mDamageResult.hp, 80.0f);
 
     SPlayerStatus out = record;
-    kesrin_->StoreEquipSet(&out);
+    kesrin.StoreEquipSet(&out);
     for (uint32_t word : out.ability) EXPECT_EQ(word, 0xFFFFFFFFu) << "written back as all ones";
     EXPECT_EQ(out.weaponId[0], 3) << "weapon ids are not written";
     EXPECT_EQ(out.weaponLevel[0], 2);
@@ -230,12 +236,16 @@ TEST_F(KesrinTest, TheArrivalPointLiesAheadOfTheFirstPlayerOrToItsSideByTheAngle
       {1, 0.0f, 0, -100.0f, 100.0f},            {1, 0.0f, 0x4000, 100.0f, 300.0f},
       {1, kPi / 2, 0, 100.0f, 300.0f},          {1, 7.0f * kPi, 0, 300.0f, 100.0f},  // 3.5 turns
   };
+  test::SecondPlayer made(1);
+  auto* partner = dynamic_cast<CPlKesrin*>(made.get());
+  ASSERT_NE(partner, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.playerNo << " yaw " << c.yaw << " angle " << c.angle);
     FirstPlayer(0, at, c.yaw);
-    kesrin_->mPlayerNo = c.playerNo;
+    const CPlKesrin& kesrin = c.playerNo == 0 ? *kesrin_ : *partner;
+    ASSERT_EQ(kesrin.mPlayerNo, c.playerNo);
     FVECTOR arrival{};
-    ASSERT_TRUE(kesrin_->PartnerArrival(c.angle, &arrival));
+    ASSERT_TRUE(kesrin.PartnerArrival(c.angle, &arrival));
     EXPECT_NEAR(arrival.x, c.x, 0.05f);
     EXPECT_NEAR(arrival.z, c.z, 0.05f);
     EXPECT_EQ(arrival.y, 20.0f);
@@ -244,7 +254,6 @@ TEST_F(KesrinTest, TheArrivalPointLiesAheadOfTheFirstPlayerOrToItsSideByTheAngle
 
 TEST_F(KesrinTest, TheMoveToTheFirstPlayerHidesHimAndEndsOnArrivalOrAfterSixtyFrames) {
   FirstPlayer(0, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
-  kesrin_->mPlayerNo = 0;
   kesrin_->mDrawMode = 1;
   // 200 short of the arrival point (0, 0, 50): four steps of 50.
   kesrin_->mPos = FVECTOR{0.0f, 0.0f, 250.0f, 1.0f};
