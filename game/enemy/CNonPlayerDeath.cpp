@@ -89,7 +89,8 @@ void CNonPlayerDeath::SetUpDamageAndLockOn(IHitState* actionState, int calcMode,
   mpDamage = &mDamage;
   SetDamageParam(&mDamageParam);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  SetUpHitMark(actionState, EnemyHitMarkEffects(mClass));
+  // The hit marks read the material rates from the same parameters as the damage record.
+  SetUpHitMark(actionState, EnemyHitMarkEffects(mClass), mDamageParam.damage.rates.classRate);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, calcMode);
 
   mLockOn.Init();

@@ -42,6 +42,7 @@ enum : uint16_t {
   R_YAW = 32,             // turned by the enemy's yaw
   R_SCALE2 = 64,          // scaled 2 on all axes
   R_DRY_IN_2_11 = 128,    // rooms 2 and 11 keep the dry number over water
+  R_NOT_KEPT = 256,       // the slot is only emptied: the new effect is not kept there
 };
 
 struct SReactionRow {
@@ -65,7 +66,7 @@ constexpr SReactionRow kRows[] = {
     {6, 3, 26, -1, 0, 0, PUT_ON_JOINT_POS, -1, 0},
     {10, 3, 273, 3, 283, -1, PUT_FREE, -1, R_PROBE | R_NOT_24_25},
     {11, 2, 152, 2, 153, 0, PUT_FOLLOW_POS, 2, R_CLEAR_SLOT | R_PROBE | R_NOT_24_25 | R_DRY_IN_2_11},
-    {12, 3, 274, 3, 284, -1, PUT_FREE, -1, R_CLEAR_SLOT | R_PROBE | R_NOT_24_25 | R_YAW},
+    {12, 3, 274, 3, 284, -1, PUT_FREE, 2, R_CLEAR_SLOT | R_NOT_KEPT | R_PROBE | R_NOT_24_25 | R_YAW},
     {13, 3, 281, 3, 285, 2, PUT_AT_JOINT_POS, -1, R_PROBE | R_YAW},
     {14, 0, 44, 3, 210, -1, PUT_FREE, -1, R_PROBE | R_YAW},
     {15, 3, 288, 3, 289, -1, PUT_FREE, -1, R_PROBE | R_YAW},
@@ -202,7 +203,8 @@ int CNonPlayerDeath::ReactEffect(int32_t type, const void* arg) {
       spawn.m[3][2] = at.z;
     }
     if ((row.flags & R_SCALE2) != 0) Vu0ScaleMatrixXYZ(&spawn, 2.0f, 2.0f, 2.0f);
-    if (Spawn(kind, no, &spawn, row.joint, row.put, row.slot) == nullptr) return 0;
+    const int keep = (row.flags & R_NOT_KEPT) != 0 ? -1 : row.slot;
+    if (Spawn(kind, no, &spawn, row.joint, row.put, keep) == nullptr) return 0;
   }
   return listed;
 }

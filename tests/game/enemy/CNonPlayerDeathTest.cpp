@@ -212,6 +212,30 @@ TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlo
   }
 }
 
+// The dust of reaction 11 is kept in slot 2 until reaction 12 (the skid's puff, itself not kept)
+// or reaction 18 ends it.
+TEST_F(CNonPlayerDeathTest, TheDustKeptInSlotTwoEndsWithReaction12Or18) {
+  world.RegisterEffects({{2, 152}, {3, 274}});
+  const struct {
+    int end;
+    int puffs;  // the 3/274 effects after it
+  } cases[] = {{12, 1}, {18, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    rigs::EffectEnv::EndAllWorks();
+    SetUp();
+    enemy->SetReaction(11, nullptr);
+    CWork* dust = enemy->GetKept(2);
+    ASSERT_NE(dust, nullptr);
+    enemy->SetReaction(c.end, nullptr);
+    EXPECT_EQ(enemy->GetKept(2), nullptr);
+    EXPECT_EQ(dust->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+    int puffs = 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) puffs += e.kind == 3 && e.no == 274 ? 1 : 0;
+    EXPECT_EQ(puffs, c.puffs);
+  }
+}
+
 TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   auto count = [](int no) {
     int n = 0;

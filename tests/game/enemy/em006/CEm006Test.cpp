@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "game/enemy/CNonPlayerDeathEffect.h"
@@ -351,6 +353,43 @@ CNonPlayer* CreateKind(int kind, SEnemyCreateData* record, SLoadOne* load) {
     case 5: return CEm005::CreateFrom(record, load);
     case 6: return CEm006::CreateFrom(record, load);
     default: return CEm007::CreateFrom(record, load);
+  }
+}
+
+// Enemy 24's damage rates are 95 for attack class 2 and 105 for class 3: a slash of class 3 that
+// does damage leaves the material's marks beside its spark (the first placed once on joint 1, the
+// second following it), a slash of class 2 only the spark.
+TEST_F(Em006BodyTest, AHitOfAMaterialRatedAbove100LeavesTheMaterialsMarks) {
+  world.RegisterEffects({{3, 28}, {3, 534}, {3, 707}, {3, 18}, {3, 303}});
+  rigs::BodyEnemyPackage package(6);
+  Recording* enemy = MakeRecording(package.get());
+  ASSERT_NE(enemy, nullptr);
+  const FMATRIX* joint1 = enemy->mpJointWork[1]->mpWorld;
+  using Made = std::tuple<int, int, const FMATRIX*, const FMATRIX*>;  // kind, number, follows, starts on
+  const struct {
+    uint8_t attackClass;
+    std::vector<Made> marks;
+  } cases[] = {
+      {2, {{3, 28, nullptr, joint1}}},
+      {3, {{3, 28, nullptr, joint1}, {3, 18, nullptr, joint1}, {3, 303, joint1, nullptr}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attackClass));
+    std::vector<const CEffectBase*> before;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) before.push_back(e.work);
+    SAttackStatus status{};
+    status.attackClass = c.attackClass;
+    status.damage = 1.0f;
+    status.sparkDirection = 0;  // a slash of attack type 0
+    const FVECTOR hit{100.0f, 100.0f, 50.0f, 1.0f};
+    enemy->Damage(&status, room.player.get(), &hit);
+    std::vector<Made> made;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
+      if (std::find(before.begin(), before.end(), e.work) == before.end()) {
+        made.emplace_back(e.kind, e.no, e.follows, e.startsOn);
+      }
+    }
+    EXPECT_EQ(made, c.marks);
   }
 }
 
