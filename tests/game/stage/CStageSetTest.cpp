@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/CAppli.h"
 #include "game/stage/break/CStageSetBreak.h"
 #include "game/stage/puzzle/CStageSetHang.h"
 #include "game/stage/scenery/CStageSetColor.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "high/collision/CCollision.h"
+#include "high/model/CLightMgr.h"
 #include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/TestView.h"
@@ -367,6 +369,40 @@ TEST(CStageSetTest, WordTablesAndDrawObjects) {
   CDrawBase* draw = CStageSetSetup::PullCDraw(&frame, scm.data(), static_cast<uint32_t>(scm.size()));
   EXPECT_NE(dynamic_cast<CDrawSCM*>(draw), nullptr);
   CStageSetSetup::FreeCDraw(&frame, draw);
+}
+
+TEST(CStageSetTest, AModelsLightWordSeesTheRoomLightsOfTheSameWord) {
+  // "light obj" gives search type 2, "light scr" search type 1; a room light of "valid obj" is
+  // seen by the first, one of "valid scr" by the second.
+  CLightMgr lights;
+  StageSetRig rig;
+  struct Manager {
+    explicit Manager(CLightMgr* m) { gAppli.mpLightMgr = m; }
+    ~Manager() { gAppli.mpLightMgr = nullptr; }
+  } manager(&lights);
+  ASSERT_TRUE(rig.Read("# GAME # SET 1 STAY model 0 light obj # SET 2 STAY model 0 light scr"
+                       " # SET 3 LIGHT valid obj life 100 srgb 10 0 0 ergb 10 0 0"
+                       " # SET 4 LIGHT valid scr life 100 srgb 0 20 0 ergb 0 20 0 #",
+                       Models()));
+  rig.Frame();
+  struct Case {
+    int set;
+    int searchType;
+    float red, green;
+  };
+  for (const Case& c : {Case{1, 2, 10.0f, 0.0f}, Case{2, 1, 0.0f, 20.0f}}) {
+    auto* stay = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(c.set, SSTYPE_STAY));
+    ASSERT_NE(stay, nullptr) << c.set;
+    ASSERT_NE(stay->GetDraw(), nullptr) << c.set;
+    const int type = stay->GetDraw()->GetLightSearchType();
+    EXPECT_EQ(type, c.searchType) << c.set;
+    const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+    const SLightEntry* found = lights.Search(&at, static_cast<uint32_t>(type) | LIGHT_SEARCH_DYNAMIC, nullptr);
+    EXPECT_EQ(found[0].color[0], c.red) << c.set;
+    EXPECT_EQ(found[0].color[1], c.green) << c.set;
+    EXPECT_EQ(found[1].strength, 0.0f) << c.set << ": the other room light is not seen";
+  }
+  lights.mDynamicLights.RemoveAll();
 }
 
 TEST(CStageSetTest, TheFadeFollowsTheCamerasDistanceWhenTheShapeStandsInTheWay) {
