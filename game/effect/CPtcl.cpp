@@ -161,7 +161,11 @@ void CPtclBase::Gravity(float g, bool worldFrame, float out[3]) const {
 
 // ---- the children ----
 
-int CFPtclBase::GetColorMode() const { return OverrideMode(*this); }
+// A child draws in its emitter's colours: the emitter's colour mode and single colour.
+int CFPtclBase::GetColorMode() const {
+  const CRealParticle* owner = mpOwner.GetLinked();
+  return owner != nullptr ? OverrideMode(*owner) : OverrideMode(*this);
+}
 
 void CFPtclBase::TakePlacement(const CRealParticle& owner) {
   mMatrix = owner.mMatrix;
@@ -212,7 +216,7 @@ void CFPtclBase::Update() {
     SetTexAnimeFrame(0);
   }
   TakePlacement(*owner);
-  std::memcpy(mColour, mOverrideColour, sizeof(mColour));
+  std::memcpy(mColour, owner->mOverrideColour, sizeof(mColour));
   if (owner->mHiddenTime <= 0.0f && mHide == 0) CWorkTrans::RequestDraw(this);
 }
 

@@ -12,7 +12,9 @@
 #include "high/work/CMtRandom.h"
 #include "high/effect/CPtclMgr.h"
 #include "high/effect/CTextureMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
+#include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/EffectEnv.h"
 #include "formats/GameParticleWriter.h"
@@ -48,6 +50,7 @@ class CPtclTest : public ::testing::Test {
 
   std::unique_ptr<rigs::EffectEnv> env;
   std::vector<uint8_t> file;
+  std::vector<uint8_t> group;  // a value record
 };
 
 void ExpectNear(const FVECTOR& got, float x, float y, float z, const char* what) {
@@ -200,6 +203,40 @@ TEST_F(CPtclTest, ChildrenOfAnEmitterDestroyedWhileTheyWerePausedEndWithIt) {
   env->Frame();
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_FALSE(child->IsDrawRequested());
+}
+
+// A group that colours its particle (as the orbs colour theirs) hands the colour to the emitter;
+// the emitter's children draw its primitives again in the emitter's colour mode and colour.
+TEST_F(CPtclTest, ChildrenDrawInTheColourOverrideTheEmitterWasGiven) {
+  file = GameParticle(formats::kLine00).Boxes(kStraight).Child(0, 50, 0, 0, 0, 0, 0x44556677u).Write();
+  ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), kId));
+  formats::ValueEntry entry;
+  entry.kind = EFFECT_KIND_PARTICLE;
+  entry.no = static_cast<uint16_t>(kId);
+  group = formats::WriteValue({entry});
+  ASSERT_TRUE(gValueMgr.Register(group.data(), static_cast<uint32_t>(group.size()), 3));
+  CEffectBase* value = CEffectBase::CreateStd(EFFECT_KIND_VALUE, 3, nullptr);
+  ASSERT_NE(value, nullptr);
+  value->mOverrideMode = 2;  // the colour's red, green and blue
+  value->mOverrideColour[0] = 0x10;
+  value->mOverrideColour[1] = 0x20;
+  value->mOverrideColour[2] = 0x30;
+
+  rigs::EffectView view;
+  env->Frames(3, &view.view);
+  auto* emitter = static_cast<CRealParticle*>(gWorkMove.GetHead(EFFECT_LIST_PARTICLE));
+  auto* child = static_cast<CFPtclBase*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(emitter->mOverrideMode, 2);
+  // The colours of the drawn packets: the override's RGB with each sequence's alpha.
+  const auto colour = [](const CParticle* p, int i) {
+    return ReadU32LE(p->mPacket[p->GetDataBlock() & 1] + 15 * 16 + 4 * i);
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(colour(emitter, i), 0x80302010u) << i;
+    EXPECT_EQ(colour(child, i), 0x44302010u) << i;
+  }
 }
 
 TEST_F(CPtclTest, StartExtentsBelowOneCountAsOneInTheDirection) {
