@@ -206,9 +206,8 @@ void CEm029::ArmRam() {
   if (CCollision* ram = mRam.SetCollision(0, -1, mRamMatrix, 1)) ram->mAttribute = EM029_RAM_SURFACE;
 }
 
-void CEm029::BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove) {
-  static constexpr float kNoMaterialMarks[HIT_MARK_MATERIAL_COUNT] = {};
-  mHitMark.Init(this, mpBones, marks, kNoMaterialMarks);
+void CEm029::BindParts(const SHitMarkEffect* marks, const float* materialRates, int lockBone, float jitterMove) {
+  mHitMark.Init(this, mpBones, marks, materialRates);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
@@ -300,7 +299,8 @@ bool CEm029::SetupBody() {
     mCharTbl[i].Init(mpItem[tables[i]], mItemSize[tables[i]], 0, 1, &mMotionBank[i], 1, &mDraw[i],
                      i == 0 ? nullptr : mTableModels[i], i == 0 ? 0 : 1, &mTableSpeed, i == 0 ? &mCollision : nullptr);
   }
-  BindParts(kEm029HitMarks, 4, 5.0f);
+  // The boss's marks read the material rates of its damage parameters.
+  BindParts(kEm029HitMarks, mDamageParam.damage.rates.classRate, 4, 5.0f);
 
   const FMATRIX* fifthRoot = mpFifthBones[0] != nullptr ? mpFifthBones[0]->mpWorld : nullptr;
   const struct {

@@ -352,7 +352,7 @@ class CEm029 : public CNonPlayerCom, public CComAction, public IBossState {
   void SetupRam(const float centre[3], const float size[3]);
   // Hit marks, the damage object and calculator, the lock-on target on its bone, the AI parts and
   // the hit jitter with its move range.
-  void BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove);
+  void BindParts(const SHitMarkEffect* marks, const float* materialRates, int lockBone, float jitterMove);
   void ArmRam();
   // The ram volume touched the player's body in the last collision frame.
   bool RamTouching() const;

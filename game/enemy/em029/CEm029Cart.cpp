@@ -133,7 +133,8 @@ bool CEm029Cart::SetupCart() {
     mCharTbl[0].Init(mpItem[EM029_ITEM_CART_TABLE], mItemSize[EM029_ITEM_CART_TABLE], 0, 1, &mMotionBank[0], 1,
                      &mDraw[0], nullptr, 0, &mTableSpeed, &mCollision);
   }
-  BindParts(kEm029CartHitMarks, 17, 3.0f);
+  // The cart's marks come from its table alone: no material marks.
+  BindParts(kEm029CartHitMarks, nullptr, 17, 3.0f);
   mEffect[0] = FollowEffect(3, 467, BoneMatrix(17));
 
   CWork::mStep[0] = 1;

@@ -474,6 +474,39 @@ TEST_F(Em029, HitsStaggerOnlyOnJointSixAndAlwaysDamage) {
   EXPECT_NE(boss->Process(), 3) << "no process change at vitality 0";
 }
 
+// The boss's damage parameters rate attack class 3 at 110 and class 2 at 90: a hit of class 3 leaves
+// the material's two marks (values 18 and 303), one of class 2 none; the cart leaves none at all.
+TEST_F(Em029, AHitOfAMaterialRatedAbove100LeavesTheMaterialsMarksOnTheBossOnly) {
+  world.RegisterEffects({{3, 18}, {3, 303}});
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  auto materialMarks = [] {
+    int n = 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == 3 && (e.no == 18 || e.no == 303);
+    return n;
+  };
+  SAttackStatus hit = kEm029AttackStatus[2];
+  hit.hitType = 0;
+  hit.damage = 1.0f;
+  hit.critical = 0.0f;
+  hit.sparkDirection = 0;  // a slash
+  const struct {
+    uint8_t attackClass;
+    int marks;
+  } cases[] = {{2, 0}, {3, 2}};
+  for (const auto& c : cases) {
+    hit.attackClass = c.attackClass;
+    const int before = materialMarks();
+    boss->OnHit(&hit, nullptr, &boss->mPos, 2);
+    EXPECT_EQ(materialMarks() - before, c.marks) << int{c.attackClass};
+  }
+  CEm029Cart* cart = boss->Cart();
+  ASSERT_NE(cart, nullptr);
+  const int before = materialMarks();
+  cart->Damage(&hit, nullptr, &cart->mPos);
+  EXPECT_EQ(materialMarks(), before) << "the cart's marks come from its table alone";
+}
+
 TEST_F(Em029, DeathPlaysItsMotionFadesAndPaysByRoom) {
   struct Case {
     int room;
