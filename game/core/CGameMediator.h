@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/player/CPlayer.h"
+#include "high/work/CWorkRef.h"
 
 class IActor;
 
@@ -47,8 +48,9 @@ struct CGameMediator {
   CSceneGameMain* mpScene = nullptr;
   CItemGet* mpItemGet = nullptr;
   CCameraCtrl* mpCameraCtrl = nullptr;  // the room's camera control
-  CUIDCockpit02** mppCockpit02 = nullptr;        // the slot of the weapon-switch display
-  CUIDStylishCombo** mppStylishCombo = nullptr;  // the slot of the style-rank display
+  // The slots of the weapon-switch and style-rank displays: empty once the display has ended.
+  const TWorkRef<CUIDCockpit02>* mppCockpit02 = nullptr;
+  const TWorkRef<CUIDStylishCombo>* mppStylishCombo = nullptr;
 };
 
 // The mediator of the current game context, or null outside a room.

@@ -15,6 +15,7 @@
 #include "game/player/CPlayer.h"
 #include "game/world/IActor.h"
 #include "game/scene/CSceneGameMain.h"
+#include "game/scene/CStaffRoll.h"
 #include "game/stage/CStageSet.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
@@ -563,8 +564,10 @@ void CEventMission::ClearLinks() {
   mpEnemySetCtrl = nullptr;
   mpMusic = nullptr;
   mpHud = nullptr;
-  mpStaffRoll = nullptr;
+  mpStaffRoll.Clear();
 }
+
+void CEventMission::SetStaffRoll(CStaffRoll* staffRoll) { mpStaffRoll = staffRoll; }
 
 // ---- Room enemy preload ----
 void CEventMission::RequestRoomEnemies(int room, const void* enemySetData, uint32_t enemySetSize, CGameLoader* loader) {

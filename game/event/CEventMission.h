@@ -73,7 +73,7 @@ class CEventMission : public CEventMissionLight {
 
   void SetLinks(CSceneGameMain* gameMain, CEnemySetCtrl* enemySetCtrl, CGameBgmMgr* music);
   void SetHud(CUIDCockpit00* hud) { mpHud = hud; }
-  void SetStaffRoll(CStaffRoll* staffRoll) { mpStaffRoll = staffRoll; }
+  void SetStaffRoll(CStaffRoll* staffRoll);
   void ClearLinks();
 
   // One line: -1 not an action, 0 done, 1 wait, 2 the event finishes here.
@@ -163,5 +163,6 @@ class CEventMission : public CEventMissionLight {
   CEnemySetCtrl* mpEnemySetCtrl = nullptr;
   CGameBgmMgr* mpMusic = nullptr;
   CUIDCockpit00* mpHud = nullptr;
-  CStaffRoll* mpStaffRoll = nullptr;
+  // The credits roll removes itself once it has ended: a later command finds it gone.
+  TWorkRef<CStaffRoll> mpStaffRoll;
 };

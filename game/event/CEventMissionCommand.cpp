@@ -623,17 +623,19 @@ void CEventMission::MissionSpecial(int n) {
     case 1:
       if (CEm023* boss = FindLiveEnemy<CEm023>(mpEnemySetCtrl, EM023_ENEMY_ID)) boss->EventRemove();
       return;
-    case 2:
-      if (mpStaffRoll == nullptr) return;
-      mpStaffRoll->mFadeReq = 1;
-      mpStaffRoll->mEndReq = 1;
+    case 2: {
+      CStaffRoll* roll = mpStaffRoll.Get();
+      if (roll == nullptr) return;
+      roll->mFadeReq = 1;
+      roll->mEndReq = 1;
       if (mpEnemySetCtrl != nullptr && mpEnemySetCtrl->GetKillCount() >= kCreditKills) {
-        mpStaffRoll->mFinalPageReq = 1;
+        roll->mFinalPageReq = 1;
         if (mpGameW != nullptr) mpGameW->mCreditFlag = 1;
         gSystemData.SetI32(SYSTEM_DATA_FLAGS, static_cast<int32_t>(static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS)) |
                                                                    kCreditProgressBit));
       }
       return;
+    }
     case 3:
       if (mpGameMain != nullptr) mpGameMain->HoldCamera();
       gWorkMove.SetPause(5, false);

@@ -150,10 +150,9 @@ void CPlayer::Enter() {
     mCollision.ReleaseAll();
     InitCollision();
     mStylishCount.Reset();
-    if (!IsSplitPlayer() && mediator != nullptr && mediator->mppStylishCombo != nullptr &&
-        *mediator->mppStylishCombo != nullptr) {
-      (*mediator->mppStylishCombo)->SetStylishCount(&mStylishCount);
-    }
+    CUIDStylishCombo* combo =
+        !IsSplitPlayer() && mediator != nullptr && mediator->mppStylishCombo != nullptr ? mediator->mppStylishCombo->Get() : nullptr;
+    if (combo != nullptr) combo->SetStylishCount(&mStylishCount);
 
     mStyleBonusTimer = 0.0f;
     SetMotion(0, 0);

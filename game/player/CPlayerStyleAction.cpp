@@ -31,7 +31,7 @@ bool InStaffRollRoom() {
 
 CUIDCockpit02* WeaponDisplay() {
   const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mppCockpit02 != nullptr ? *mediator->mppCockpit02 : nullptr;
+  return mediator != nullptr && mediator->mppCockpit02 != nullptr ? mediator->mppCockpit02->Get() : nullptr;
 }
 
 void FadeMusic(bool out) {

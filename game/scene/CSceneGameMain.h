@@ -28,6 +28,7 @@
 #include "game/event/RoomData.h"
 #include "high/model/CLightMgr.h"
 #include "high/work/CScene.h"
+#include "high/work/CWorkRef.h"
 #include "high/screen/CScrEfcGenerator.h"
 #include "low/KernelCHeapFrame.h"
 
@@ -185,7 +186,7 @@ class CSceneGameMain : public CScene {
   // The continue dialog while a death asks for it, else null.
   CUIDGoldOrb* GetContinueDialog() const { return mpGoldOrb; }
   // The head-up display while the room shows it, else null.
-  CUIDCockpit00* GetHud() const { return mpCockpit00; }
+  CUIDCockpit00* GetHud() const;
   uint8_t IsCameraHold() const { return mCameraHold; }
   uint8_t IsMiniDemoActive() const { return mMiniDemoActive; }
   // The teardown runs (the enemy-set control then skips its kill bookkeeping).
@@ -321,9 +322,10 @@ class CSceneGameMain : public CScene {
   uint8_t mCameraHold = 0;
   uint8_t mAreaShadowMode = 0;
   CCollisionGame mCollisionGame;
-  CUIDCockpit00* mpCockpit00 = nullptr;
-  CUIDCockpit02* mpCockpit02 = nullptr;
-  CUIDStylishCombo* mpStylishCombo = nullptr;
+  // The head-up display ends with the room's works, on whichever way the room is left.
+  TWorkRef<CUIDCockpit00> mpCockpit00;
+  TWorkRef<CUIDCockpit02> mpCockpit02;
+  TWorkRef<CUIDStylishCombo> mpStylishCombo;
   CUIDPause* mpPause = nullptr;
   CUIDGoldOrb* mpGoldOrb = nullptr;
   CScrEfcGenerator mScrEfcGenerator;

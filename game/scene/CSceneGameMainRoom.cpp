@@ -323,10 +323,12 @@ void CSceneGameMain::SetUpEnemies() {
   Em032ResetSpawnBudget();
 }
 
+CUIDCockpit00* CSceneGameMain::GetHud() const { return mpCockpit00.Get(); }
+
 bool CSceneGameMain::SetUpHud() {
   SLoadOne* file = gLoadCtrl.GetLoadedOne(LD_KIND_STAY, kHudStaySlot);
   mpCockpit00 = CUIDCockpit00::Create(file, nullptr);
-  Event()->SetHud(mpCockpit00);
+  Event()->SetHud(mpCockpit00.Get());
   if (mMediator.mStaffRollRoom != 0) {
     CStaffRoll* roll = CStaffRoll::Create(0);
     if (roll == nullptr) return false;

@@ -636,9 +636,6 @@ void CSceneGameMain::UpdateCustomize() {
         mSavedYaw = player->GetYaw();
       }
       EndPlayersAndStage();
-      mpCockpit00 = nullptr;
-      mpCockpit02 = nullptr;
-      mpStylishCombo = nullptr;
       gWorkMove.KillAll();
       gWorkMove.Move();
       mLightMgr.mDynamicLights.RemoveAll();

@@ -54,6 +54,8 @@
 #include "rigs/StageSetRig.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "game/ui/hud/CUIDCockpit00.h"
+#include "game/ui/hud/CUIDCockpit02.h"
+#include "game/ui/hud/CUIDStylishCombo.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MissionWorld.h"
@@ -1044,6 +1046,36 @@ TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) 
   frozen("an event scene");
   r.scene.EndEvent(0);
   play("the event");
+}
+
+// The head-up display ends with the room's other works when the room is left: from the frame of the
+// teardown on the scene and the mediator's display slots answer null, never the ended screens.
+TEST_F(GameMainTest, TheHeadUpDisplayLinksAnswerNullOnceTheRoomHasEndedItsWorks) {
+  Rig& r = *rig_;
+  r.Start({Room(100)});
+  r.ProvideHudFile();
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  const CGameMediator& mediator = r.scene.GetMediator();
+  ASSERT_NE(mediator.mppCockpit02, nullptr);
+  ASSERT_NE(mediator.mppStylishCombo, nullptr);
+  EXPECT_EQ(r.scene.GetHud(), Rig::FindScreen<CUIDCockpit00>());
+  EXPECT_NE(r.scene.GetHud(), nullptr);
+  EXPECT_EQ(mediator.mppCockpit02->Get(), Rig::FindScreen<CUIDCockpit02>());
+  EXPECT_NE(mediator.mppCockpit02->Get(), nullptr);
+  EXPECT_EQ(mediator.mppStylishCombo->Get(), Rig::FindScreen<CUIDStylishCombo>());
+  EXPECT_NE(mediator.mppStylishCombo->Get(), nullptr);
+  const auto gone = [&r, &mediator](const char* when) {
+    EXPECT_EQ(r.scene.GetHud(), nullptr) << when;
+    EXPECT_EQ(mediator.mppCockpit02->Get(), nullptr) << when;
+    EXPECT_EQ(mediator.mppStylishCombo->Get(), nullptr) << when;
+  };
+  r.scene.RequestDoor(DOOR_FADE_NORMAL);
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_DELETE));
+  r.Frame();
+  gone("the teardown asked the works to end");
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_ROOM);
+  EXPECT_EQ(test::ScreenEnv::Count(WORK_LIST_SCREEN), 0);
+  gone("the screens were destroyed");
 }
 
 // A room whose set text builds a plain gimmick and two breakables in the real room set-up: the

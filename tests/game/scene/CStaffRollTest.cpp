@@ -183,7 +183,8 @@ TEST_F(StaffRollTest, TheFinalPageComesOnlyOnRequestAndTheEndClosesEveryPage) {
 
 // After a hundred kills command 126 with 2 asks the roll for its fade, its final page and its end at
 // once. The final page comes after the fade and is told to close as it is made, as every page is
-// once the roll ends: it still fades in to full, holds and fades out, and the roll then ends.
+// once the roll ends: it still fades in to full, holds and fades out, and the roll then ends; the
+// command given again after that finds no roll.
 TEST_F(StaffRollTest, Command126With2ShowsTheFinalPageThroughItsFadesThenEndsTheRoll) {
   Install("[staff-roll]\n1 5\n");
   CStaffRoll* roll = CStaffRoll::Create(0);
@@ -223,6 +224,10 @@ TEST_F(StaffRollTest, Command126With2ShowsTheFinalPageThroughItsFadesThenEndsThe
   EXPECT_EQ(finalSteps, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_GE(fullFrames, 1);
   EXPECT_EQ(test::ScreenEnv::Count(CStaffRoll::LIST), 0) << "the roll and its pages ended";
+  // The roll removed itself: the same command again finds it gone and writes nothing.
+  EXPECT_EQ(event.ExecCommand(bytes.data()), 0);
+  Frames(1);
+  EXPECT_EQ(test::ScreenEnv::Count(CStaffRoll::LIST), 0);
   event.ClearLinks();
 }
 
