@@ -330,7 +330,10 @@ void CPlayer::SetAirActionCount(int kind) {
       KernelAssert(false, "false", SOURCE, 534);
       break;
   }
+  // The air-guard hold ends with its request: a guard asked for in one air does not replay in
+  // the next.
   mAirGuardState = 0;
+  mAirGuardRequest = 0;
   mAttackCount = 0;
   mAirFloat = 0.0f;
   if (GetCharType() != 0) a = c = 0;

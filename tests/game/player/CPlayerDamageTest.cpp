@@ -596,7 +596,9 @@ TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
 }
 
 TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
-  player_.mAirGuardRequest = 1;
+  player_.mStateFlags = PL_STATE_AIR;
+  player_.SetAction(eActAirborne);
+  EXPECT_FALSE(player_.SetActionGuard(0, 0)) << "airborne: the hold is asked for";
   player_.mStyleActionRequest = 1;
   data_.airGuardAdjust = -3.0f;
   player_.mGroundSpeed = 7.0f;
@@ -616,10 +618,16 @@ TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
   for (int i = 0; i < 12 && !ended; ++i) ended = player_.UpdateGuardHold();
   EXPECT_TRUE(ended);
   EXPECT_EQ(player_.mAirGuardState, 4);
-  // Another style, or no request: nothing.
-  player_.mAirGuardRequest = 0;
-  EXPECT_FALSE(player_.UpdateGuardHold());
-  EXPECT_EQ(player_.mAirGuardState, 0);
+  // The air counters' refill (a landing) ends the hold and its request: the next air plays no
+  // guard of its own.
+  player_.SetAirActionCount(0);
+  EXPECT_EQ(player_.mAirGuardRequest, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(player_.UpdateGuardHold());
+    EXPECT_EQ(player_.mAirGuardState, 0);
+  }
+  EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 6) << "no new hold motion";
+  // Another style: nothing.
   player_.mStyle = 2;
   player_.mAirGuardRequest = 1;
   EXPECT_FALSE(player_.UpdateGuardHold());
