@@ -1,34 +1,14 @@
 #pragma once
-// A split-off player made by the player factory with the flags the first character's set-up gives
-// his double (split flag 1, player number 1), of the fake character class, for a test whose code
-// under test only asks whether a player is the split one. He lives in the game's heaps (laid out
-// when no earlier test left them) and goes with the object.
+// Players made by the player factory with the flags the first character's set-up gives his double
+// (type 0) or his partner (type 1): split flag 1, player number 1. They live in the game's heaps
+// (laid out when no earlier test left them) and go with their objects.
 #include "game/player/CPlayer.h"
 #include "rigs/FakePlayer.h"
 #include "rigs/GameHeaps.h"
 
 namespace test {
 
-class SplitPlayer {
- public:
-  SplitPlayer() : player_(rigs::EnsureGameHeaps() ? CPlayer::Create(0, 1, 1) : nullptr) {}
-  ~SplitPlayer() {
-    if (player_ != nullptr) player_->Kill();
-  }
-  SplitPlayer(const SplitPlayer&) = delete;
-  SplitPlayer& operator=(const SplitPlayer&) = delete;
-
-  // Null when the game's heaps could not hold him.
-  CPlayer* get() const { return player_; }
-
- private:
-  rigs::FakePlayerClassScope class_{0};
-  CPlayer* player_;
-};
-
-// A second player of a character type's own class, made by the player factory as the first
-// character's set-up makes his double (type 0) or his partner (type 1): split flag 1, player number
-// 1. He lives in the game's heaps and goes with the object.
+// A second player of a character type's own class.
 class SecondPlayer {
  public:
   explicit SecondPlayer(int type) : player_(rigs::EnsureGameHeaps() ? CPlayer::Create(type, 1, 1) : nullptr) {}
@@ -43,6 +23,18 @@ class SecondPlayer {
 
  private:
   CPlayer* player_;
+};
+
+// A split-off player of the fake character class, for a test whose code under test only asks
+// whether a player is the split one.
+class SplitPlayer {
+ public:
+  // Null when the game's heaps could not hold him.
+  CPlayer* get() const { return player_.get(); }
+
+ private:
+  rigs::FakePlayerClassScope class_{0};  // made before the player, restored after him
+  SecondPlayer player_{0};
 };
 
 }  // namespace test
