@@ -14,6 +14,7 @@
 #include "high/effect/CTextureMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
+#include "game/item/CItem.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/EffectEnv.h"
@@ -205,37 +206,36 @@ TEST_F(CPtclTest, ChildrenOfAnEmitterDestroyedWhileTheyWerePausedEndWithIt) {
   EXPECT_FALSE(child->IsDrawRequested());
 }
 
-// A group that colours its particle (as the orbs colour theirs) hands the colour to the emitter;
-// the emitter's children draw its primitives again in the emitter's colour mode and colour.
+// A red orb colours its value group (0x50, 0, 0); the group hands the colour to the particle it
+// spawns, and the emitter's children draw its primitives again in the emitter's colour mode and
+// colour.
 TEST_F(CPtclTest, ChildrenDrawInTheColourOverrideTheEmitterWasGiven) {
+  constexpr int kRedOrbGroup = 45;  // the value group of the smallest orbs
   file = GameParticle(formats::kLine00).Boxes(kStraight).Child(0, 50, 0, 0, 0, 0, 0x44556677u).Write();
   ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), kId));
   formats::ValueEntry entry;
   entry.kind = EFFECT_KIND_PARTICLE;
   entry.no = static_cast<uint16_t>(kId);
   group = formats::WriteValue({entry});
-  ASSERT_TRUE(gValueMgr.Register(group.data(), static_cast<uint32_t>(group.size()), 3));
-  CEffectBase* value = CEffectBase::CreateStd(EFFECT_KIND_VALUE, 3, nullptr);
-  ASSERT_NE(value, nullptr);
-  value->mOverrideMode = 2;  // the colour's red, green and blue
-  value->mOverrideColour[0] = 0x10;
-  value->mOverrideColour[1] = 0x20;
-  value->mOverrideColour[2] = 0x30;
+  ASSERT_TRUE(gValueMgr.Register(group.data(), static_cast<uint32_t>(group.size()), kRedOrbGroup));
+  SItemEntry red;
+  red.kind = 0;
+  ASSERT_NE(CItemOrb::Create(nullptr, red, false, 0.0f), nullptr);
 
   rigs::EffectView view;
-  env->Frames(3, &view.view);
+  env->Frames(4, &view.view);
   auto* emitter = static_cast<CRealParticle*>(gWorkMove.GetHead(EFFECT_LIST_PARTICLE));
   auto* child = static_cast<CFPtclBase*>(gWorkMove.GetHead(EFFECT_LIST_FAKE_PARTICLE));
   ASSERT_NE(emitter, nullptr);
   ASSERT_NE(child, nullptr);
   ASSERT_EQ(emitter->mOverrideMode, 2);
-  // The colours of the drawn packets: the override's RGB with each sequence's alpha.
+  // The colours of the drawn packets: the orb's RGB with each sequence's alpha.
   const auto colour = [](const CParticle* p, int i) {
     return ReadU32LE(p->mPacket[p->GetDataBlock() & 1] + 15 * 16 + 4 * i);
   };
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(colour(emitter, i), 0x80302010u) << i;
-    EXPECT_EQ(colour(child, i), 0x44302010u) << i;
+    EXPECT_EQ(colour(emitter, i), 0x80000050u) << i;
+    EXPECT_EQ(colour(child, i), 0x44000050u) << i;
   }
 }
 

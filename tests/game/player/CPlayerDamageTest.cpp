@@ -342,7 +342,7 @@ TEST_F(CPlayerDamageTest, GuardStartsOnTheGroundAndIsHeldInTheAir) {
   EXPECT_EQ(player_.mAction, eActGuard);
   EXPECT_EQ(player_.mGuardKindArg, 1);
   EXPECT_TRUE(gEfcPubStop.IsRaised(31)) << "the charged guard's effect, from a guard hit";
-  player_.mStateFlags = PL_STATE_AIR;
+  player_.LiftOff(10.0f, -1.0f);  // a jump
   player_.SetAction(eActAirborne);
   EXPECT_FALSE(player_.SetActionGuard(0, 0));
   EXPECT_EQ(player_.mAction, eActAirborne);
@@ -596,7 +596,7 @@ TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
 }
 
 TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
-  player_.mStateFlags = PL_STATE_AIR;
+  player_.LiftOff(10.0f, -1.0f);  // a jump
   player_.SetAction(eActAirborne);
   EXPECT_FALSE(player_.SetActionGuard(0, 0)) << "airborne: the hold is asked for";
   player_.mStyleActionRequest = 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/effect/CEfcPubRequest.h"
@@ -61,7 +64,14 @@ TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
   // The split rows ask the first character's double, as the player factory makes it.
   test::SplitPlayer split;
   ASSERT_NE(split.get(), nullptr);
-  split.get()->mWeaponId[1] = 4;
+  // He takes the room's equipment record, as the room's set-up gives a second player: weapon 4
+  // in melee slot 1.
+  SPlayerStatus equipment{};
+  std::fill(std::begin(equipment.weaponId), std::end(equipment.weaponId), uint8_t{255});
+  equipment.weaponId[0] = 2;
+  equipment.weaponId[1] = 4;
+  split.get()->SetStatus(&equipment);
+  ASSERT_EQ(split.get()->mWeaponId[1], 4);
   for (const Case& c : cases) {
     CPlayer& player = c.split != 0 ? *split.get() : player_;
     ASSERT_EQ(player.IsSplitPlayer(), c.split != 0) << c.name;
