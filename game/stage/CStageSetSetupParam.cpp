@@ -8,6 +8,7 @@
 #include "game/stage/CStageSet.h"
 #include "game/world/CDraw.h"
 #include "high/collision/CCollision.h"
+#include "high/model/CLightMgr.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CView.h"
 #include "low/KernelAssert.h"
@@ -22,9 +23,6 @@ constexpr float kFadePlayerRaise = 100.0f;
 constexpr float kFadeFar = 500.0f;
 constexpr float kFadeNear = 100.0f;
 constexpr int kFadeFarAlpha = 64;
-// The light manager's two search types, by number.
-constexpr int kObjectLightSearch = 2;
-constexpr int kSceneLightSearch = 1;
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
@@ -258,10 +256,10 @@ void CStageSetSetup::MakeHitShape(uint8_t* record, const SSHitShape* shape) {
 }
 
 void CStageSetSetup::ApplyLight(CDrawBase* draw, int lightType) {
-  // "light obj" searches as the objects do (search type 2, which sees the room lights of "valid
-  // obj"), "light scr" as the scene models do (search type 1, the lights of "valid scr").
-  if (lightType == 0) draw->SetLightSearchType(kObjectLightSearch);
-  if (lightType == 1) draw->SetLightSearchType(kSceneLightSearch);
+  // "light obj" searches as the objects do (it sees the room lights of "valid obj"), "light scr" as
+  // the scene models do (the lights of "valid scr").
+  if (lightType == 0) draw->SetLightSearchType(CLightMgr::LS_TYPE_OBJ);
+  if (lightType == 1) draw->SetLightSearchType(CLightMgr::LS_TYPE_SCR);
 }
 
 bool CStageSetSetup::ApplyOt(CDrawBase* draw, int level) {

@@ -34,7 +34,7 @@ void* DrawWorkAlloc(CHeapFrame* frame, int32_t size) {
 
 // ---- binding ----
 
-CDrawBase::CDrawBase(bool scm) : mScm(scm), mLightSearchType(scm ? CLightMgr::LS_TYPE_OBJ : CLightMgr::LS_TYPE_SCR) {
+CDrawBase::CDrawBase(bool scm) : mScm(scm), mLightSearchType(scm ? CLightMgr::LS_TYPE_SCR : CLightMgr::LS_TYPE_OBJ) {
   mModel.InitRate();
 }
 

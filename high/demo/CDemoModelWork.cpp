@@ -459,8 +459,8 @@ void CDemoModelWork::ScrollTextures() {
 void CDemoModelWork::ApplyLightType(int line) {
   switch (mpClip->mLight) {
     case 0: break;
-    case 1: mLightSearchType = CLightMgr::LS_TYPE_SCR; break;
-    case 2: mLightSearchType = CLightMgr::LS_TYPE_OBJ; break;
+    case 1: mLightSearchType = CLightMgr::LS_TYPE_OBJ; break;
+    case 2: mLightSearchType = CLightMgr::LS_TYPE_SCR; break;
     default: KernelAssert(false, "false", SOURCE, line); break;
   }
 }

@@ -48,9 +48,10 @@ enum : uint32_t {
 
 class CLightMgr {
  public:
-  // The two search types of the drawing objects.
-  static constexpr int LS_TYPE_OBJ = 1;
-  static constexpr int LS_TYPE_SCR = 2;
+  // The two search types of the drawing objects: the objects' (the game's models unless told
+  // otherwise) and the scene models'.
+  static constexpr int LS_TYPE_OBJ = 2;
+  static constexpr int LS_TYPE_SCR = 1;
 
   // The four strongest accepted lights at a position, strongest first, starting from the
   // defaults (four entries) or from zeroes.

@@ -587,7 +587,7 @@ class CModel {
   void UpdateScroll();
   SMdlScroll* GetScroll(int entry) const;
 
-  // Lights. The search type is 1 or 2 (CLightMgr::LS_TYPE_OBJ, LS_TYPE_SCR).
+  // Lights. The search type is 1 or 2 (CLightMgr::LS_TYPE_SCR, LS_TYPE_OBJ).
   void SearchLights(CLightMgr* manager, int searchType);
   // The current buffer's lighting block from four search results, and its ambient colour.
   void SetLightBlock(const SLightEntry* entries);

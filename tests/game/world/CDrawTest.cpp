@@ -165,9 +165,9 @@ TEST_F(CDrawTest, TheLayerZeroAdvanceMovesEveryBoneAsTheLayerZeroMotionDoes) {
 
 TEST_F(CDrawTest, ALightSearchTypeOtherThanOneOrTwoIsReportedAndKept) {
   CDraw draw;
-  EXPECT_EQ(draw.GetLightSearchType(), CLightMgr::LS_TYPE_SCR);
+  EXPECT_EQ(draw.GetLightSearchType(), 2);  // the objects' search
   CDrawSCM scm;
-  EXPECT_EQ(scm.GetLightSearchType(), CLightMgr::LS_TYPE_OBJ);
+  EXPECT_EQ(scm.GetLightSearchType(), 1);  // the scene models'
   AssertRecorder asserts;
   draw.SetLightSearchType(3);
   EXPECT_EQ(asserts.Count(), 1u);
