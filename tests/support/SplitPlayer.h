@@ -3,6 +3,7 @@
 // (type 0) or his partner (type 1): split flag 1, player number 1. They live in the game's heaps
 // (laid out when no earlier test left them) and go with their objects.
 #include "game/player/CPlayer.h"
+#include "high/work/CWorkRef.h"
 #include "rigs/FakePlayer.h"
 #include "rigs/GameHeaps.h"
 
@@ -13,16 +14,16 @@ class SecondPlayer {
  public:
   explicit SecondPlayer(int type) : player_(rigs::EnsureGameHeaps() ? CPlayer::Create(type, 1, 1) : nullptr) {}
   ~SecondPlayer() {
-    if (player_ != nullptr) player_->Kill();
+    if (CPlayer* player = player_.GetLinked()) player->Kill();
   }
   SecondPlayer(const SecondPlayer&) = delete;
   SecondPlayer& operator=(const SecondPlayer&) = delete;
 
-  // Null when the game's heaps could not hold him.
-  CPlayer* get() const { return player_; }
+  // Null when the game's heaps could not hold him, or once a test has ended every work.
+  CPlayer* get() const { return player_.GetLinked(); }
 
  private:
-  CPlayer* player_;
+  TWorkRef<CPlayer> player_;
 };
 
 // A split-off player of the fake character class, for a test whose code under test only asks

@@ -3,7 +3,8 @@
 // in code (every float holds its own byte offset, so a routine's +0xNNN reads NNN), the main
 // tables of form 0 bound to the rig (entry n of a bank plays rig motion n % 3: 0 ends after 10
 // frames, 1 loops, 2 ends after 4) with programs a test gives for some entries, and weapon works
-// that record what the routines ask of them. TavreRoom instead makes him with the player factory
+// that record what the routines ask of them; for a test of his double, the double made by the
+// player factory as his split start makes it, dressed the same. TavreRoom instead makes him with the player factory
 // from a mounted game pack, as the game does (with his double in style 5).
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include "tests/support/GamePack.h"
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/PlayerPad.h"
+#include "tests/support/SplitPlayer.h"
 #include "win32/WinAfs.h"
 
 namespace fake {
@@ -71,14 +73,23 @@ class TavreTest : public ::testing::Test {
     gConfigData.vibration = 1;
     gSystemData = CSystemData();
     gEfcPubStop.Clear();
-    tavre_ = std::make_unique<CPlTavre>();
-    room_.mediator.mpPlayer[PL_MAIN] = tavre_.get();
+    main_ = std::make_unique<CPlTavre>();
+    room_.mediator.mpPlayer[PL_MAIN] = main_.get();
+    tavre_ = main_.get();
+    if (playerNo_ != PL_MAIN) {
+      // His double, made as his split start makes it.
+      double_.emplace(0);
+      tavre_ = static_cast<CPlTavre*>(double_->get());
+      ASSERT_NE(tavre_, nullptr);
+      main_->mSplitPlayer = tavre_;
+      room_.mediator.mpPlayer[1] = tavre_;
+    }
     for (int i = 0; i < CPlayer::kCharEntryNum; ++i) {
       tavre_->mpCharEntry[i] = entries_[i].data();
       tavre_->mCharEntrySize[i] = static_cast<uint32_t>(entries_[i].size());
     }
     data_.Move(0, {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
-    data_.Give(tavre_.get());
+    data_.Give(tavre_);
     tavre_->mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) tavre_->mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
     tavre_->mpCharParam = data_.chars.data();
@@ -86,14 +97,15 @@ class TavreTest : public ::testing::Test {
   }
   void TearDown() override {
     gEfcPubStop.Clear();
-    tavre_.reset();
+    double_.reset();
+    main_.reset();
   }
 
   // Binds the tables with the programs given by (bank, number).
   void BindTables(const std::map<std::pair<int, int>, formats::CharProgram>& programs = {}) {
     formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
     for (const auto& [key, program] : programs) spec.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
-    tables_.Bind(tavre_.get(), spec);
+    tables_.Bind(tavre_, spec);
   }
   // A motion of rig motion 0 (10 frames) whose event byte becomes `event` from frame `from`.
   static formats::CharProgram EventAt(int from, uint8_t event) {
@@ -135,13 +147,30 @@ class TavreTest : public ::testing::Test {
   rigs::ScriptedPad pad_;
   rigs::EffectEnv effects_;
   rigs::Room room_;
-  std::unique_ptr<CPlTavre> tavre_;
+  int playerNo_ = PL_MAIN;  // 1: the tests run on his double (a fixture's constructor chooses)
+  std::unique_ptr<CPlTavre> main_;
+  std::optional<test::SecondPlayer> double_;
+  CPlTavre* tavre_ = nullptr;  // the player under test: the main player or his double
   std::vector<uint8_t> entries_[3] = {OffsetFloats(CPlTavre::kEntry9Size), OffsetFloats(CPlTavre::kEntry10Size),
                                       OffsetFloats(CPlTavre::kEntry11Size)};
   PlayerData data_;
   PlayerTables tables_;
   test::TestBones<PL_FORM_BONES> bones_;
   RecordingWeapon weapons_[PL_WEAPON_SLOTS];
+};
+
+// A fixture of his tests run on his double instead of him.
+template <class Fixture>
+class OnDouble : public Fixture {
+ protected:
+  OnDouble() { this->playerNo_ = 1; }
+};
+
+// A fixture of his tests run once on him and once on his double (the parameter: the player number).
+template <class Fixture>
+class OnEachPlayer : public Fixture, public ::testing::WithParamInterface<int> {
+ protected:
+  OnEachPlayer() { this->playerNo_ = GetParam(); }
 };
 
 // Status parameters (index, value) a test writes over the first character's data.

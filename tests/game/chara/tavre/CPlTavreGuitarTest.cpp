@@ -386,7 +386,9 @@ std::vector<int> RaisedEnds() {
   return raised;
 }
 
-TEST_F(TavreGuitarTest, EachMoveAsksTheEffectItStartedToEndTheSplitCopyItsOwn) {
+using TavreGuitarOfEachPlayerTest = OnEachPlayer<TavreGuitarTest>;
+
+TEST_P(TavreGuitarOfEachPlayerTest, EachMoveAsksTheEffectItStartedToEndTheSplitCopyItsOwn) {
   // Motions that end: the rush's 6/16 and the dive's 6/25 (otherwise loops) after 10 frames.
   const formats::CharProgram tenFrames = formats::CharProgram().Motion(0, 0).End(OWN, 1);
   BindTables({{{6, 16}, tenFrames}, {{6, 25}, tenFrames}});
@@ -397,22 +399,21 @@ TEST_F(TavreGuitarTest, EachMoveAsksTheEffectItStartedToEndTheSplitCopyItsOwn) {
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
   struct Case {
     int id;
-    int player;
     int effect;  // the one the move started (also the bit of the request sets)
-  } cases[] = {
-      {83, 0, 85}, {83, 1, 125}, {84, 0, 54}, {84, 1, 121}, {86, 0, 53},
-      {86, 1, 120}, {95, 0, 49}, {95, 1, 117}, {94, 0, 58}, {94, 1, 58},  // the wave has one effect
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "id " << c.id << " player " << c.player);
-    tavre_->mPlayerNo = static_cast<uint8_t>(c.player);
+  // The main player's effects, then his double's.
+  const std::vector<Case> cases[2] = {{{83, 85}, {84, 54}, {86, 53}, {95, 49}, {94, 58}},
+                                      {{83, 125}, {84, 121}, {86, 120}, {95, 117}, {94, 58}}};  // one wave effect
+  for (const Case& c : cases[GetParam()]) {
+    SCOPED_TRACE(::testing::Message() << "id " << c.id);
     gEfcPubStop.Clear();
     Attack(c.id);
     for (int i = 0; i < 40 && tavre_->mAction == eActAttack; ++i) Frame();
     EXPECT_EQ(RaisedEnds(), (std::vector<int>{c.effect}));
   }
-  tavre_->mPlayerNo = PL_MAIN;
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, TavreGuitarOfEachPlayerTest, ::testing::Values(0, 1));
 
 TEST_F(TavreGuitarTest, TheStyleAirStrikesEndInAJumpOfTypeEightThatFalls) {
   BindTables();
@@ -524,7 +525,7 @@ TEST_F(TavreGuitarTest, TheChargeWavesRestartAndTheFrameAfterItStandStill) {
   PlayerTables longTables(80.0f);
   formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
   spec.groups[16][22] = formats::CharProgram().Motion(0, 3).End(OWN, 1);
-  longTables.Bind(tavre_.get(), spec);
+  longTables.Bind(tavre_, spec);
   Set(0x4e0, 1000.0f);  // still held
   Attack(94);
   Frame();

@@ -159,22 +159,21 @@ TEST_F(TavreLaserShotTest, TheRainShootsEveryIntervalOnceTheFirstDelayHasRunOut)
   EXPECT_EQ(shots, (std::vector<int>{3, 7, 11}));
 }
 
-TEST_F(TavreLaserShotTest, BothPlayersEndTheStyleFlashInTheMainPlayersWord) {
-  for (const int player : {0, 1}) {
-    SCOPED_TRACE(player);
-    tavre_->mPlayerNo = static_cast<uint8_t>(player);
-    for (const int id : {154, 155}) {
-      SCOPED_TRACE(id);
-      gEfcPubStop.Clear();
-      Attack(id);
-      for (int i = 0; i < 20 && tavre_->mAction == eActAttack && !gEfcPubStop.IsRaised(83); ++i) Frame();
-      EXPECT_TRUE(gEfcPubStop.IsRaised(83)) << "bit 19 of word 2, the flash's effect";
-      EXPECT_EQ(gEfcPubStop.mWords[4], 0u);
-      EXPECT_EQ(gEfcPubStop.mWords[5], 0u);
-    }
+using TavreLaserShotOfEachPlayerTest = OnEachPlayer<TavreLaserShotTest>;
+
+TEST_P(TavreLaserShotOfEachPlayerTest, EndsTheStyleFlashInTheMainPlayersWord) {
+  for (const int id : {154, 155}) {
+    SCOPED_TRACE(id);
+    gEfcPubStop.Clear();
+    Attack(id);
+    for (int i = 0; i < 20 && tavre_->mAction == eActAttack && !gEfcPubStop.IsRaised(83); ++i) Frame();
+    EXPECT_TRUE(gEfcPubStop.IsRaised(83)) << "bit 19 of word 2, the flash's effect";
+    EXPECT_EQ(gEfcPubStop.mWords[4], 0u);
+    EXPECT_EQ(gEfcPubStop.mWords[5], 0u);
   }
-  tavre_->mPlayerNo = PL_MAIN;
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, TavreLaserShotOfEachPlayerTest, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace fake

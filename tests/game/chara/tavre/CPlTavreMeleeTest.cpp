@@ -386,22 +386,21 @@ TEST_F(TavreMeleeTest, TheUpperSlashBecomesSixtyThreeOnItsFirstEventOnlyWithTheB
   EXPECT_NE(gEfcPubStop.mWords[2] & (1u << 9), 0u) << "the end trigger";
 }
 
-TEST_F(TavreMeleeTest, TheSplitCopysHoldComboRaisesBitTwentySevenInTheMainWord) {
+using TavreMeleeOfEachPlayerTest = fake::OnEachPlayer<TavreMeleeTest>;
+
+TEST_P(TavreMeleeOfEachPlayerTest, TheHoldComboRaisesBit26OrForTheSplitCopy27InTheMainWord) {
   BindTables();
-  for (const auto& [player, bit] : {std::pair{0, 26}, std::pair{1, 27}}) {
-    SCOPED_TRACE(player);
-    gEfcPubStop.Clear();
-    tavre_->mPlayerNo = player;
-    test::LapseCommands(pad_, *tavre_);
-    WriteF32LE(&entries_[2][0x648], 0.0f);  // no delay: the window is lost at once
-    Attack(64);
-    Play(60);
-    EXPECT_EQ(tavre_->mAction, eActNeutral);
-    EXPECT_EQ(gEfcPubStop.mWords[2], 1u << bit);
-    EXPECT_EQ(gEfcPubStop.mWords[5], 0u);
-  }
-  tavre_->mPlayerNo = 0;
+  gEfcPubStop.Clear();
+  test::LapseCommands(pad_, *tavre_);
+  WriteF32LE(&entries_[2][0x648], 0.0f);  // no delay: the window is lost at once
+  Attack(64);
+  Play(60);
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+  EXPECT_EQ(gEfcPubStop.mWords[2], 1u << (GetParam() == 0 ? 26 : 27));
+  EXPECT_EQ(gEfcPubStop.mWords[5], 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, TavreMeleeOfEachPlayerTest, ::testing::Values(0, 1));
 
 // ---- Fight ----
 

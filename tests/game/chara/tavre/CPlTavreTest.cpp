@@ -153,9 +153,14 @@ TEST_F(TavreTest, TheSplitIdleQueryAndShadowsFollowTheStyleAndThePlayerNumber) {
   tavre_->mStyleState = 1;
   EXPECT_FALSE(tavre_->IsSplitIdle());
   EXPECT_TRUE(tavre_->HasShadow());
-  tavre_->mPlayerNo = 1;
+}
+
+using TavreDoubleTest = fake::OnDouble<TavreTest>;
+
+TEST_F(TavreDoubleTest, TheSplitCopyIsNeverSplitIdleInStyleFiveAndCastsNoShadow) {
+  tavre_->mStyle = 5;
   tavre_->mStyleState = 0;
-  EXPECT_FALSE(tavre_->IsSplitIdle()) << "never for the split copy in style 5";
+  EXPECT_FALSE(tavre_->IsSplitIdle());
   EXPECT_FALSE(tavre_->HasShadow());
 }
 
@@ -409,11 +414,15 @@ TEST_F(TavreTest, GunShotsVibrateFromThirtyTwoToSixtyFourOnlyForTheMainPlayer) {
     EXPECT_EQ(CPad::GetActuator(0).largeMotor, expected[count - 1]) << "use count " << count;
     EXPECT_EQ(CPad::GetActuator(0).frames, 5);
   }
+}
+
+TEST_F(TavreDoubleTest, TheSplitCopysGunShotsDoNotVibrate) {
+  Equip({0, 1, 5, 6, -1});
   CPadVibe::Request(0, 0, 0, 0, 0);
-  tavre_->mPlayerNo = 1;
-  tavre_->FireGun(1, 0, 0, 0);
-  EXPECT_EQ(CPad::GetActuator(0).largeMotor, 0) << "the split copy does not vibrate";
-  EXPECT_EQ(tavre_->mGunShotCount, 9);
+  tavre_->mGunAttackCount = 8;
+  tavre_->FireGun(8, 0, 0, 0);  // the main player's shot vibrates at 64 here
+  EXPECT_EQ(CPad::GetActuator(0).largeMotor, 0);
+  EXPECT_EQ(tavre_->mGunShotCount, 1);
   EXPECT_FLOAT_EQ(tavre_->mGunIdle, static_cast<float>(0x2cc));
 }
 

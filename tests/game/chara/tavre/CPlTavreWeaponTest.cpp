@@ -160,14 +160,14 @@ TEST_F(TavreWeaponTest, TheSwordChargeRaisesItsStopBitsOnEveryIdleFrameAndEndsOn
   EXPECT_EQ(tavre_->mSwordCharge, 0);
 }
 
-TEST_F(TavreWeaponTest, TheSplitCopyRaisesTheChargeStopBitsInItsOwnWord) {
+using TavreDoubleWeaponTest = OnDouble<TavreWeaponTest>;
+
+TEST_F(TavreDoubleWeaponTest, TheSplitCopyRaisesTheChargeStopBitsInItsOwnWord) {
   Equip({kSword, -1, kGun});
-  tavre_->mPlayerNo = 1;
   tavre_->mAbility[0] = 0x2000;
   tavre_->UpdateWeaponState();
   EXPECT_EQ(gEfcPubRemoval.mWords[0], 0u);
   EXPECT_EQ(gEfcPubRemoval.mWords[3], 0x60u);
-  tavre_->mPlayerNo = 0;
 }
 
 TEST_F(TavreWeaponTest, TheGunIdleTimersClearTheirCountersOnTheFrameTheyRunOut) {
@@ -318,7 +318,7 @@ TEST_F(TavreLaserTest, TheAllowedLocksFollowTheStyleLevelAndTheLaserLevel) {
   }
 }
 
-TEST_F(TavreLaserTest, LocksStayWhileALaserAttackRunsAndTheSplitCopyNeverLocks) {
+TEST_F(TavreLaserTest, LocksStayWhileALaserAttackRunsAndEndWithIt) {
   Step(5.0f);
   Step(5.0f);
   ASSERT_EQ(tavre_->mLockStage, 2);
@@ -327,14 +327,15 @@ TEST_F(TavreLaserTest, LocksStayWhileALaserAttackRunsAndTheSplitCopyNeverLocks) 
   EXPECT_EQ(Step(0.0f), 1) << "kept for the Laser attack";
   tavre_->mAttackId = static_cast<int8_t>(156);
   EXPECT_EQ(Step(0.0f), 0);
+}
 
-  tavre_->mAction = eActNeutral;
-  tavre_->mPlayerNo = 1;
+using TavreDoubleLaserTest = OnDouble<TavreLaserTest>;
+
+TEST_F(TavreDoubleLaserTest, TheSplitCopyNeverLocks) {
   gEfcPubStop.Clear();
-  EXPECT_EQ(Step(30.0f), 0);
+  EXPECT_EQ(Step(30.0f), 0) << "a hold that locks for the main player";
   EXPECT_EQ(tavre_->mLockStage, 0);
   for (uint32_t word : gEfcPubStop.mWords) EXPECT_EQ(word & 0x40000000u, 0u);
-  tavre_->mPlayerNo = 0;
 }
 
 TEST_F(TavreLaserTest, AnIntervalOfZeroTakesNoNewLocksAndIsReported) {
