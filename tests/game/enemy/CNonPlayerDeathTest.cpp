@@ -213,28 +213,25 @@ TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlo
 }
 
 // The dust of reaction 11 is kept in slot 2 until reaction 12 (the skid's puff, itself not kept)
-// or reaction 18 ends it.
-TEST_F(CNonPlayerDeathTest, TheDustKeptInSlotTwoEndsWithReaction12Or18) {
+// or reaction 18 ends it. The parameter: the ending reaction and the 3/274 puffs it leaves.
+class CNonPlayerDustEndTest : public CNonPlayerDeathTest,
+                              public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(CNonPlayerDustEndTest, TheDustKeptInSlotTwoEnds) {
+  const auto [end, puffs] = GetParam();
   world.RegisterEffects({{2, 152}, {3, 274}});
-  const struct {
-    int end;
-    int puffs;  // the 3/274 effects after it
-  } cases[] = {{12, 1}, {18, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.end);
-    rigs::EffectEnv::EndAllWorks();
-    SetUp();
-    enemy->SetReaction(11, nullptr);
-    CWork* dust = enemy->GetKept(2);
-    ASSERT_NE(dust, nullptr);
-    enemy->SetReaction(c.end, nullptr);
-    EXPECT_EQ(enemy->GetKept(2), nullptr);
-    EXPECT_EQ(dust->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-    int puffs = 0;
-    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) puffs += e.kind == 3 && e.no == 274 ? 1 : 0;
-    EXPECT_EQ(puffs, c.puffs);
-  }
+  enemy->SetReaction(11, nullptr);
+  CWork* dust = enemy->GetKept(2);
+  ASSERT_NE(dust, nullptr);
+  enemy->SetReaction(end, nullptr);
+  EXPECT_EQ(enemy->GetKept(2), nullptr);
+  EXPECT_EQ(dust->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  int made = 0;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) made += e.kind == 3 && e.no == 274 ? 1 : 0;
+  EXPECT_EQ(made, puffs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reactions, CNonPlayerDustEndTest, ::testing::Values(std::pair{12, 1}, std::pair{18, 0}));
 
 TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   auto count = [](int no) {

@@ -477,6 +477,15 @@ TEST(GameWTest, InitMissionSetsKeyItemsByMission) {
   }
 }
 
+// A new game's equipment of `character`, through the mission start of mission `mission`.
+void StartMission(CGameW& gameW, CEventMission& event, int character, int mission) {
+  gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(character));
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, mission);
+  gameW.mpEventMission = &event;
+  SetDefaultEquip(gameW.mEquip);
+  gameW.InitMission();
+}
+
 // A new game's equipment lets no one transform; the mission start gives the character of type 3
 // the transformation at once and the character of type 0 in mission 8, with a gauge of 3000.
 // The player made from the record may then transform; a gauge the shop has raised stays.
@@ -495,13 +504,9 @@ TEST(GameWTest, InitMissionGivesTheTransformationOnce) {
   };
   test::SystemDataGuard guard;
   for (const Case& c : cases) {
-    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(c.character));
-    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
     CEventMission event;
     CGameW gameW;
-    gameW.mpEventMission = &event;
-    SetDefaultEquip(gameW.mEquip);
-    gameW.InitMission();
+    StartMission(gameW, event, c.character, c.mission);
     SPlayerStatus status{};
     MakeEquipSet(&status, gameW.mEquip);
     EXPECT_EQ(status.costumeExtra, c.mayTransform) << c.name;
@@ -510,13 +515,9 @@ TEST(GameWTest, InitMissionGivesTheTransformationOnce) {
   }
 
   // The shop raises the gauge after mission 8; the next mission start keeps it.
-  gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
-  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 8);
   CEventMission event;
   CGameW gameW;
-  gameW.mpEventMission = &event;
-  SetDefaultEquip(gameW.mEquip);
-  gameW.InitMission();
+  StartMission(gameW, event, 0, 8);
   gAppli.mpGameW = &gameW;
   CCustomizeData shop;
   shop.CopyInFromGameW();
