@@ -50,8 +50,9 @@ uint8_t CPlayer::SetFormRequest(int on) {
   int kind = 0;
   switch (GetCharType()) {
     case 0: {
+      // The costume form is one form that both melee slots share: it is built as form 1 only.
       const int slot = std::clamp(mMeleeSlot, 0, PL_MELEE_SLOTS - 1);
-      form = slot == 0 ? 1 : 2;
+      form = slot == 0 || mCostumeSpecial != 0 ? 1 : 2;
       const int weapon = mWeaponId[slot];
       if (mCostumeSpecial != 0) {
         kind = 5;
@@ -69,7 +70,7 @@ uint8_t CPlayer::SetFormRequest(int on) {
         selector = mWeaponForm == 1 ? 4 : 14;
       } else {
         const int slot = std::clamp(mMeleeSlot, 0, PL_MELEE_SLOTS - 1);
-        form = slot == 0 ? 1 : 2;
+        form = slot == 0 || mCostumeSpecial != 0 ? 1 : 2;
         selector = mWeaponId[slot];
       }
       if (mCostumeSpecial != 0) {

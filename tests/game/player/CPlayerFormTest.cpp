@@ -53,7 +53,7 @@ TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
   } cases[] = {
       {"type 0, slot 0 holds weapon 2", 0, 0, 0, 0, 0, 1, 2},
       {"type 0, slot 1 holds weapon 4", 0, 1, 0, 0, 0, 2, 4},
-      {"type 0 in a special costume", 0, 1, 0, 1, 0, 2, 5},
+      {"type 0 in a special costume: its one form", 0, 1, 0, 1, 0, 1, 5},
       {"the split player takes form 1", 0, 1, 0, 0, 1, 1, 4},
       {"type 1 by its weapon: 4", 1, 1, 0, 0, 0, 2, 4},
       {"type 3, weapon set 0", 3, 0, 0, 0, 0, 1, 0},
@@ -128,6 +128,36 @@ TEST_F(CPlayerSplitFormTest, TheSplitHoldsItsFormAgainstARequestOff) {
   tavre_->EndSplit(0);
   EXPECT_EQ(tavre_->mFormKind, 0);
   EXPECT_EQ(tavre_->mReqForm, 0);
+}
+
+// The first character in a costume with a form of its own, made by the player factory with two
+// melee weapons and the second in hand.
+class CPlayerCostumeFormTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    Mount();
+    SPlayerStatus status = TavreStatus();
+    status.weaponId[1] = 2;
+    status.meleeSlot = 1;
+    status.costume = 3;
+    status.costumeExtra = 1;
+    status.dtGauge = status.dtGaugeMax = 10000.0f;
+    MakeTavre(status);
+  }
+};
+
+TEST_F(CPlayerCostumeFormTest, TheCostumeTransformsIntoItsOneFormWhicheverSlotIsInHand) {
+  ASSERT_EQ(tavre_->mMeleeSlot, 1);
+  ASSERT_EQ(tavre_->mFormWeaponKind[1], 5) << "the costume form is built as form 1";
+  Pad(PAD_L1);
+  EXPECT_FALSE(tavre_->CheckDreadfire());
+  Pad(0);
+  ASSERT_TRUE(tavre_->CheckDreadfire());
+  EXPECT_EQ(tavre_->mTransformedFlag, 1);
+  EXPECT_EQ(tavre_->mTransformKind, 5);
+  EXPECT_EQ(tavre_->mFormKind, 1);
+  EXPECT_EQ(tavre_->mCurForm, 1);
+  EXPECT_EQ(tavre_->GetFormWeaponKind(), 5);
 }
 
 TEST_F(CPlayerFormTest, ASwitchFillsBothDamageGaugesAndAReturnOnlyClampsThem) {
