@@ -438,11 +438,13 @@ void CStageSetHang::Move() {
   StepPendulum(s);
   UpdateLevel();
 
-  // Parts 10 to 14 show the damage level; broken, only part 14 while it flashes.
+  // Parts 10 to 14 show the damage level; broken, only part 14 while it flashes. A lamp spent to
+  // exactly 0 is not broken and shows the last level; a pair's lamps show theirs only while they
+  // have vitality.
   for (int p = 10; p <= 14; ++p) mpDraw->HidePart(p);
   if (mState == SSHANG_BROKEN) {
     if (mTimer > 0.0f) mpDraw->ShowPart(14);
-  } else if (mVitality > 0.0f) {
+  } else if (mPair < 0 || mVitality > 0.0f) {
     mpDraw->ShowPart(10 + mLevel);
   }
 

@@ -9,6 +9,7 @@
 
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
+#include "formats/ModelWriter.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkMove.h"
@@ -27,11 +28,27 @@ constexpr int kTrigger = 40;
 constexpr int kTrigger2 = 41;
 constexpr int kBroken = 42;
 
-// Model 0 with the pendulum's 12 joints and the level parts; model 1 one joint short; model 2
-// over 64 joints.
+// The pendulum's 12 joints and more, and its parts up to the last level part (14).
+std::vector<uint8_t> PendulumModel() {
+  formats::MdlSpec spec;
+  spec.joints.assign(15, formats::MdlJointSpec{});
+  spec.parts.assign(15, formats::MdlPartSpec{});
+  return formats::WriteModel(spec).bytes;
+}
+
+// Model 0 the pendulum; model 1 one joint short; model 2 over 64 joints.
 std::vector<uint8_t> Models() {
   return rigs::SetModelPackage(
-      {{0, rigs::SetModel(15), {}}, {1, rigs::SetModel(11), {}}, {2, rigs::SetModel(65), {}}});
+      {{0, PendulumModel(), {}}, {1, rigs::SetModel(11), {}}, {2, rigs::SetModel(65), {}}});
+}
+
+// The level part shown among parts 10 to 14, -1 none, -2 more than one.
+int ShownLevelPart(CStageSetHang* hang) {
+  int shown = -1;
+  for (int p = 10; p <= 14; ++p) {
+    if (hang->GetDraw()->GetModel()->IsPartVisible(p)) shown = shown == -1 ? p : -2;
+  }
+  return shown;
 }
 
 template <class T>
@@ -174,6 +191,10 @@ TEST_F(CStageSetHangTest, RaisedHitsDoNothingLoweredDamageBreaksPast1200) {
   EXPECT_LT(hang->GetVelocity().z, vz);  // pushed away from the hit
   EXPECT_EQ(Played(61), 1);
   EXPECT_FALSE(rig.room->event.IsFlag(kBroken));
+  // Spent to exactly 0 it hangs on, unbroken, showing the last damage level.
+  rig.Frame();
+  EXPECT_EQ(hang->GetState(), SSHANG_LOWERED);
+  EXPECT_EQ(ShownLevelPart(hang), 14);
 
   const SAttackStatus last = Hit(1.0f);
   hang->Damage(&last, nullptr, &at);
