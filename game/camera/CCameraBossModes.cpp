@@ -8,6 +8,7 @@
 #include "game/player/CPlayer.h"
 #include "game/camera/CameraWorld.h"
 #include "game/enemy/EmSub.h"
+#include "game/enemy/EnemyBody.h"
 #include "game/world/IActor.h"
 #include "game/world/IBossState.h"
 #include "game/core/UtilityFunc.h"
@@ -104,7 +105,8 @@ void CCameraBoss::UpdateMode2() {
   IActor* boss = Target();
   if (boss == nullptr) return;
   IBossState* state = BossCameraState(boss);
-  const float c = boss->mVector[0].z;
+  // The boss's forward speed: while it runs the view follows quickly.
+  const float c = EnemyMove(boss).z;
   if (c > 3.0f) SetBlends(0.8f);
   const FVECTOR head = GetHeadPoint();
   mWantTarget = head;
