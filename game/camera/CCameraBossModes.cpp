@@ -228,8 +228,15 @@ void CCameraBoss::UpdateMode4Default() {
   mWantTarget = head;
   mBossDistance = 600.0f;
   IBossState* state = BossCameraState(boss);
+  // Thirty frames in a row of the boss's special state are counted; from the next one on the view
+  // looks down.
+  bool lookDown = false;
   if (state != nullptr && state->GetStateFlags() != 0) {
-    mCounterA = mCounterA + 1.0f > 30.0f ? 30.0f : mCounterA + 1.0f;
+    if (mCounterA >= 30.0f) {
+      lookDown = true;
+    } else {
+      mCounterA += 1.0f;
+    }
   } else {
     mCounterA = 0.0f;
   }
@@ -251,7 +258,7 @@ void CCameraBoss::UpdateMode4Default() {
     }
     TurnYawByStick();
   }
-  if (mCounterA >= 30.0f) pitchGoal = 20 * kDegree16;
+  if (lookDown) pitchGoal = 20 * kDegree16;
   StepPitch(pitchGoal, 364);
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);
