@@ -8,6 +8,7 @@
 #include "game/player/CPlayer.h"
 #include "game/camera/CameraWorld.h"
 #include "game/enemy/EmSub.h"
+#include "game/enemy/EnemyBody.h"
 #include "game/world/IActor.h"
 #include "game/world/IBossState.h"
 #include "game/core/UtilityFunc.h"
@@ -104,7 +105,8 @@ void CCameraBoss::UpdateMode2() {
   IActor* boss = Target();
   if (boss == nullptr) return;
   IBossState* state = BossCameraState(boss);
-  const float c = boss->mVector[0].z;
+  // The boss's forward speed: while it runs the view follows quickly.
+  const float c = EnemyMove(boss).z;
   if (c > 3.0f) SetBlends(0.8f);
   const FVECTOR head = GetHeadPoint();
   mWantTarget = head;
@@ -226,8 +228,15 @@ void CCameraBoss::UpdateMode4Default() {
   mWantTarget = head;
   mBossDistance = 600.0f;
   IBossState* state = BossCameraState(boss);
+  // Thirty frames in a row of the boss's special state are counted; from the next one on the view
+  // looks down.
+  bool lookDown = false;
   if (state != nullptr && state->GetStateFlags() != 0) {
-    mCounterA = mCounterA + 1.0f > 30.0f ? 30.0f : mCounterA + 1.0f;
+    if (mCounterA >= 30.0f) {
+      lookDown = true;
+    } else {
+      mCounterA += 1.0f;
+    }
   } else {
     mCounterA = 0.0f;
   }
@@ -249,7 +258,7 @@ void CCameraBoss::UpdateMode4Default() {
     }
     TurnYawByStick();
   }
-  if (mCounterA >= 30.0f) pitchGoal = 20 * kDegree16;
+  if (lookDown) pitchGoal = 20 * kDegree16;
   StepPitch(pitchGoal, 364);
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);

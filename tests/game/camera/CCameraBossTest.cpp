@@ -193,6 +193,27 @@ TEST_F(CCameraBossTest, Mode4CutsBetweenAFixedPointAndTheDefaultView) {
   EXPECT_EQ(boss.mBlend[BOSSCAM_EYE_XZ], 0.98f);
 }
 
+TEST_F(CCameraBossTest, Mode4LooksDownFromThe31stFrameInARowOfTheBossesSpecialState) {
+  PlayerAt(0, 0, 0);
+  target.mPos = FVECTOR{0, 150, 1000, 1};  // level with the head point: the pitch goal is 0
+  Request(4, &target);
+  Run(6);
+  ASSERT_EQ(boss.mSubMode, 255);
+  ASSERT_EQ(boss.mPitch16, 0);
+  target.flags = 1;
+  Run(30);
+  EXPECT_EQ(boss.mPitch16, 0);
+  Run();
+  EXPECT_EQ(boss.mPitch16, 364) << "toward 20 degrees by at most 2 a frame";
+  // A frame without the state starts the count again.
+  target.flags = 0;
+  Run(20);
+  ASSERT_EQ(boss.mPitch16, 0);
+  target.flags = 1;
+  Run(30);
+  EXPECT_EQ(boss.mPitch16, 0);
+}
+
 TEST_F(CCameraBossTest, Mode1SubStateZeroPlacesTheCameraAndTurnsTheHintToThree) {
   PlayerAt(0, 0, 0);
   Request(1, &target);

@@ -303,6 +303,27 @@ TEST_F(Em029, CirclingSwitchesOffsetsAndTurnRatesByDistance) {
   }
 }
 
+// The boss camera of the second fight eases its view quickly while the boss runs (its forward
+// speed above 3) and slowly while it stands.
+TEST_F(Em029, TheSecondFightsCameraFollowsQuicklyWhileTheBossRuns) {
+  CCameraBoss camera;
+  camera.CCameraPlayer::Init();
+  camera.Init();
+  room.player->mPos = FVECTOR{2500.0f, 0.0f, 4500.0f, 1.0f};
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  ASSERT_EQ(gBossCameraRequest.mode, 2);
+  ASSERT_LT(boss->Velocity().z, 3.0f);
+  camera.Update();
+  camera.Update();
+  for (const float blend : camera.mBlend) EXPECT_EQ(blend, 0.95f) << "the boss stands";
+  Force(boss, 4);
+  world.Frames(1);
+  ASSERT_GT(boss->Velocity().z, 3.0f);
+  camera.Update();
+  for (const float blend : camera.mBlend) EXPECT_EQ(blend, 0.8f) << "the boss runs";
+}
+
 TEST_F(Em029, EmergencesBeforeTheCallByLevel) {
   struct Case {
     int level;
