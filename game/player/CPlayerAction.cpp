@@ -285,7 +285,9 @@ void CPlayer::SetAirActionCount(int kind) {
   const auto refill = [this] {
     for (int i = 0; i < 3; ++i) mAirCount[i] = CharParamU8(static_cast<uint32_t>(i));
     mAirCount4 = static_cast<uint8_t>(std::lround(StatusParam(75)));
-    for (uint8_t& once : mAirOnce) once = 1;
+    // The style moves that may be used once per air time (the air leap, the dash, character
+    // type 3's three moves) get their use back.
+    for (uint8_t& uses : mStyleMoveUses) uses = 1;
   };
   uint8_t& a = mAirCount[0];
   uint8_t& b = mAirCount[1];

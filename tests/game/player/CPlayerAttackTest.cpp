@@ -259,7 +259,7 @@ TEST_F(CPlayerAttackTest, StyleMovesCountTheirUses) {
   EXPECT_FALSE(player_.LaunchAttack(&trick, false));
   player_.mStyleLevel = 2;
   player_.mStateFlags = PL_STATE_AIR;
-  player_.mStyleMoveUses[1] = 1;
+  player_.SetAirActionCount(0);  // the take-off of a jump gives the air uses back
   EXPECT_TRUE(player_.LaunchAttack(&trick, false));
   EXPECT_EQ(player_.mAction, eActDash);
   EXPECT_EQ(player_.mActionScratch[0], 0) << "started in the air";
@@ -273,6 +273,44 @@ TEST_F(CPlayerAttackTest, StyleMovesCountTheirUses) {
   unknown.style = 2;
   EXPECT_FALSE(player_.LaunchAttack(&unknown, false));
   EXPECT_TRUE(asserts.Said("Kesrin Styl Err"));
+}
+
+// Each refill of the air counters (a jump's take-off, a side jump, an enemy step) gives every
+// air style move one use; a move used up stays refused in the air until the next refill.
+TEST_F(CPlayerAttackTest, AirStyleMovesGetOneUseFromEachRefill) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+    uint8_t id;
+    int action;
+  } cases[] = {
+      {"the air leap", 0, 181, eActAirRoll},
+      {"the dash", 0, 182, eActDash},
+      {"character 3's first move", 3, 60, eActVanishTarget},
+      {"character 3's second move", 3, 61, eActVanishUp},
+      {"character 3's third move", 3, 62, eActVanishDown},
+  };
+  Press(PAD_CIRCLE);
+  for (const Case& c : cases) {
+    player_.mId = c.type;
+    player_.mStyle = 2;
+    player_.mStyleLevel = 2;
+    player_.mAttackId = 0;
+    player_.SetAction(eActJumpRise);
+    player_.mStateFlags = PL_STATE_AIR;
+    SAttackData row = Row(ATTACK_KIND_STYLE, c.id, 1, ATTACK_FLAG_FREE);
+    row.style = 2;
+    player_.SetAirActionCount(0);
+    EXPECT_TRUE(player_.LaunchAttack(&row, false)) << c.name;
+    EXPECT_EQ(player_.mAction, c.action) << c.name;
+    player_.mAttackId = 0;
+    player_.SetAction(eActJumpRise);
+    player_.mStateFlags = PL_STATE_AIR;
+    EXPECT_FALSE(player_.LaunchAttack(&row, false)) << c.name << ": used up";
+    player_.SetAirActionCount(1);
+    EXPECT_TRUE(player_.LaunchAttack(&row, false)) << c.name << ": after the next refill";
+  }
+  player_.mId = 0;
 }
 
 TEST_F(CPlayerAttackTest, GunRowsOfCharacter3FireSwordsWithoutStartingAnAttack) {
