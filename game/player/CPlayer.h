@@ -754,7 +754,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mAirCount[3] = {};     // A, B, C
   uint8_t mAirFlag = 0;
   uint8_t mAirCount4 = 0;
-  uint8_t mAirOnce[3] = {};
   float mAirFloat = 0.0f;
   int32_t mAirGuardState = 0;
   int8_t mAttackId = 0;
