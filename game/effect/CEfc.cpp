@@ -255,7 +255,7 @@ void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute) {
   const bool split = player->IsSplitPlayer();
   const int splash = split ? 126 : 86;
   uint8_t& running = gEfcSplashRunning[split ? 1 : 0];
-  if (attribute == 11 && (player->GetStateFlags() & 0x4) == 0) {
+  if (attribute == 11 && (player->GetStateFlags() & PL_STATE_AIR) == 0) {
     if (running == 0 && EfcCreate(splash, player->GetBoneMatrix(0), player) != nullptr) running = 1;
   } else {
     gEfcPubStop.Raise(splash);

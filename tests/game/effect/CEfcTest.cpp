@@ -167,13 +167,17 @@ TEST_F(CEfcTest, TheSplashRunsWhileThePlayerWadesInTheFloodedRooms) {
   env->Frame();
   EXPECT_EQ(splash->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   env->Frames(2);
-  // Elsewhere, and while bit 2 of the state flags is set, no splash.
+  // Elsewhere, and while the player is in the air, no splash.
   SetRoom(1);
   EfcFootStep(Player(), nullptr, 11);
   SetRoom(444);
-  Player()->mStateFlags = 0x4;
+  Player()->SetAction(eActJumpRise);
   EfcFootStep(Player(), nullptr, 11);
   EXPECT_TRUE(Works<CEfcPub>().empty());
+  // Back on his feet in the water, it splashes again.
+  Player()->SetAction(eActNeutral);
+  EfcFootStep(Player(), nullptr, 11);
+  EXPECT_EQ(Works<CEfcPub>().size(), 1u);
 }
 
 class SplashingBoss : public rigs::TestActor, public IBossState {
