@@ -720,7 +720,8 @@ int CEventMission::EvalCondition(uint8_t* line) {
     case 38:
       return InRange(l.GetParam(0) - 1, SECRETMISSION_NUM) && GetSecretResult(l.GetParam(0)) != 0 ? 1 : 0;
     case 39:
-      return player != nullptr && (player->GetStateFlags() & 4u) == 0 ? 1 : 0;
+      // Not in the air: the player's state flag 2 is clear.
+      return player != nullptr && (player->GetStateFlags() & PL_STATE_AIR) == 0 ? 1 : 0;
     case 40: {
       float vitality = 0.0f;
       if (player != nullptr && player->GetActor() != nullptr) player->GetActor()->GetHp(&vitality);

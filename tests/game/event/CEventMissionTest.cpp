@@ -341,6 +341,25 @@ TEST_F(EventMissionTest, ConditionsReadAndConsumeState) {
   EXPECT_EQ(event().GetVar(6), 2);  // no set started: both 0
 }
 
+// Condition 39 holds while the player is not in the air: his actions on the ground raise state
+// flag 1, those in the air state flag 2.
+TEST_F(EventMissionTest, Condition39HoldsWhileThePlayerIsNotInTheAir) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
+      .Line(39).Line(44, {1}).Line(103, {5}).Line(49)
+      .Line(14).Line(8).Line(1);
+  const struct {
+    int action;
+    int32_t holds;
+  } cases[] = {{eActNeutral, 1}, {eActRun, 1}, {eActJumpRise, 0}, {eActAirborne, 0}, {eActHoverIdle, 0}, {eActLand, 1}};
+  for (const auto& c : cases) {
+    Attach(s);
+    room_.player->SetAction(c.action);
+    EnterRoom(100);
+    EXPECT_EQ(event().GetVar(5), c.holds) << c.action;
+  }
+}
+
 TEST_F(EventMissionTest, Condition43ClearsItsFlagsAfterSeventeen) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(43).Line(46, {0}).Line(102, {5, 0}).Line(49)
