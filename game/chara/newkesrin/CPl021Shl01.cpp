@@ -321,7 +321,7 @@ void CPl021Shl01::Move() {
     case PHASE_RELEASE_AIM: ReleaseAim(); break;
     default: KernelAssert(false, "false", kSource, __LINE__); break;
   }
-  if (mStep[0] != STEP_RUN) return;
+  // Also on the frame whose phase began the end: the sword is placed and drawn once more.
   mYaw = YawAngle(YawRadians(mDir));
   BuildDirectionMatrix(mDir);
   for (int row = 0; row < 3; ++row) {

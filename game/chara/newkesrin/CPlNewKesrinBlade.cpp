@@ -23,8 +23,8 @@ void CPlNewKesrin::BladeCombo4() {
   if (mActStep == 0) {
     SetActionAttr(1);
     Turn(0x0);
-    Poses(1, 1);
     Motion(5, 5, true);
+    Poses(1, 1);
     EffectOnBone(140, 0, false);
     mWorkFlag[0] = 0;
     mActStep = 1;

@@ -20,8 +20,9 @@ void CPlNewKesrin::ComboStep(int bank, int number, uint32_t turn, uint32_t stopN
   if (mActStep == 0) {
     SetActionAttr(1);
     Turn(turn);
-    if (poses) Poses(1, 1);
+    // The motion start clears the pose bytes: the poses follow it.
     Motion(bank, number, accessory);
+    if (poses) Poses(1, 1);
     mActStep = 1;
     return;
   }

@@ -330,6 +330,23 @@ TEST_F(SwordTest, ASingleSwordStartsAtItsLayoutPointAndKeepsItsAimOnceTheLockOnI
   EXPECT_EQ(sword->mAimPos.x, target.x + 500.0f) << "kept once lost";
 }
 
+// The frame on which a sword's end begins still draws it; the end phase takes over from the next
+// frame.
+TEST_F(SwordTest, ASwordIsStillDrawnOnTheFrameItsEndBegins) {
+  LoadShellModels();
+  CPl021Shl01* sword = Summon(CPl021Shl01::KIND_SINGLE, 0, '2');
+  for (int i = 0; i < 40 && sword->mStep[1] != 3; ++i) Frame();
+  ASSERT_EQ(sword->mStep[1], 3) << "in flight";
+  sword->Damage(&rows[0], nullptr, nullptr);  // an enemy's blow: it lingers, then ends
+  int frames = 0;
+  while (sword->mStep[0] == CPl021Shl01::STEP_RUN && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(sword->mStep[0], CPl021Shl01::STEP_END);
+  EXPECT_TRUE(sword->IsDrawRequested()) << "no one-frame gap before the end phase";
+}
+
 TEST_F(SwordTest, TheShellsOfAnOwnerThatIsGoneEndThemselves) {
   LoadShellModels();
   const FVECTOR at{kHere.x, kHere.y, kHere.z, 1.0f};

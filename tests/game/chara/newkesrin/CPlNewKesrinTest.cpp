@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
@@ -717,6 +718,28 @@ TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
   }
   EXPECT_EQ(shells_->cutIds.size(), 3u) << "the first cut and two repeats";
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
+}
+
+// ---- The weapon poses ----
+
+// Every thrown-blade move and the extra sword's aerial and rising moves hand the sword its poses as
+// they start: the pose bytes stand at the move's values once its first frame has run, whatever the
+// motion that started with it carries.
+TEST_F(NewKesrinTest, TheBladeAndExtraSwordMovesStartWithTheirPoses) {
+  BindTables();
+  Equip();
+  kesrin_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  const std::pair<int, uint8_t> cases[] = {{30, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1}, {36, 1},
+                                           {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1}, {73, 4}, {74, 4}, {75, 4}};
+  for (const auto& [id, pose] : cases) {
+    SCOPED_TRACE(id);
+    kesrin_->mTrigger0 = kesrin_->mTrigger1Value = 0;
+    Attack(id);
+    Frame();
+    ASSERT_EQ(kesrin_->mActStep, 1);
+    EXPECT_EQ(kesrin_->mTrigger1Value, pose) << "the blade's pose";
+    EXPECT_EQ(kesrin_->mTrigger0, pose) << "the sheath's pose";
+  }
 }
 
 // ---- The throw ----
