@@ -176,7 +176,9 @@ void CPlTavre::DualSwordUpperSlash() {
     DualSwordRisingSlash();
     return;
   }
-  const bool close = mLockFlag != 0 && TargetDistance() < Param(0x34c);
+  // A locked target near in the XZ plane stops the advance at whatever height it is.
+  const bool close =
+      mLockFlag != 0 && std::hypot(mLockOnPos.x - mPos.x, mLockOnPos.z - mPos.z) < Param(0x34c);
   if (!close) GroundMove();
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/chara/shell/CPl000Shl0c.h"
 #include "game/chara/tavre/CPlTavre.h"
+#include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
 #include "low/Vu0.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
@@ -384,6 +385,39 @@ TEST_F(TavreMeleeTest, TheUpperSlashBecomesSixtyThreeOnItsFirstEventOnlyWithTheB
   EXPECT_EQ(tavre_->mAction, eActNeutral);
   EXPECT_EQ(ids.count(63), 0u) << "it never became 63";
   EXPECT_NE(gEfcPubStop.mWords[2] & (1u << 9), 0u) << "the end trigger";
+}
+
+TEST_F(TavreMeleeTest, TheUpperSlashStandsWhileItsTargetIsNearInTheXZPlaneAtAnyHeight) {
+  BindTables();
+  SetF(0x34c, 100.0f);
+  CLockOnTarget record;
+  record.Init();
+  struct Case {
+    const char* name;
+    float along;  // the target's distance ahead in the XZ plane
+    float above;  // and its height over the player
+    bool moves;
+  };
+  const Case cases[] = {
+      {"near, level: stands", 60.0f, 0.0f, false},
+      {"near, far above: stands all the same", 60.0f, 400.0f, false},
+      {"near, far below: stands", 60.0f, -400.0f, false},
+      {"beyond the range: moves", 140.0f, 400.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
+    const FVECTOR target{c.along, kAir + c.above, 0.0f, 1.0f};
+    tavre_->TakeLockOnTarget(&record, &target);
+    Attack(62);
+    Frame();
+    // The root-motion move rewrites the ground speed (the fake's form model leaves it at 0).
+    tavre_->mGroundSpeed = 123.0f;
+    Frame();
+    ASSERT_EQ(tavre_->mAttackId, 62);
+    EXPECT_EQ(tavre_->mGroundSpeed != 123.0f, c.moves);
+  }
+  tavre_->TakeLockOnTarget(nullptr, nullptr);
 }
 
 using TavreMeleeOfEachPlayerTest = fake::OnEachPlayer<TavreMeleeTest>;
