@@ -174,12 +174,14 @@ class CEm010 : public CNonPlayerCom, public IComAction {
   void SetAction(int32_t request) override;
 
   // ---- IComAction ----
+  // The motion's properties as the hit handlers read them: p0 the air flag, p2 the posture, p1
+  // the hit class, p3 and p4 the damage modes against hit types 0 and 1.
   int32_t GetAction() override { return mAction; }
-  int32_t GetAirFlag() override { return 0; }
-  int32_t GetActionParam1() override { return mMotionProp[0]; }
-  int32_t GetActionParam2() override { return mMotionProp[2]; }
-  int32_t GetActionCount1() override { return mMotionProp[1]; }
-  int32_t GetActionCount2() override { return mMotionProp[3]; }
+  int32_t GetAirFlag() override { return mMotionProp[0]; }
+  int32_t GetActionParam1() override { return mMotionProp[2]; }
+  int32_t GetActionParam2() override { return mMotionProp[1]; }
+  int32_t GetActionCount1() override { return mMotionProp[3]; }
+  int32_t GetActionCount2() override { return mMotionProp[4]; }
   void UpdateAction() override;
   void ChangeAction(int32_t action) override;
 

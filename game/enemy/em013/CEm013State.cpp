@@ -169,8 +169,10 @@ void CEm013::StartState(int32_t state, int armFlag) {
   int group = start.group;
   int number = start.number;
   if (!mVisible && (state == EM013_AS_FALL || state == EM013_AS_LAND)) number += 6;  // (0, 19) and (0, 20)
+  // The fall's flag only stops its velocity: a shooting arm falls with the body.
+  const bool keepShooting = armFlag != 0 && state != EM013_AS_FALL;
   for (int layer = 0; layer < layers; ++layer) {
-    if (armFlag != 0 && IsArmLayer(layer) && IsShootingLayer(layer)) continue;
+    if (keepShooting && IsArmLayer(layer) && IsShootingLayer(layer)) continue;
     switch (state) {
       case EM013_AS_DMG_GETUP_A:
         if (previous == EM013_AS_DMG_SPIN_A || previous == EM013_AS_DMG_SPIN_B) {

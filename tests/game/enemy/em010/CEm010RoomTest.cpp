@@ -146,7 +146,9 @@ TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoos
   EXPECT_EQ(blocked, block) << "action " << target->mAction;
 
   // A kind-7 throw that kills: death 62, which lets one swarm loose and gives the reward.
-  for (int n = 0; n < 20; ++n) Frame();  // away from the last blow
+  // Away from the last blow, and out of a block, which would repel the next one.
+  for (int n = 0; n < 20 || (n < 600 && target->GetActionCount1() != 0); ++n) Frame();
+  ASSERT_EQ(target->GetActionCount1(), 0) << "action " << target->mAction;
   Hit(target, 7, 100000.0f);
   EXPECT_EQ(target->mDeathKind, 1);
   Frame();

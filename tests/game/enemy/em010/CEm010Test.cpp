@@ -677,6 +677,49 @@ TEST_F(Em010, AKindSevenDeathWithByteTwoZeroPlaysDeath62) {
   }
 }
 
+// The motion's properties answer the hit handlers: p0 is the air flag, p2 the posture, p1 the hit
+// class and p3, p4 how hits of type 0 and 1 are taken.
+TEST_F(Em010, HitsAreTakenAsTheRunningMotionsPropertiesSay) {
+  const FVECTOR at{0, 100, 0, 1};
+  PlacePlayer(0.0f, 0.0f, 300.0f);  // in front
+  {
+    CEm010* e = Spawn();
+    e->StartRequest(0);  // a flinch: p2 3, p1 2
+    ASSERT_EQ(e->mAction, 45);
+    EXPECT_EQ(e->GetAirFlag(), 0);
+    EXPECT_EQ(e->GetActionParam1(), 3);
+    EXPECT_EQ(e->GetActionParam2(), 2);
+    const SAttackStatus hit = Hit(1, 0);
+    e->Damage(&hit, room.player.get(), &at);
+    EXPECT_LT(e->mDamageResult.hp, 1400.0f) << "a flinching body takes the hit";
+  }
+  {
+    CEm010* e = Spawn();
+    e->mAction = 1;
+    e->mLastDamage = SAttackStatus{};
+    e->StartRequest(16);  // the block: p3 4, p4 2
+    ASSERT_EQ(e->mMotionNo, 6);
+    EXPECT_EQ(e->GetActionCount1(), 4);
+    EXPECT_EQ(e->GetActionCount2(), 2);
+    e->mRequest = 0;
+    const SAttackStatus blow = Hit(1, 0);
+    e->Damage(&blow, room.player.get(), &at);
+    EXPECT_EQ(e->mDamageResult.hp, 1400.0f);
+    EXPECT_EQ(e->mRequest, 126) << "a blocked blow is repelled and answered";
+    const SAttackStatus shot = Hit(1, 1);
+    e->Damage(&shot, room.player.get(), &at);
+    EXPECT_EQ(e->mDamageResult.hp, 1400.0f) << "a blocked shot does nothing";
+  }
+  {
+    CEm010* e = Spawn();
+    e->StartRequest(7);  // launched: p0 1
+    ASSERT_EQ(e->GetAirFlag(), 1);
+    const SAttackStatus hit = Hit(1, 0);
+    e->OnDeath(&hit, room.player.get());
+    EXPECT_EQ(e->mRequest, 21) << "a death in the air";
+  }
+}
+
 TEST_F(Em010, BlocksSlideByTheHitAndAWallBlockStaysOnTheWall) {
   CEm010* e = Spawn();
   const struct {

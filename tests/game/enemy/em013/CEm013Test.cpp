@@ -336,6 +336,12 @@ TEST_F(Archer, TheArmFlagDecidesWhetherAShootingArmKeepsShooting) {
     EXPECT_EQ(e->mLayerState[3] == EM013_AS_ARM_SHOOT, c.keeps) << c.name;
     EXPECT_EQ(e->mLayerState[2], e->mLayerState[0]) << c.name;  // a resting arm always follows
   }
+  // A fall's flag only stops its velocity: every arm falls with the body, a shooting one too.
+  CEm013* e = Make(Record());
+  e->StartArmState(3, EM013_AS_ARM_SHOOT);
+  e->mPos.y = 100.0f;  // walked off a ledge
+  ASSERT_TRUE(e->FollowGroundStep());
+  for (int layer = 0; layer < EM013_LAYERS; ++layer) EXPECT_EQ(e->mLayerState[layer], EM013_AS_FALL) << layer;
 }
 
 TEST_F(Archer, TheQueueKeepsTheLastRequestOfAFrame) {
