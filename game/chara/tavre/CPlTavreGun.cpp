@@ -394,6 +394,8 @@ void CPlTavre::GunAirShot() {
     UpdateSubMotion();
     AirMove(mWorkYaw[0]);
     if (mGroundSpeed < 0.0f) ClearSpeed();
+    // The pose keeps leaning toward the target while the player rises or falls.
+    CalcAimPitch();
     mRefireClock += rate;
     const float end = (mGunAttackCount % 2) != 0 ? 13.0f : 28.0f;
     if (GetMotionFrame(1) >= end - rate) {
