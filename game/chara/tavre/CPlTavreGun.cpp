@@ -384,6 +384,8 @@ void CPlTavre::GunAirShot() {
     return;
   }
   if (mActStep != 0 && PressedShot()) mShotRemembered = 1;
+  // As on the ground: with a target the lock-on hold never runs out during the shot.
+  if (mActStep == 1 && mLockFlag != 0 && mStanceHoldTimer <= rate) mStanceHoldTimer = rate * 2.0f;
   if (LandingCheck()) return;
   if (mActStep == 1) {
     if (mWorkFlag[1] != 0) {
