@@ -384,6 +384,8 @@ void CPlTavre::GunAirShot() {
     return;
   }
   if (mActStep != 0 && PressedShot()) mShotRemembered = 1;
+  // As on the ground: with a target the lock-on hold never runs out during the shot.
+  if (mActStep == 1 && mLockFlag != 0 && mStanceHoldTimer <= rate) mStanceHoldTimer = rate * 2.0f;
   if (LandingCheck()) return;
   if (mActStep == 1) {
     if (mWorkFlag[1] != 0) {
@@ -394,6 +396,8 @@ void CPlTavre::GunAirShot() {
     UpdateSubMotion();
     AirMove(mWorkYaw[0]);
     if (mGroundSpeed < 0.0f) ClearSpeed();
+    // The pose keeps leaning toward the target while the player rises or falls.
+    CalcAimPitch();
     mRefireClock += rate;
     const float end = (mGunAttackCount % 2) != 0 ? 13.0f : 28.0f;
     if (GetMotionFrame(1) >= end - rate) {

@@ -397,7 +397,7 @@ void CPlTavre::Taunt() {
       } else {
         const int variant = rank <= 2 ? 0 : rank <= 4 ? 1 : 2;
         mWorkCount[0] = static_cast<int16_t>(variant);
-        SetMotion(2, static_cast<uint8_t>(variant), -1.0f, 255, 255, 5);
+        SetMotion(2, static_cast<uint8_t>(variant), -1.0f, 1, 255, 5);
       }
       mTurnSpeed = 3641;
       mTurnTimer = 10.0f;

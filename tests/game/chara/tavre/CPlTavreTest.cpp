@@ -516,6 +516,41 @@ TEST_F(TavreTest, AGunChainsLastShotHoldsTheTargetForThirtyInTheAutomaticMode) {
   gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
 }
 
+TEST_F(TavreTest, TheAirShotFollowsTheTargetsPitchEveryFrame) {
+  BindTables();
+  Equip({0, 1, 5, 6, -1});
+  tavre_->mWeaponIdInHand = 5;
+  tavre_->mLockFlag = 1;
+  tavre_->mLockOnPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};  // level with the chest
+  Attack(132);
+  Frame();
+  ASSERT_EQ(tavre_->mActStep, 1);
+  EXPECT_FLOAT_EQ(tavre_->mAimBlend, 0.0f);
+  tavre_->mLockOnPos = FVECTOR{0.0f, -1000.0f, 1000.0f, 1.0f};  // now 45 degrees below
+  Frame();
+  ASSERT_EQ(tavre_->mActStep, 1);
+  EXPECT_FLOAT_EQ(tavre_->mAimBlend, 1.0f) << "the shot's pose leans all the way down";
+}
+
+TEST_F(TavreTest, TheAirShotKeepsTheTargetHeldWhileItsShotRuns) {
+  BindTables();
+  Equip({0, 1, 5, 6, -1});
+  WriteF32LE(&entries_[2][0x588], 0.5f);  // a stance time shorter than a frame
+  for (const uint8_t locked : {1, 0}) {
+    SCOPED_TRACE(static_cast<int>(locked));
+    tavre_->SetActionNeutral(10);
+    tavre_->mWeaponIdInHand = 5;
+    tavre_->mLockFlag = locked;
+    tavre_->mLockOnPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
+    Attack(132);
+    Frame();
+    EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, 0.5f);
+    Frame();
+    ASSERT_EQ(tavre_->mActStep, 1);
+    EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, locked != 0 ? 2.0f : 0.5f) << "twice the frame rate with a target";
+  }
+}
+
 TEST_F(TavreTest, TheSecondShotIdBurstsOnlyWhenNoBurstRuns) {
   BindTables();
   Equip({0, 1, 5, 6, -1});

@@ -378,6 +378,19 @@ TEST_F(TavreTauntTest, TheRankChoosesTheMotionAndAnUnknownRankIsReported) {
   }
 }
 
+TEST_F(TavreTauntTest, TheRankedTauntsBlendInOverFiveFramesWhateverTheTableSays) {
+  BindTables();  // the table's entries interpolate nothing of their own
+  const CMotion& motion = *tables_.rig.draw.GetMotionPlayer();
+  for (int rank : {0, 3, 5}) {
+    SCOPED_TRACE(rank);
+    Start(7);
+    EXPECT_EQ(motion.mBlendWeight[0], 1.0f) << "the rank-7 taunt cuts straight in";
+    Start(rank);
+    EXPECT_EQ(motion.mBlendWeight[0], 0.0f);
+    EXPECT_FLOAT_EQ(motion.mBlendRate[0], 1.0f / 6.0f) << "five blend frames";
+  }
+}
+
 TEST_F(TavreTauntTest, TheRankSevenTauntReplaysItsTailUntilAnotherActionTakesOver) {
   BindTables();
   Start(7);
