@@ -435,12 +435,18 @@ void CSceneResult::RunSubMode() {
           break;
         case 5: {
           const int32_t answer = mpSaveBg->GetResult();
+          if (answer != UID_SAVE_BG_NO && answer != UID_SAVE_BG_YES) {
+            KernelAssert(answer == UID_SAVE_BG_NONE, "false", kSource, 883);
+            break;
+          }
+          // Answered: the prompt goes, so that its picture stays off the card's pages; its file is
+          // released with the others.
+          mpSaveBg->RequestKill();
+          mpSaveBg = nullptr;
           if (answer == UID_SAVE_BG_NO) {
             mStep = STEP_REMOVE;
-          } else if (answer == UID_SAVE_BG_YES) {
-            mSubStep = 6;
           } else {
-            KernelAssert(answer == UID_SAVE_BG_NONE, "false", kSource, 883);
+            mSubStep = 6;
           }
           break;
         }

@@ -48,6 +48,11 @@ class SceneResultTest : public ::testing::Test {
       rig.PlayerInput(frame);
       rig.Frame([&] {
         result = scene_->Update();
+        if (gMcAppli.GetMessage() >= 0) {
+          for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+            if (dynamic_cast<CUIDSaveBg*>(work) != nullptr && test::ScreenEnv::Drawn(work)) ++promptUnderCard_;
+          }
+        }
         if (const CUIDResultScreen* screen = scene_->GetScreen()) {
           bonus_ = screen->mBonus;
           if (gMcAppli.GetMessage() >= 0) {
@@ -69,6 +74,7 @@ class SceneResultTest : public ::testing::Test {
   int cardFrames_ = 0;      // frames the memory card showed a message
   int shownUnderCard_ = 0;  // of which the result screen was still drawn
   uint8_t lastHidden_ = 0;  // its hidden byte when the scene last saw it
+  int promptUnderCard_ = 0;  // frames the memory card showed a message and the save prompt was drawn
   uint32_t clearest_ = 0xFF;  // the lowest alpha of the screen fade seen
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
@@ -163,6 +169,8 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     EXPECT_EQ(files[5].fileNo, 3822) << c.name;
     if (c.saveYes) {
       EXPECT_TRUE(rig_.Saved()) << c.name;
+      // The prompt's background is gone once answered: the card's pages are not drawn under it.
+      EXPECT_EQ(promptUnderCard_, 0) << c.name;
     }
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 20) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
