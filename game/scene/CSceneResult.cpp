@@ -413,6 +413,8 @@ void CSceneResult::RunSubMode() {
     case RESULT_SUB_FINAL:
       switch (mSubStep) {
         case 0:
+          // The result has ended: the ranking, the unlocks and the save take the screen from it.
+          if (mpScreen != nullptr) mpScreen->mExtra = 1;
           StartPrompt(kPageRanking);
           mSubStep = 1;
           break;
@@ -464,6 +466,7 @@ void CSceneResult::RunSubMode() {
       break;
     case RESULT_SUB_RANKING:
       if (mSubStep == 0) {
+        if (mpScreen != nullptr) mpScreen->mExtra = 1;
         StartPrompt(kPageRanking);
         mSubStep = 1;
       } else if (RunPrompt()) {
