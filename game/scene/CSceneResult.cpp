@@ -413,6 +413,8 @@ void CSceneResult::RunSubMode() {
     case RESULT_SUB_FINAL:
       switch (mSubStep) {
         case 0:
+          // The result has ended: the ranking, the unlocks and the save take the screen from it.
+          if (mpScreen != nullptr) mpScreen->mExtra = 1;
           StartPrompt(kPageRanking);
           mSubStep = 1;
           break;
@@ -435,12 +437,18 @@ void CSceneResult::RunSubMode() {
           break;
         case 5: {
           const int32_t answer = mpSaveBg->GetResult();
+          if (answer != UID_SAVE_BG_NO && answer != UID_SAVE_BG_YES) {
+            KernelAssert(answer == UID_SAVE_BG_NONE, "false", kSource, 883);
+            break;
+          }
+          // Answered: the prompt goes, so that its picture stays off the card's pages; its file is
+          // released with the others.
+          mpSaveBg->RequestKill();
+          mpSaveBg = nullptr;
           if (answer == UID_SAVE_BG_NO) {
             mStep = STEP_REMOVE;
-          } else if (answer == UID_SAVE_BG_YES) {
-            mSubStep = 6;
           } else {
-            KernelAssert(answer == UID_SAVE_BG_NONE, "false", kSource, 883);
+            mSubStep = 6;
           }
           break;
         }
@@ -458,6 +466,7 @@ void CSceneResult::RunSubMode() {
       break;
     case RESULT_SUB_RANKING:
       if (mSubStep == 0) {
+        if (mpScreen != nullptr) mpScreen->mExtra = 1;
         StartPrompt(kPageRanking);
         mSubStep = 1;
       } else if (RunPrompt()) {

@@ -128,7 +128,7 @@ void CUIDResultBP::State0() {
   mRecord[RECORD_FLOOR].Fill(std::clamp(floor, 0, kFloorShownMax), kDigits[RECORD_FLOOR]);
   mRecord[RECORD_TIME].Fill(MissionTimeCode(gameW != nullptr ? gameW->mPlayTime : 0, gSystemData.GetFrameRate()), 7);
   mRecord[RECORD_KILLS].Fill(gameW != nullptr ? gameW->mKillTotal : 0, 7);
-  mRecord[RECORD_ORBS].Fill(gameW != nullptr ? gameW->mOrbTotal : 0, 7);
+  mRecord[RECORD_ORBS].Fill(gameW != nullptr ? gameW->OrbsGainedInMission() : 0, 7);
   mRecord[RECORD_PAID].Fill(floor * kOrbsPerFloor, 7);
   if (gSystemData.GetI16(SYSTEM_DATA_PALACE_FLOOR) < floor) {
     gSystemData.SetI16(SYSTEM_DATA_PALACE_FLOOR, static_cast<int16_t>(floor));

@@ -41,6 +41,8 @@ class SceneResultTest : public ::testing::Test {
   int Run(std::vector<int> items) { return RunScene(rig_, std::move(items)); }
   int RunScene(test::ResultRig& rig, std::vector<int> items) {
     rig.items = std::move(items);
+    shownUnderRanking_ = 0;
+    promptUnderCard_ = 0;
     scene_ = std::make_unique<CSceneResult>();
     scene_->Init();
     int result = 0;
@@ -48,7 +50,15 @@ class SceneResultTest : public ::testing::Test {
       rig.PlayerInput(frame);
       rig.Frame([&] {
         result = scene_->Update();
+        if (gMcAppli.GetMessage() >= 0) {
+          for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+            if (dynamic_cast<CUIDSaveBg*>(work) != nullptr && test::ScreenEnv::Drawn(work)) ++promptUnderCard_;
+          }
+        }
         if (const CUIDResultScreen* screen = scene_->GetScreen()) {
+          for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+            if (dynamic_cast<CUIDTotalRanking*>(work) != nullptr && test::ScreenEnv::Drawn(screen)) ++shownUnderRanking_;
+          }
           bonus_ = screen->mBonus;
           if (gMcAppli.GetMessage() >= 0) {
             ++cardFrames_;
@@ -69,6 +79,8 @@ class SceneResultTest : public ::testing::Test {
   int cardFrames_ = 0;      // frames the memory card showed a message
   int shownUnderCard_ = 0;  // of which the result screen was still drawn
   uint8_t lastHidden_ = 0;  // its hidden byte when the scene last saw it
+  int shownUnderRanking_ = 0;  // frames the ranking was up and the result screen still drawn
+  int promptUnderCard_ = 0;  // frames the memory card showed a message and the save prompt was drawn
   uint32_t clearest_ = 0xFF;  // the lowest alpha of the screen fade seen
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
@@ -99,6 +111,7 @@ TEST_F(SceneResultTest, TheChoiceLeadsOnAndTheMissionCountStopsAtTwenty) {
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SECOND_MISSION_NO), c.secondAfter) << c.name;
     EXPECT_EQ(rig_.log, c.log) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
+    EXPECT_EQ(shownUnderRanking_, 0) << c.name << ": the ranking's page is not drawn over the result";
   }
 }
 
@@ -163,7 +176,10 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     EXPECT_EQ(files[5].fileNo, 3822) << c.name;
     if (c.saveYes) {
       EXPECT_TRUE(rig_.Saved()) << c.name;
+      // The prompt's background is gone once answered: the card's pages are not drawn under it.
+      EXPECT_EQ(promptUnderCard_, 0) << c.name;
     }
+    EXPECT_EQ(shownUnderRanking_, 0) << c.name << ": the ranking's page is not drawn over the result";
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 20) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }

@@ -15,6 +15,7 @@
 #include "rigs/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/SystemDataGuard.h"
 
 namespace {
 
@@ -82,6 +83,27 @@ TEST_F(CUIDResultBPTest, TheFloorChoosesItsBandPaysTenOrbsAFloorAndRaisesTheBest
     EXPECT_EQ(gSystemData.GetI16(SYSTEM_DATA_PALACE_FLOOR), c.bestAfter) << c.floor;
     test::ScreenEnv::EndAllWorks();
   }
+}
+
+// The orbs-gained total the game keeps runs over every mission played: the survival result counts
+// what this run added, as the mission result does.
+TEST_F(CUIDResultBPTest, TheOrbsGainedAreThoseOfThisRunNotTheLifetimeTotal) {
+  test::SystemDataGuard guard;
+  gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 21);
+  gSystemData.SetI32(160, 5000);  // the orbs gained in the missions before, as the last save left them
+  gameW_.LoadRecord(gSystemData);
+  gameW_.InitMission();
+  gameW_.mOrbTotal += 321;  // the run's pickups
+  Floor(12);
+  test::LayoutRecord file(formats::SurvivalResultChunks());
+  CUIDResultBP* screen = CUIDResultBP::Create(file.get());
+  Frame();
+  Frame();
+  ASSERT_EQ(screen->mPhase, 1);
+  EXPECT_EQ(screen->GetRecord(CUIDResultBP::RECORD_ORBS).value, 321);
+  EXPECT_EQ(screen->GetRecord(CUIDResultBP::RECORD_PAID).value, 120);
+  test::ScreenEnv::EndAllWorks();
 }
 
 TEST_F(CUIDResultBPTest, TheMenuOpensDimThenPulsesItemOneAndTheSaveComesBack) {
