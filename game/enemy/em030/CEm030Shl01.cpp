@@ -521,9 +521,10 @@ void CEm030Shl01::Damage(const SAttackStatus* status, IActor* attacker, const FV
     d.y = 0.0f;
     d.x += v.x;
     d.z += v.z;
-    const float length = std::sqrt(d.x * d.x + d.z * d.z);
-    if (length > 0.0f) d = FVECTOR{d.x / length, 0.0f, d.z / length, 0.0f};
-    if (length > 0.5f) {
+    // The turned course is the sum made a unit; only a sum that vanished (the push straight
+    // against the course) has none, and sends the weight back.
+    Vu0Normalize(&d, &d);
+    if (Vu0Length(&d) > 0.5f) {
       mVelocity = FVECTOR{d.x * s, 0.0f, d.z * s, 1.0f};
     } else {
       mVelocity = FVECTOR{-v.x * s, 0.0f, -v.z * s, 1.0f};

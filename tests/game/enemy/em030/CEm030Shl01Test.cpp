@@ -8,6 +8,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/em030/CEm030.h"
+#include "game/enemy/em030/CEm030Shl00.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
@@ -219,6 +220,55 @@ TEST_F(Em030Weights, AStrongBlowLaunchesItAtTheBossBeyondElseAwayFromThePlayer) 
     weight->RequestKill();
     world.Frames(1);
   }
+}
+
+// A shell that meets a flying weight turns it between the weight's own course and the push away
+// from the shell, keeping its speed and flying level; only a shell squarely ahead of it, whose push
+// cancels its course, sends it straight back.
+TEST_F(Em030Weights, AShellDeflectsAFlyingWeightBetweenItsCourseAndThePush) {
+  struct Case {
+    const char* name;
+    float degrees;  // the push's angle from straight back against the course
+    bool back;
+  } cases[] = {{"glancing", 50.0f, false}, {"nearly head-on", 25.0f, false}, {"head-on", 0.0f, true}};
+  CEm030Shl00* shell = CEm030Shl00::Create(nullptr, 0, boss);
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(shell->mKind, ACTOR_KIND_ENEMY_SHELL);
+  for (const Case& c : cases) {
+    room.player->mPos = FVECTOR{0, 0, 1000, 1};
+    CEm030Shl01* weight = Standing();
+    ASSERT_NE(weight, nullptr) << c.name;
+    room.player->mPos = FVECTOR{0, 0, 3000, 1};
+    const SAttackStatus bossBlow = Em030Blow(0, 10.0f, 0.0f);
+    weight->Damage(&bossBlow, boss, nullptr);
+    ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY) << c.name;
+    const FVECTOR v = weight->mVelocity;
+    const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    ASSERT_GT(s, 0.0f) << c.name;
+    // The shell stands ahead of the weight, its push turned by the case's angle off the course.
+    const float vx = v.x / s;
+    const float vz = v.z / s;
+    const float a = c.degrees * 0.017453292f;
+    const float px = -(vx * std::cos(a) - vz * std::sin(a));
+    const float pz = -(vx * std::sin(a) + vz * std::cos(a));
+    shell->mPos = FVECTOR{weight->mPos.x - px * 100.0f, weight->mPos.y, weight->mPos.z - pz * 100.0f, 1.0f};
+    const SAttackStatus hit = Em030Blow(1, 10.0f, 0.0f);
+    weight->Damage(&hit, shell, nullptr);
+    ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY) << c.name;
+    float ex = -vx;
+    float ez = -vz;
+    if (!c.back) {
+      const float l = std::sqrt((px + vx) * (px + vx) + (pz + vz) * (pz + vz));
+      ex = (px + vx) / l;
+      ez = (pz + vz) / l;
+    }
+    EXPECT_NEAR(weight->mVelocity.x, ex * s, 1e-2f) << c.name;
+    EXPECT_NEAR(weight->mVelocity.y, 0.0f, 1e-4f) << c.name;
+    EXPECT_NEAR(weight->mVelocity.z, ez * s, 1e-2f) << c.name;
+    weight->RequestKill();
+    world.Frames(1);
+  }
+  shell->RequestKill();
 }
 
 TEST_F(Em030Weights, AWeightThatMeetsNoGroundBreaksAndFreesItsSlot) {
