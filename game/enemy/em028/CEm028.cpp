@@ -383,7 +383,7 @@ void CEm028::RunFrame() {
   UpdatePhase();
   mHitMemory = std::max(mHitMemory - speed, 0.0f);
   mFlashMemory = std::max(mFlashMemory - speed, 0.0f);
-  mFreeze -= 1.0f;
+  mFreeze -= EmSubGlobalStep();
   const bool frozen = !(mFreeze < 0.0f);
   if (!frozen) {
     if (mActionStatus != 21) {

@@ -10,6 +10,7 @@
 
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
+#include "high/work/CWorkRate.h"
 #include "game/stage/CStageSet.h"
 #include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
@@ -118,18 +119,34 @@ TEST_F(Boss, SetUpSwitchesStageSet150OffAndABrokenModelRemovesTheBoss) {
   EXPECT_TRUE(refused->IsGone());
 }
 
-TEST_F(Boss, FreezeSkipsThinkActionsAndTables) {
-  CEm028* boss = Make();
-  boss->StartAction(1);
-  Frame(boss);
-  const float time = boss->mActionTime;
-  const float frame = boss->mTable[0].GetFrame();
-  boss->mFreeze = 3.0f;
-  Frame(boss, 3);
-  EXPECT_FLOAT_EQ(boss->mActionTime, time);
-  EXPECT_FLOAT_EQ(boss->mTable[0].GetFrame(), frame);
-  Frame(boss);
-  EXPECT_GT(boss->mActionTime, time) << "the fourth frame runs";
+// A hit's stop freezes the think, the actions and the tables for its frames of the global frame
+// step: a stop of 3 holds three frames at the normal step, two at the fast game's 1.2.
+TEST_F(Boss, AHitsStopFreezesThinkActionsAndTablesForItsFramesOfTheGlobalStep) {
+  struct StepGuard {
+    ~StepGuard() { gWorkRate.mRate[0] = 1.0f; }
+  } guard;
+  const struct {
+    float step;
+    int frozen;
+  } cases[] = {{1.0f, 3}, {1.2f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    gWorkRate.mRate[0] = c.step;
+    CEm028* boss = Make();
+    boss->StartAction(1);
+    Frame(boss);
+    const float time = boss->mActionTime;
+    const float frame = boss->mTable[0].GetFrame();
+    SAttackStatus hit{};
+    hit.hitStop = 3.0f;
+    boss->OnReaction(&hit, nullptr);
+    Frame(boss, c.frozen);
+    EXPECT_FLOAT_EQ(boss->mActionTime, time);
+    EXPECT_FLOAT_EQ(boss->mTable[0].GetFrame(), frame);
+    Frame(boss);
+    EXPECT_GT(boss->mActionTime, time) << "the next frame runs";
+    boss->Kill();
+  }
 }
 
 // ---- Think ----
