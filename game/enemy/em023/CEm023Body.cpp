@@ -284,6 +284,7 @@ void CEm023Body::Frame() {
   }
   mCollision.Update(0, 1.0f);
   mHitMark.Update();
+  mDamageCalc.Update();
   UpdateGlow();
   CWorkTrans::RequestDraw(this);
 }

@@ -565,6 +565,28 @@ TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {
   EXPECT_NEAR(again - e->mDamageResult.hp, 100.0f, 0.01f);
 }
 
+TEST_F(Em023, GaugesOfTheHeadAndOfASegmentAreFullAgain180FramesAfterTheLastHit) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  CEm023Body* body = e->Segment(1);
+  ASSERT_NE(body, nullptr);
+  SAttackStatus hit{};
+  hit.gauge1Damage = 100.0f;
+  const FVECTOR at = body->mPos;
+  e->Damage(&hit, nullptr, &at);
+  body->Damage(&hit, nullptr, &at);
+  // Class rate 100 % with the close-hit rates: 75 % on the head, 20 % on a segment.
+  ASSERT_FLOAT_EQ(e->mDamageResult.gauge1, 125.0f);
+  ASSERT_FLOAT_EQ(body->mDamageResult.gauge1, 40.0f);
+  Step(e, 170);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge1, 125.0f);
+  EXPECT_FLOAT_EQ(body->mDamageResult.gauge1, 40.0f);
+  Step(e, 11);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge1, 200.0f);
+  EXPECT_FLOAT_EQ(body->mDamageResult.gauge1, 60.0f);
+}
+
 TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
   CEm023* e = Make(Record(0, 2));
   ASSERT_NE(e, nullptr);
