@@ -145,6 +145,8 @@ bool CEm023Body::SetupParts() {
   mKind = ACTOR_KIND_ENEMY;
   mId = static_cast<uint8_t>(mEnemyCreateData.EnemyID);
   mClass = EM023_CLASS_CODE;
+  // Palettes of its own: the armour's glow tints them.
+  mDraw.SetTexFlag(1);
   if (!mDraw.SetModel(mpModel, mpTexture, mTextureSize)) return false;
   mMotion = SMotionBank{motion, motionSize};
   mDraw.AttachMotion(&mMotion, mpBones);
