@@ -532,6 +532,8 @@ void CEm023Body::Draw() {
   const CEm023* head = mHead.GetLinked();
   if (head == nullptr || mDraw.IsModelSet() == 0) return;
   if (SubStep() >= 3 && head->CWork::mStep[0] == 2 && head->CWork::mStep[1] == 2) return;
+  // Off the visible part of its path the segment is hidden whole: its armour stays hidden too.
+  if (SubStep() == 0 && mOnPath == 0) return;
   SetCameraFade(400.0f, 300.0f, 127, 16);
   CModel* model = mDraw.GetModel();
   uint8_t value = 0;

@@ -618,6 +618,30 @@ TEST_F(Em023, ASegmentGlowsThroughItsPalettesAsItsArmourBreaks) {
   EXPECT_EQ(model->mpCluts[2].to, 0x15000047u);    // (71, 0, 0), alpha 42 / 2
 }
 
+// A segment whose node is outside the visible part of its path is not drawn at all, armour included;
+// on its path it shows its armour.
+TEST_F(Em023, ASegmentOffItsPathShowsNoArmour) {
+  struct Case {
+    uint16_t appear;
+    bool onPath;
+  };
+  // The opening on path 14 starts the body behind the path's start; the body laid on path 0 runs
+  // ahead onto it.
+  for (const Case c : {Case{0, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.appear);
+    CEm023* e = Make(Record(0, c.appear));
+    ASSERT_NE(e, nullptr);
+    Step(e, 2);
+    CEm023Body* body = e->Segment(3);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->mOnPath, c.onPath ? 1 : 0);
+    body->Draw();
+    CModel* model = body->mDraw.GetModel();
+    for (int part : {1, 2, 4, 5}) EXPECT_EQ(model->IsPartVisible(part), c.onPath) << part;
+    Drop(e);
+  }
+}
+
 TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
   CEm023* e = Make(Record(0, 2));
   ASSERT_NE(e, nullptr);
