@@ -1,5 +1,5 @@
 #pragma once
-// The resource package of the segmented boss: item 0 textures (none), 1 the segment's chain text
+// The resource package of the segmented boss: item 0 textures (none, or `pictures` grey ones), 1 the segment's chain text
 // (empty), 2 the head (a chain of `headJoints` joints), 3 the segment (a chain of `bodyJoints`
 // joints, six parts), 6 the path model (a scene chain of `pathJoints` joints), 7 the light text,
 // 8 twenty path motions (path k moves bone 1 along x by `pathLength` over frames 0..`pathEnd`,
@@ -41,6 +41,7 @@ struct Em023PackageSpec {
   std::string text = "Force 100 Range 200 Rgb 10 20 30";
   bool textNul = true;
   int missing = -1;
+  int pictures = 0;  // with pictures, a texture package of that many plain grey pictures
   bool bind = true;  // false: as its file holds it, for the game loader to bind
   ItemOverrides overrides;
 };
@@ -84,7 +85,8 @@ struct Em023Package {
     if (spec.textNul) text.push_back(0);
 
     std::vector<std::optional<formats::PackageBytes>> list(EM023_ITEMS, formats::PackageBytes{0, 0, 0, 0});
-    list[EM023_ITEM_TEXTURES] = formats::PackageBytes(16, 0);
+    list[EM023_ITEM_TEXTURES] = spec.pictures > 0 ? formats::SolidTexturePackage(spec.pictures, 0x80808080)
+                                                  : formats::PackageBytes(16, 0);
     list[EM023_ITEM_CLOTH] = formats::PackageBytes{0};
     list[EM023_ITEM_MODEL] = formats::WriteModel(formats::ChainSpec(spec.headJoints)).bytes;
     list[EM023_ITEM_BODY_MODEL] = formats::WriteModel(body).bytes;

@@ -606,6 +606,7 @@ void CEm023::LiveFrame() {
   mCollision.Update(0, 1.0f);
   mCollision2.Update(0, 1.0f);
   mHitMark.Update();
+  mDamageCalc.Update();
   if (const CView* view = CView::GetCurrent()) {
     const FMATRIX& node = mNodeMatrix[1];
     ShowAllParts(view->IsVisibleSphere(node.m[3][0], node.m[3][1], node.m[3][2], 300.0f) != 0);

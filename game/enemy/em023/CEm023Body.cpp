@@ -145,6 +145,8 @@ bool CEm023Body::SetupParts() {
   mKind = ACTOR_KIND_ENEMY;
   mId = static_cast<uint8_t>(mEnemyCreateData.EnemyID);
   mClass = EM023_CLASS_CODE;
+  // Palettes of its own: the armour's glow tints them.
+  mDraw.SetTexFlag(1);
   if (!mDraw.SetModel(mpModel, mpTexture, mTextureSize)) return false;
   mMotion = SMotionBank{motion, motionSize};
   mDraw.AttachMotion(&mMotion, mpBones);
@@ -284,6 +286,7 @@ void CEm023Body::Frame() {
   }
   mCollision.Update(0, 1.0f);
   mHitMark.Update();
+  mDamageCalc.Update();
   UpdateGlow();
   CWorkTrans::RequestDraw(this);
 }
@@ -529,6 +532,8 @@ void CEm023Body::Draw() {
   const CEm023* head = mHead.GetLinked();
   if (head == nullptr || mDraw.IsModelSet() == 0) return;
   if (SubStep() >= 3 && head->CWork::mStep[0] == 2 && head->CWork::mStep[1] == 2) return;
+  // Off the visible part of its path the segment is hidden whole: its armour stays hidden too.
+  if (SubStep() == 0 && mOnPath == 0) return;
   SetCameraFade(400.0f, 300.0f, 127, 16);
   CModel* model = mDraw.GetModel();
   uint8_t value = 0;

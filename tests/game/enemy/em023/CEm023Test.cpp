@@ -12,6 +12,7 @@
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
+#include "high/model/CModel.h"
 #include "high/work/CWork.h"
 #include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
@@ -563,6 +564,82 @@ TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {
   const float again = e->mDamageResult.hp;
   body->Damage(&hit, nullptr, &at);
   EXPECT_NEAR(again - e->mDamageResult.hp, 100.0f, 0.01f);
+}
+
+TEST_F(Em023, GaugesOfTheHeadAndOfASegmentAreFullAgain180FramesAfterTheLastHit) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  CEm023Body* body = e->Segment(1);
+  ASSERT_NE(body, nullptr);
+  SAttackStatus hit{};
+  hit.gauge1Damage = 100.0f;
+  const FVECTOR at = body->mPos;
+  e->Damage(&hit, nullptr, &at);
+  body->Damage(&hit, nullptr, &at);
+  // Class rate 100 % with the close-hit rates: 75 % on the head, 20 % on a segment.
+  ASSERT_FLOAT_EQ(e->mDamageResult.gauge1, 125.0f);
+  ASSERT_FLOAT_EQ(body->mDamageResult.gauge1, 40.0f);
+  Step(e, 170);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge1, 125.0f);
+  EXPECT_FLOAT_EQ(body->mDamageResult.gauge1, 40.0f);
+  Step(e, 11);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge1, 200.0f);
+  EXPECT_FLOAT_EQ(body->mDamageResult.gauge1, 60.0f);
+}
+
+// A segment glows through its first three palettes (words 0xAABBGGRR) as its armour breaks: at half
+// its hit points the alphas are half their full values.
+TEST_F(Em023, ASegmentGlowsThroughItsPalettesAsItsArmourBreaks) {
+  Em023PackageSpec spec;
+  spec.pictures = 3;
+  Em023Package textured(spec);
+  // The works bound to it end before it goes, however the test ends.
+  struct EndWorksFirst {
+    ~EndWorksFirst() { EffectEnv::EndAllWorks(); }
+  } endWorksFirst;
+  CEm023* e = Make(Record(0, 2), textured);
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  CEm023Body* body = e->Segment(1);
+  ASSERT_NE(body, nullptr);
+  const CModel* model = body->mDraw.GetModel();
+  ASSERT_NE(model->mpCluts, nullptr) << "the segment's model has palettes of its own";
+  ASSERT_EQ(model->mTextureNum, 3);
+  SAttackStatus hit{};
+  const FVECTOR at = body->mPos;
+  for (int n = body->MaxHitPoint() / 2; n > 0; --n) body->Damage(&hit, nullptr, &at);
+  Step(e, 1);
+  EXPECT_EQ(model->mpCluts[0].from, 0x3F020008u);  // (8, 0, 2), alpha 126 / 2
+  EXPECT_EQ(model->mpCluts[0].to, 0x30000059u);    // (89, 0, 0), alpha 96 / 2
+  EXPECT_EQ(model->mpCluts[1].from, 0x55030009u);  // (9, 0, 3), alpha 170 / 2
+  EXPECT_EQ(model->mpCluts[1].to, 0x10000039u);    // (57, 0, 0), alpha 33 / 2 truncated
+  EXPECT_EQ(model->mpCluts[2].from, 0x4804080Cu);  // (12, 8, 4), alpha 144 / 2
+  EXPECT_EQ(model->mpCluts[2].to, 0x15000047u);    // (71, 0, 0), alpha 42 / 2
+}
+
+// A segment whose node is outside the visible part of its path is not drawn at all, armour included;
+// on its path it shows its armour.
+TEST_F(Em023, ASegmentOffItsPathShowsNoArmour) {
+  struct Case {
+    uint16_t appear;
+    bool onPath;
+  };
+  // The opening on path 14 starts the body behind the path's start; the body laid on path 0 runs
+  // ahead onto it.
+  for (const Case c : {Case{0, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.appear);
+    CEm023* e = Make(Record(0, c.appear));
+    ASSERT_NE(e, nullptr);
+    Step(e, 2);
+    CEm023Body* body = e->Segment(3);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->mOnPath, c.onPath ? 1 : 0);
+    body->Draw();
+    CModel* model = body->mDraw.GetModel();
+    for (int part : {1, 2, 4, 5}) EXPECT_EQ(model->IsPartVisible(part), c.onPath) << part;
+    Drop(e);
+  }
 }
 
 TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
