@@ -34,6 +34,15 @@ inline uint32_t PartColour(IDraw& draw, int part = 0) {
   return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
 }
 
+// The two words of custom palette `n` of the drawing object's model: colour A under alpha A and
+// colour B under alpha B (0xAABBGGRR). Both ~0 when the model keeps no such palette: it was bound
+// without the texture flag, or it has fewer textures.
+inline std::pair<uint32_t, uint32_t> PaletteWords(IDraw& draw, int n) {
+  const CModel* model = draw.GetModel();
+  if (model == nullptr || model->mpCluts == nullptr || n < 0 || n >= model->mTextureNum) return {~0u, ~0u};
+  return {model->mpCluts[n].from, model->mpCluts[n].to};
+}
+
 class DrawRig {
  public:
   explicit DrawRig(std::vector<std::vector<uint8_t>> motions = {})

@@ -197,6 +197,9 @@ bool CEm000::SetUpCommon() {
   mDeathTexturesSize = texSize;
   mDeathParam[1] = &mMotion;
   void* body = mItems.Get(row.bodyModel);
+  // Bound with the texture flag: the model keeps a palette per texture, which the colour records
+  // of the set-up, the blink and the deaths tint.
+  mDrawBody.SetTexFlag(1);
   if (body == nullptr || !mDrawBody.SetModel(body, textures, texSize)) {
     FailSetup();
     return false;
@@ -213,6 +216,7 @@ bool CEm000::SetUpCommon() {
     mSubPresent[i] = 1;
     mSubJoint[i] = row.attachment[i].bone;
     void* model = mItems.Get(row.attachment[i].model);
+    mDrawSub[i].SetTexFlag(1);
     if (model == nullptr || !mDrawSub[i].SetModel(model, textures, texSize)) {
       FailSetup();
       return false;

@@ -61,6 +61,8 @@ void CEm004::Setup() {
   mDeathTexturesSize = texSize;
   mDeathParam[1] = &mMotion;
   void* body = mItems.Get(kItemBody);
+  // Body and charge are bound with the texture flag: their colour records tint their palettes.
+  mDrawBody.SetTexFlag(1);
   if (body == nullptr || !mDrawBody.SetModel(body, textures, texSize)) {
     FailSetup();
     return;
@@ -78,6 +80,7 @@ void CEm004::Setup() {
   uint32_t chargeTexSize = 0;
   const void* chargeTextures = mItems.Get(kItemChargeTextures, &chargeTexSize);
   void* charge = mItems.Get(kItemChargeModel);
+  mDrawExtra.SetTexFlag(1);
   if (charge == nullptr || !mDrawExtra.SetModel(charge, chargeTextures, chargeTexSize)) {
     FailSetup();
     return;

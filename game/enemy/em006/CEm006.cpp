@@ -62,6 +62,9 @@ bool CEm006Body::SetUpBody(int modelItem, int textureItem, const int* bankItems,
   mDeathTexturesSize = texSize;
   mDeathParam[1] = &mBanks[0];
   void* body = mItems.Get(modelItem);
+  // Bound with the texture flag: the model keeps a palette per texture, which the colour records
+  // of the set-up and of the deaths tint.
+  mDrawBody.SetTexFlag(1);
   if (body == nullptr || !mDrawBody.SetModel(body, textures, texSize)) {
     RequestKill();
     return false;
@@ -79,6 +82,7 @@ bool CEm006Body::SetUpSecond(int modelItem, int textureItem, int chainItem) {
   uint32_t texSize = 0;
   const void* textures = mItems.Get(textureItem, &texSize);
   void* model = mItems.Get(modelItem);
+  mDrawSub[0].SetTexFlag(1);
   if (model == nullptr || !mDrawSub[0].SetModel(model, textures, texSize)) {
     RequestKill();
     return false;

@@ -112,6 +112,8 @@ bool CEm008::SetUpModels() {
   };
 
   void* body = mItems.Get(kItemBody);
+  // Bound with the texture flag: the model keeps a palette per texture for the death colours.
+  mDrawBody.SetTexFlag(1);
   if (body == nullptr || !mDrawBody.SetModel(body, textures, texSize)) return false;
   if (!AttachToBones(mDrawBody, &mBanks[0], mpBones, EM008_BODY_BONES, kSource, __LINE__)) return false;
   bindScroll(0, mDrawBody);

@@ -29,6 +29,7 @@
 #include "tests/support/RecordingEnemy.h"
 #include "rigs/SimpleEnemyPackage.h"
 #include "rigs/TempInstall.h"
+#include "formats/TexturePackageWriter.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -154,6 +155,61 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
       enemy->Kill();
     }
   }
+}
+
+// The package of class `kind` with its textures: three body textures (item 0) and the charge's
+// (item 32), so that a draw bound with the texture flag keeps a palette per texture for the colour
+// records to tint.
+std::vector<formats::ItemBytes> TexturedItems(int kind) {
+  std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(kind);
+  items[0] = formats::SolidTexturePackage(3, 0x80808080);
+  items[32] = formats::SolidTexturePackage(1, 0x80808080);
+  return items;
+}
+
+TEST_F(SimpleEnemyTest, TheColourRecordsTintTheBodyClothAndChargePalettes) {
+  using Words = std::pair<uint32_t, uint32_t>;
+  struct Case {
+    int kind, id;
+    int second;          // the second colour record
+    Words first, other;  // set-up colours of record 0 and of the second record
+  };
+  const Case cases[] = {
+      {0, 0, 1, {0, 0}, {0x5A000000u, 0}},
+      {3, 12, 2, {0x7B230014u, 0x5000000Au}, {0x3C312A32u, 0xA0B4C396u}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.kind);
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(TexturedItems(c.kind)), 0);
+    CEm000* enemy = MakeQuiet(c.kind, c.id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_FALSE(enemy->IsGone());
+    EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 0), c.first);
+    EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, c.second), c.other);
+    for (int i = 0; i < 2; ++i) {
+      if (enemy->HasAttachment(i)) {
+        EXPECT_EQ(rigs::PaletteWords(enemy->mDrawSub[i], c.second), c.other) << i;
+      }
+    }
+    if (c.kind == 0) {
+      // The head-off death puts on the dead colours at once.
+      enemy->SetReaction(1003, &enemy->mPos);
+      world.Frames(1);
+      EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 0), Words(0x8022242Bu, 0x6E546777u));
+      EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 1), Words(0x6E637B8Bu, 0x77294051u));
+      EXPECT_EQ(rigs::PaletteWords(enemy->mDrawSub[0], 1), Words(0x6E637B8Bu, 0x77294051u));
+    }
+    enemy->Kill();
+  }
+  // The charged class: its body's record 0, and the charge heating up as the vitality goes.
+  rigs::LoadedEnemyFile package(formats::PackageOfItems(TexturedItems(4)), 0);
+  auto* charged = static_cast<CEm004*>(MakeQuiet(4, 16, package.get()));
+  ASSERT_NE(charged, nullptr);
+  EXPECT_EQ(rigs::PaletteWords(charged->mDrawBody, 0), Words(0x3C000000u, 0x008C0000u));
+  charged->mDamageResult.hp = 300.0f;  // 60 % left
+  charged->FollowGround();
+  EXPECT_EQ(rigs::PaletteWords(charged->mDrawExtra, 0), Words(0x200051FFu, 0x40000064u));
+  charged->Kill();
 }
 
 TEST_F(SimpleEnemyTest, TheBodyVolumesGrowWithTheBodysHeight) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/enemy/CNonPlayerDeathEffect.h"
@@ -15,6 +16,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "rigs/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
 
@@ -103,6 +105,57 @@ TEST_F(Em006BodyTest, SetUpHangsTheSecondModelOnBone14AndCarriesTheThirdOnBone9)
   EXPECT_FALSE(enemy->IsGone());
   enemy->RequestKill();
   world.Frames(1);
+}
+
+// The spawner's and enemies 24 and 25 bind their body (and enemy 24 its second model) with the
+// texture flag: the colour records of the set-up and of the deaths tint the model's palettes.
+TEST_F(Em006BodyTest, TheColourRecordsTintTheBodyAndSecondModelPalettes) {
+  using Words = std::pair<uint32_t, uint32_t>;
+  auto textured = [](int kind) {
+    std::vector<formats::ItemBytes> items = rigs::BodyEnemyItems(kind);
+    items[0] = formats::SolidTexturePackage(4, 0x80808080);
+    return items;
+  };
+  {
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(textured(5)), 0);
+    SEnemyCreateData r = Record(20);
+    CNonPlayer* made = CEm005::CreateFrom(&r, package.get());
+    ASSERT_NE(made, nullptr);
+    auto* spawner = static_cast<CEm005*>(made);
+    spawner->Setup();
+    ASSERT_FALSE(spawner->IsGone());
+    EXPECT_EQ(rigs::PaletteWords(spawner->mDrawBody, 0), Words(0x3C000000u, 0x00002800u));
+    EXPECT_EQ(rigs::PaletteWords(spawner->mDrawBody, 3), Words(0, 0));
+    spawner->RequestKill();
+    world.Frames(2);
+  }
+  {
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(textured(6)), 0);
+    CEm006* enemy = Make(24, package.get());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_FALSE(enemy->IsGone());
+    for (CDraw* draw : {&enemy->mDrawBody, &enemy->mDrawSub[0]}) {
+      EXPECT_EQ(rigs::PaletteWords(*draw, 0), Words(0x00000000u, 0x14648782u));
+      EXPECT_EQ(rigs::PaletteWords(*draw, 1), Words(0x191E1400u, 0x46554100u));
+    }
+    enemy->RequestKill();
+    world.Frames(2);
+  }
+  {
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(textured(7)), 0);
+    SEnemyCreateData r = Record(25);
+    auto* enemy = static_cast<CEm007*>(CEm007::CreateFrom(&r, package.get()));
+    ASSERT_NE(enemy, nullptr);
+    enemy->Setup();
+    ASSERT_FALSE(enemy->IsGone());
+    enemy->mpCom = &quiet;
+    enemy->SetReaction(999, &enemy->mPos);
+    world.Frames(2);  // the burst death's second call: the dead colours in full
+    EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 0), Words(0x8022242Bu, 0x6E546777u));
+    EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 1), Words(0x80637B8Bu, 0x6E294051u));
+    enemy->RequestKill();
+    world.Frames(2);
+  }
 }
 
 TEST_F(Em006BodyTest, TheSkeletonAndTheBodyVolumesGrowWithTheBodysHeight) {

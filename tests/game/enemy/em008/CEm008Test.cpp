@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
@@ -20,6 +21,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "rigs/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "rigs/EnemyRig.h"
 #include "tests/support/RecordingEnemy.h"
 #include "tests/support/LoadedGauge.h"
@@ -305,6 +307,21 @@ TEST_F(BossTest, BurstDeathRewardsAt30AndRemovesAt60) {
   EXPECT_EQ(enemy->mColour0.alphaB, 110);
   EXPECT_EQ(enemy->mChains[0].mWind[1][2], -0.1f);
   world.Frames(1);
+}
+
+// The body is bound with the texture flag: the burst death's dead colours tint its first palette.
+TEST_F(BossTest, TheBurstDeathTintsTheBodysFirstPalette) {
+  std::vector<formats::ItemBytes> items = rigs::BossItems();
+  items[0] = formats::SolidTexturePackage(2, 0x80808080);
+  rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+  Recording* enemy = MakeQuiet(package.get());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_FALSE(enemy->IsGone());
+  enemy->SetReaction(999, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(rigs::PaletteWords(enemy->mDrawBody, 0), std::make_pair(0x8022242Bu, 0x6E546777u));
+  enemy->RequestKill();
+  world.Frames(2);
 }
 
 TEST_F(BossTest, BurnDeathHidesTheBone9ModelAt70RewardsAt150RemovesAt200) {
