@@ -193,7 +193,13 @@ void CGameBgmMgr::PlayItemJingle(int track) {
 
 bool CGameBgmMgr::IsJinglePlaying() { return Stream(0).IsBusy(); }
 
-void CGameBgmMgr::Restore() { Command(mSaved.requested[0], mSaved.requested[1], 4, mSaved.command[1]); }
+void CGameBgmMgr::Restore() {
+  // Channel 0 takes up the saved music by the command that started it (7 to 16 all play or keep
+  // playing a track); when none played there, the jingle only fades out quickly.
+  const int32_t saved = mSaved.command[0];
+  const int command0 = saved >= 7 && saved <= 16 ? saved : 4;
+  Command(mSaved.requested[0], mSaved.requested[1], command0, mSaved.command[1]);
+}
 
 void CGameBgmMgr::PlayContinueBgm() {
   Save();

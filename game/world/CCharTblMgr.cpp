@@ -76,6 +76,15 @@ CCollision* ActivateOnJoint(CCollisionMgr* collision, uint8_t number, int frames
 
 uint32_t KeyBytes(uint8_t code) { return code <= '3' ? KEY_SHORT_BYTES : KEY_LONG_BYTES; }
 
+// Character type 3 in a transformed form adds a second step sound to a footstep key of model 0.
+void PlayFormStep(int type, const FVECTOR& position) {
+  if (type < 0 || type > 5) return;
+  const CPlayer* player = GameGetPlayer();
+  if (player == nullptr || player->GetCharType() != FORM_STEP_CHARACTER) return;
+  if (player->GetCurrentForm() == 0 || player->GetTransformedFlag() != 1) return;
+  gMseGrm.PlaySlotSe3d(FORM_STEP_SOUNDS[type] + static_cast<int>(gMseGrm.Random(2)), position, FORM_STEP_SLOT);
+}
+
 }  // namespace
 
 CCharTblMgr::CCharTblMgr() = default;
@@ -446,11 +455,6 @@ bool CCharTblMgr::ModelPosition(int index, FVECTOR* out) const {
 
 void CCharTblMgr::Footstep(int type, const FVECTOR& position) {
   gMseGrm.PlayRoomVariantSe3d(type, mpGround[0], position);
-  if (mMode != 0 || type < 0 || type > 5) return;
-  const CPlayer* player = GameGetPlayer();
-  if (player == nullptr || player->GetCharType() != FORM_STEP_CHARACTER) return;
-  if (player->GetCurrentForm() == 0 || player->GetTransformedFlag() != 1) return;
-  gMseGrm.PlaySlotSe3d(FORM_STEP_SOUNDS[type] + static_cast<int>(gMseGrm.Random(2)), position, FORM_STEP_SLOT);
 }
 
 void CCharTblMgr::FireKey(uint32_t key) {
@@ -483,6 +487,7 @@ void CCharTblMgr::FireKey(uint32_t key) {
       // Footsteps need the ground the actor stands on.
       if (mpGround == nullptr) return;
       Footstep(code == '3' ? p1 : p2, position);
+      if (code == '3' && mMode == 0) PlayFormStep(p1, position);
       flag = 3;
       break;
     case '8':

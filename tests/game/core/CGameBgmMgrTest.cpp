@@ -130,14 +130,35 @@ TEST_F(CGameBgmMgrTest, BattleMusicFollowsTheRoomsFight) {
 }
 
 TEST_F(CGameBgmMgrTest, SavedMusicComesBackAfterAJingle) {
-  bgm_.Command(1, 0, 7, 0);
-  bgm_.PlayJingle(2);
-  EXPECT_EQ(bgm_.GetChannels().current[0], 2);
-  EXPECT_TRUE(bgm_.IsJinglePlaying());
-  bgm_.Restore();
-  EXPECT_EQ(bgm_.GetChannels().requested[0], 1);
-  EXPECT_EQ(bgm_.GetChannels().command[0], 4);
-  EXPECT_EQ(bgm_.GetChannels().state[0], BGM_STATE_FADE_OUT);
+  rigs::Room room;
+  struct Case {
+    const char* name;
+    int command;  // the saved music's command on channel 0 (0: none)
+    std::vector<std::string> atOnce, afterTheFade;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"restarted at once", 7, {Play(1)}, {}, BGM_STATE_PLAYING},
+      {"switched to once the jingle has faded out", 9, {}, {Play(1)}, BGM_STATE_PLAYING},
+      {"nothing saved: the jingle fades out", 0, {}, {}, BGM_STATE_FADE_OUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bgm_.Init();
+    if (c.command != 0) bgm_.Command(1, 0, c.command, 0);
+    bgm_.PlayJingle(2);
+    EXPECT_EQ(bgm_.GetChannels().current[0], 2);
+    EXPECT_TRUE(bgm_.IsJinglePlaying());
+    EXPECT_EQ(Plays([&] { bgm_.Restore(); }), c.atOnce);
+    EXPECT_EQ(Plays([&] { Frames(44); }), std::vector<std::string>{});
+    EXPECT_EQ(Plays([&] { Frames(2); }), c.afterTheFade);
+    EXPECT_EQ(bgm_.GetChannels().state[0], c.state);
+    if (c.command != 0) {
+      EXPECT_EQ(bgm_.GetChannels().current[0], 1);
+    } else {
+      EXPECT_EQ(gCriAdx.GetStream(0).GetFader(BGM_MUSIC_FADER).GetCurrent(), 0);
+    }
+  }
 }
 
 }  // namespace

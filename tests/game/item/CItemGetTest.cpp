@@ -312,7 +312,7 @@ TEST_F(CItemGetTest, TheBlueOrbFlashesGreyThenFaintBlack) {
   for (size_t i = 0; i < at; ++i) EXPECT_EQ(fades_[i], 0u);
 }
 
-TEST_F(CItemGetTest, AnAnnouncementPlaysItsJingleOverTheSavedMusic) {
+TEST_F(CItemGetTest, AnAnnouncementPlaysItsJingleThenTheSavedMusicAgain) {
   const struct Case {
     int id;
     int jingle;
@@ -334,6 +334,8 @@ TEST_F(CItemGetTest, AnAnnouncementPlaysItsJingleOverTheSavedMusic) {
     EXPECT_TRUE(shown) << c.id;
     EXPECT_EQ(jingle, c.jingle) << c.id;
     EXPECT_EQ(music_.GetChannels().requested[0], 12) << "restored";
+    EXPECT_EQ(music_.GetChannels().current[0], 12) << "the saved music plays again";
+    EXPECT_EQ(music_.GetChannels().state[0], BGM_STATE_PLAYING);
     EXPECT_EQ(GeneralRecordsInUse(), 0);
   }
 }

@@ -2,20 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "rigs/FakeRoom.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/player/CPlayer.h"
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/motion/CBone.h"
+#include "mw/MSE/MseGrm.h"
+#include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "formats/CollisionWriter.h"
+#include "formats/ModelWriter.h"
+#include "formats/MotionWriter.h"
+#include "formats/PackWriter.h"
+#include "formats/PackageWriter.h"
 #include "rigs/DrawRig.h"
+#include "rigs/EnemyRig.h"
 #include "rigs/GameHeaps.h"
+#include "rigs/ScriptedPad.h"
 #include "rigs/SoundCapture.h"
+#include "rigs/TempInstall.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/PlayerLoad.h"
 
 namespace {
 
@@ -408,6 +423,124 @@ TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGroun
   EXPECT_EQ(step3[0].first, 8) << "footsteps of type 1: the room bank's 2 or 3";
   EXPECT_TRUE(step3[0].second == 2 || step3[0].second == 3) << step3[0].second;
   EXPECT_TRUE(manager.GetKeyFlag(3));
+}
+
+// Footstep keys of a table in the players' mode while the current player is character type 3,
+// made by the player factory from a mounted main package and entering its room transformed.
+class CCharTblMgrFormStepTest : public ::testing::Test {
+ protected:
+  static constexpr int kMainFile = 8;  // the first main file of character type 3
+  static constexpr float kFloor = 100.0f;
+
+  // The main package: a base model, one motion bank, the character table and the data entries.
+  static std::vector<uint8_t> MainPackage() {
+    formats::MdlSpec model;
+    model.joints.assign(24, formats::MdlJointSpec{});
+    model.parts.assign(11, formats::MdlPartSpec{});
+    std::vector<std::optional<formats::PackageBytes>> items(12);
+    items[1] = formats::WriteModel(model).bytes;
+    items[2] = formats::WritePackage({formats::EnemyMotion(24, 10.0f), formats::EnemyMotion(24, 10.0f, 0.0f, true),
+                                      formats::EnemyMotion(24, 4.0f)});
+    items[5] = formats::WriteCharTable(fake::PlayerTables::Spec(34, 56));
+    items[9] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry9Size);
+    items[10] = fake::KesrinOffsetFloats(0x40);
+    items[11] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry11Size);
+    return formats::WriteDataPackage(items);
+  }
+
+  void SetUp() override {
+    formats::PackWriter pack;
+    for (int i = 0; i < 200; ++i) {
+      if (i == kMainFile) {
+        pack.AddEntry(MainPackage());
+      } else {
+        pack.AddEntry(100);
+      }
+    }
+    test::MountGamePack(install_, pack);
+    test::StartPlayerLoad();
+    room_ = std::make_unique<rigs::Room>();
+    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(3, false, 0));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 3));
+    player_ = CPlayer::Create(3, 0, 0);
+    ASSERT_NE(player_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = player_;
+    SPlayerStatus status{};
+    status.gunSlot = 2;
+    status.hp = status.hpMax = 1000.0f;
+    player_->Setup(&status);
+  }
+  void TearDown() override {
+    rigs::EffectEnv::EndAllWorks();
+    room_.reset();
+    test::EndPlayerLoad();
+  }
+  // The player enters the room with the given start kind and runs until it stands.
+  void Enter(int startKind) {
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    player_->SetStartPosition(&start, 0.0f, startKind);
+    for (int i = 0; i < 30 && (i < 2 || player_->mAction != eActNeutral); ++i) {
+      pad_.Frame();
+      world_.RoomFrame(room_->collisionGame);
+    }
+  }
+
+  rigs::SoundCapture sounds_;
+  rigs::EnemyWorld world_;
+  rigs::TempInstall install_;
+  rigs::ScriptedPad pad_;
+  std::unique_ptr<rigs::Room> room_;
+  CPlayer* player_ = nullptr;
+};
+
+TEST_F(CCharTblMgrFormStepTest, OnlyAModelZeroFootstepAddsTheTransformedStep) {
+  gMseGrm.SetSlots(13, -1, -1, -1);
+  Enter(1);
+  ASSERT_NE(player_->GetCurrentForm(), 0) << "a transformed start enters in a transformed form";
+  ASSERT_EQ(player_->GetTransformedFlag(), 1);
+  // The reference: what sounds 32 and 33 of sound set 13 play as.
+  std::vector<std::pair<int, int>> formSteps;
+  for (const int number : {32, 33}) {
+    sounds_.played.clear();
+    gMseGrm.PlaySlotSe3d(number, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, 13);
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    formSteps.emplace_back(sounds_.played[0].bank, sounds_.played[0].entry);
+  }
+
+  rigs::DrawRig rig({formats::RootMotion(10.0f, 10.0f)});
+  CModel* models[1] = {rig.draw.GetModel()};
+  const float step = 1.0f;
+  CharTableSpec spec;
+  spec.mode = 0;
+  spec.groups = {{CharProgram().Motion(0, 0).End(OWN, 1)}};
+  // Footstep type 2 from model 0 on frame 1; the same type from model 0 by the long form on frame 3.
+  spec.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {{'3', 255, 2, 0, 1, 0}, {'7', 255, 0, 2, 3, 0}}}}};
+  const std::vector<uint8_t> table = formats::WriteCharTable(spec);
+  CCharTblMgr manager;
+  ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, 0, &rig.motionBank, 1, &rig.draw,
+                           models, 1, &step, nullptr));
+  const uint8_t stone[56] = {4};
+  const FVECTOR at{}, ground{};
+  manager.SetGroundInfo(&at, &ground, stone);
+  ASSERT_TRUE(manager.SetTable(0, 0));
+  const auto frame = [&] {
+    sounds_.played.clear();
+    manager.Update();
+    std::vector<std::pair<int, int>> out;
+    for (const rigs::PlayedSound& p : sounds_.played) out.emplace_back(p.bank, p.entry);
+    return out;
+  };
+  const auto isStep = [](const std::pair<int, int>& s) { return s.first == 8 && (s.second == 4 || s.second == 5); };
+
+  const auto key3 = frame();
+  ASSERT_EQ(key3.size(), 2u) << "'3': the footstep and the transformed step";
+  EXPECT_TRUE(isStep(key3[0])) << key3[0].first << " " << key3[0].second;
+  EXPECT_TRUE(key3[1] == formSteps[0] || key3[1] == formSteps[1]) << "type 2: set 13's sound 32 plus a random bit";
+  EXPECT_TRUE(frame().empty());
+  const auto key7 = frame();
+  ASSERT_EQ(key7.size(), 1u) << "'7': the footstep alone";
+  EXPECT_TRUE(isStep(key7[0])) << key7[0].first << " " << key7[0].second;
 }
 
 }  // namespace
