@@ -162,6 +162,9 @@ class CEm017 : public CNonPlayerCom, public CComAction {
 
   // ---- CCom ----
   void Think() override;
+  // A landed strike of its own and the damage it gave leave the member as it is: no hit stop.
+  void OnAttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
+  void KeepDamageRecord0(const SAttackStatus*, IActor*) override {}
   void OnReaction(const SAttackStatus* status, IActor* source) override;
   void BeginPowerUp() override;
   void EndPowerUp() override;

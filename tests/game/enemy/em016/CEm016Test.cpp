@@ -367,6 +367,20 @@ TEST_F(Grabber, SeizeLiftsAndHoldsTheRealPlayer) {
   EXPECT_FLOAT_EQ(e->mHoldTimer, 55.0f);
 }
 
+TEST_F(Grabber, AMissedSeizeWithNoDashesLeftEndsInTheHover) {
+  // Fresh from its set-up no dash series is running; the seize finds the player too far away.
+  room.player->mPos = FVECTOR{0.0f, 0.0f, -2000.0f, 1.0f};
+  CEm016* e = Make(Record(1, 0.0f));
+  ASSERT_EQ(e->mAttackCount, 0);
+  e->CWork::mStep[1] = 6;
+  e->CWork::mStep[2] = 0;
+  for (int i = 0; i < 600 && e->Routine() == 6; ++i) Frame(e);
+  ASSERT_EQ(e->Routine(), 12) << "the seize missed";
+  for (int i = 0; i < 600 && e->Routine() == 12; ++i) Frame(e);
+  EXPECT_EQ(e->Routine(), 0) << "no dash follows: the count stays at 0";
+  EXPECT_EQ(e->mAttackCount, 0);
+}
+
 // A grabber holding the room's player (seized through its own routine 6), in routine `routine`.
 CEm016* Holding(Grabber& t, int frames) {
   t.Look(0);

@@ -308,6 +308,26 @@ TEST_F(Group, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
   EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
 }
 
+// The member's own strike lands on the player: neither the landing (as the collision reports it)
+// nor the damage it gave (as the player's damage object reports it) pauses the member; a guard
+// notification still does.
+TEST_F(Group, ALandedStrikeDoesNotPauseTheMember) {
+  CEm017* e = Make(Record(35));
+  ASSERT_NE(e, nullptr);
+  Waiting(e);
+  const SAttackStatus& strike = Em017AttackTable(35)[0];
+  ASSERT_FLOAT_EQ(strike.hitStop, 5.0f);
+  const FVECTOR at = room.player->mPos;
+  e->AttackHit(&strike, room.player.get(), &at);
+  e->OnDamageGiven(&strike, room.player.get());
+  EXPECT_FLOAT_EQ(e->mHitStop, 0.0f);
+  Frame(e);
+  EXPECT_EQ(e->CWork::mStep[1], 0);
+  EXPECT_LT(e->mTimer, 1000.0f) << "the wait ran on";
+  e->OnAttackGuarded(2, &strike, room.player.get());
+  EXPECT_FLOAT_EQ(e->mHitStop, 5.0f);
+}
+
 TEST_F(Group, AHitSleeperOfMode3WakesWaits60AndAttacksUnpermitted) {
   CEm017* e = Make(Record(36, 3, 2000.0f));
   ASSERT_EQ(e->mDormant, 3);
