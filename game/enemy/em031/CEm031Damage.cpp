@@ -311,7 +311,10 @@ void CEm031::OnDamageMode2(const SAttackStatus*, IActor*) {
   mJitter.mEnable = 1;
 }
 
-void CEm031::OnDamageGiven(const SAttackStatus*, IActor*) { mAttackLanded = 1; }
+// Only a blow on the player counts as the counter's landing.
+void CEm031::OnDamageGiven(const SAttackStatus*, IActor* damaged) {
+  if (damaged != nullptr && damaged->mKind == ACTOR_KIND_PLAYER) mAttackLanded = 1;
+}
 
 void CEm031::OnReaction(const SAttackStatus* status, IActor*) {
   if (status != nullptr) mFreezeTimer = status->hitStop;

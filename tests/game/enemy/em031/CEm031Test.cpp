@@ -26,6 +26,7 @@
 #include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
 #include "rigs/LoadedEnemyGroups.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -608,6 +609,38 @@ TEST_F(Em031, ACounterAtTierZeroNeverChainsAndOneThatMissedEndsInIdle) {
       Tick(boss);
     }
     EXPECT_EQ(boss->mAction, c.after) << c.tier << " " << int{c.landed};
+    boss->Kill();
+  }
+}
+
+// The counter's blow reaches a body through that body's damage part, which tells the boss whom it
+// struck: only the player counts as a landed counter.
+TEST_F(Em031, ACounterFollowsUpOnlyABlowThatLandedOnThePlayer) {
+  Em031Spec spec;
+  spec.frames[53] = 80.0f;
+  Em031Package counter(spec);
+  rigs::TestActor enemy{ACTOR_KIND_ENEMY};
+  SDamageParam enemyParam{};
+  CDamage enemyPart;
+  enemyPart.Init(&enemyParam, nullptr, nullptr, &enemy, 0);
+  const struct {
+    bool onPlayer;
+    int after;
+  } cases[] = {{true, 7}, {false, EM031_ACT_IDLE}};
+  for (const auto& c : cases) {
+    CEm031* boss = Make(counter);
+    boss->mLevelTier = 4;  // full vitality: the follow-up is action 7
+    boss->ChangeAction(EM031_ACT_COUNTER);
+    boss->mCanStun = 0;
+    Tick(boss);
+    const FVECTOR hit = boss->mPos;
+    CDamage& struck = c.onPlayer ? room.player->mDamage : enemyPart;
+    struck.Damage(&kEm031Attacks[0], boss, &hit);
+    for (int f = 0; f < 200 && boss->mAction == EM031_ACT_COUNTER; ++f) {
+      boss->mCanStun = 0;
+      Tick(boss);
+    }
+    EXPECT_EQ(boss->mAction, c.after) << (c.onPlayer ? "on the player" : "on another enemy");
     boss->Kill();
   }
 }
