@@ -209,10 +209,17 @@ int OpCreateSlotFile(int port, int index) {
     return open;
   }
   int result = 0;
-  const int front = CardSlotHeader(file, file.slots);  // header and slot headers in one write
-  McWrite(fd, header, front);
+  // Opening keeps the file's position where an earlier access (a creation whose close failed)
+  // left it: the front is written from the file's start.
+  McLseek(fd, 0, 0);
   Sync(&result);
-  bool complete = result == front;
+  bool complete = result == 0;
+  const int front = CardSlotHeader(file, file.slots);  // header and slot headers in one write
+  if (complete) {
+    McWrite(fd, header, front);
+    Sync(&result);
+    complete = result == front;
+  }
   for (int slot = 0; slot < file.slots && complete; ++slot) {
     McLseek(fd, CardSlotData(file, slot), 0);
     Sync(&result);

@@ -295,6 +295,50 @@ TEST_F(McsTest, AFailedWriteIsASaveError) {
   EXPECT_FALSE(McsIsSlotUsed(0, 0));
 }
 
+// A creation the disk refused leaves nothing behind; the next one, with room on the disk again,
+// writes the slot file whole from its start, so the save it makes is found at the next start.
+TEST_F(McsTest, ASaveCreatedAfterAFailedCreationIsWholeFromItsStart) {
+  Boot();
+  {
+    const test::FileSizeLimit fullDisk;
+    ASSERT_EQ(McsStartSave(0, work_.data()), 1);
+    McsAnswerPort(0);
+    McsUpdate();
+    Advance();
+    ASSERT_EQ(McsGetStatus(), MCS_STATUS_ASK_CREATE);
+    McsAnswerYesNo(0);
+    McsUpdate();
+    McsAnswerSlot(9);
+    McsUpdate();
+    McsAnswerYesNo(0);
+    McsUpdate();
+    EXPECT_EQ(Advance().back(), MCS_STATUS_CREATE_FAILED);
+    McsAnswerContinue();
+    McsUpdate();
+    McsAnswerPort(-2);
+    McsUpdate();
+    ASSERT_EQ(McsGetStatus(), 0u);
+  }
+  EXPECT_EQ(WinCardGetDir("/BASLUS-40517GRM3SE/*", nullptr, 0), -1);  // nothing was kept
+
+  std::fill(work_.begin(), work_.end(), 0);
+  SaveFresh(2, 0x6D);
+  const std::vector<uint8_t> image = install_.ReadFile("save0.sav");
+  ASSERT_EQ(image.size(), MC_IMAGE_SIZE);
+  EXPECT_EQ(ReadU16LE(&image[308]), 1);  // the header's written flag at its place
+  EXPECT_TRUE(McsIsBlockValid(image.data(), 308));
+  for (int slot = 0; slot < 10; ++slot) {
+    EXPECT_TRUE(McsIsBlockValid(&image[312 + 60 * slot], 56)) << "slot header " << slot;
+    EXPECT_TRUE(McsIsBlockValid(&image[912 + 1804 * slot], 1800)) << "slot data " << slot;
+  }
+  EXPECT_EQ(ReadU16LE(&image[312 + 60 * 2 + 56]), 1);
+
+  Boot();
+  std::fill(work_.begin(), work_.end(), 0);
+  ASSERT_EQ(McsStartCheck(0, work_.data()), 1);
+  EXPECT_EQ(Advance().back(), MCS_STATUS_HEADER_VALID);
+}
+
 TEST_F(McsTest, RandomImagesRunEveryJobToItsEnd) {
   std::mt19937 random(7);
   for (int round = 0; round < 8; ++round) {
