@@ -263,7 +263,10 @@ bool CEm013::SetupParts() {
     aim.mAimThreshold = std::cos(1.5707963f);
     aim.mAimWeight = aim.mUpWeight = 0.0f;
     aim.mEnable = 0;
-    mpBone[kAimBones[arm]]->mpConstraint = &aim;
+    CBone* bone = mpBone[kAimBones[arm]];
+    bone->mAxis = BONE_AXIS_Y;  // the arm's y turns to the target, its z stays on the up side
+    bone->mAxis2 = BONE_AXIS_Z;
+    bone->mpConstraint = &aim;
   }
   for (int i = 0; i < 2; ++i) {
     CCnsRandom& jitter = mJitter[i];

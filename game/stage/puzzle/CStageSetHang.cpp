@@ -38,6 +38,10 @@ constexpr float kBodyDrop = 120.0f;
 constexpr float kLockOnReach = 500.0f;
 constexpr int kCollisionRoom = 146;
 constexpr int kLastPoint = SSHANG_ROPE_POINTS - 1;
+// Forced rest length of every rope link: short while the bob pulls the rope taut, long once the
+// rope is broken and hangs loose.
+constexpr float kTautLinkLength = 10.0f;
+constexpr float kBrokenLinkLength = 120.0f;
 
 enum : int {
   SE_HIT = 61,
@@ -586,10 +590,12 @@ void CStageSetHang::StepPendulum(float s) {
   mVelocity.y += mGravity.y * s;
   mVelocity.z += mGravity.z * s;
   const FVECTOR anchor = Pos(mAnchor);
+  bool taut = false;
   if (mState != SSHANG_BROKEN) {
     const FVECTOR d{bob.x - anchor.x, bob.y - anchor.y, bob.z - anchor.z, 0.0f};
     const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (dist > mLength) {
+      taut = true;
       const FVECTOR n{d.x / dist, d.y / dist, d.z / dist, 0.0f};
       const float reach = mLength * 1.01f;
       bob.x = anchor.x + n.x * reach;
@@ -609,6 +615,15 @@ void CStageSetHang::StepPendulum(float s) {
   SClothPoint* points = mRope.GetPoints();
   points[0].SetPos(anchor.x, anchor.y, anchor.z);
   points[kLastPoint].SetPos(bob.x, bob.y, bob.z);
+  if (mState == SSHANG_BROKEN) {
+    mRope.mFixedLength = 1;
+    mRope.mSpacing = kBrokenLinkLength;
+  } else if (taut) {
+    mRope.mFixedLength = 1;
+    mRope.mSpacing = kTautLinkLength;
+  } else {
+    mRope.mFixedLength = 0;
+  }
   mRope.mStep = s;
   FMATRIX identity;
   Vu0UnitMatrix(&identity);

@@ -132,6 +132,14 @@ TEST_F(Archer, SetUpByTheAppearanceValue) {
     EXPECT_FLOAT_EQ(e->Hp(), 600.0f) << c.name;
     EXPECT_EQ(e->mHighAim, 1) << c.name;
   }
+  // Each arm's aim owns its bone and turns the bone's y axis, with z as the second axis.
+  constexpr int kAimBones[EM013_ARMS] = {5, 16, 27};
+  for (int arm = 0; arm < EM013_ARMS; ++arm) {
+    const CBone* bone = made[3]->mpBone[kAimBones[arm]];
+    EXPECT_EQ(bone->mpConstraint, &made[3]->mAim[arm]) << arm;
+    EXPECT_EQ(bone->mAxis, BONE_AXIS_Y) << arm;
+    EXPECT_EQ(bone->mAxis2, BONE_AXIS_Z) << arm;
+  }
   EXPECT_EQ(made[1]->mAppearKind, 0);
   EXPECT_EQ(made[2]->mAppearKind, 1);
   EXPECT_FLOAT_EQ(made[2]->mAppearTime, 120.0f);  // 60 x the value at byte 48

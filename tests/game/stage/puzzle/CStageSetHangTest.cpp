@@ -254,6 +254,39 @@ TEST_F(CStageSetHangTest, TheSwingingBobCarriesABodyRestingOnIt) {
   EXPECT_GT(carried, swung * 0.5f) << "the body rides along";
 }
 
+// While the bob hangs at the rope's length every rope link is held at 10 (the rope pulls
+// straight); once broken, at 120 (it hangs loose); a slack rope keeps its links' own lengths.
+TEST_F(CStageSetHangTest, TheRopeLinksFollowTheBob) {
+  CStageSetHang* hang = Make("length 800 distance 300 time 100000");
+  ASSERT_NE(hang, nullptr);
+  Lower(hang);
+  ASSERT_EQ(hang->GetState(), SSHANG_LOWERED);
+  int taut = 0;
+  for (int f = 0; f < 120; ++f) {
+    rig.Frame();
+    const FVECTOR bob = hang->GetBob();
+    const float dy = bob.y - hang->GetAnchorY();
+    const float d = std::sqrt(bob.x * bob.x + dy * dy + bob.z * bob.z);
+    const bool held = std::fabs(d - 808.0f) < 0.05f;  // pulled back to 1.01 x the length
+    const CClothSim1D& rope = hang->GetRope();
+    taut += held ? 1 : 0;
+    EXPECT_EQ(rope.mFixedLength, held ? 1 : 0) << f;
+    if (held) {
+      EXPECT_EQ(rope.mSpacing, 10.0f) << f;
+    }
+  }
+  EXPECT_GT(taut, 0);
+
+  const FVECTOR at{0.0f, -2000.0f, 100.0f, 1.0f};
+  const SAttackStatus blow = Hit(5000.0f);
+  hang->Damage(&blow, nullptr, &at);
+  hang->Damage(&blow, nullptr, &at);
+  ASSERT_EQ(hang->GetState(), SSHANG_BROKEN);
+  rig.Frame();
+  EXPECT_EQ(hang->GetRope().mFixedLength, 1);
+  EXPECT_EQ(hang->GetRope().mSpacing, 120.0f);
+}
+
 TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
   CStageSetHang* hang = Make("color 10 20 30 time 100000");
   ASSERT_NE(hang, nullptr);
