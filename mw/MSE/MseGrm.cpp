@@ -85,6 +85,10 @@ GameSoundContext Context() { return gContextSource ? gContextSource() : GameGetS
 
 bool ValidBank(int bank) { return bank >= 0 && bank < MseGrm::BANK_COUNT; }
 
+// The split player's frame raises the split flag: its sounds are the quiet ones, like those
+// played while the quiet flag is set.
+bool Quiet(const MseGrm& engine) { return engine.IsQuiet() || engine.IsSplitFlag(); }
+
 // An item of a resource package: offsets from offset 8, counted from the start; an item
 // ends where the next one starts, the last one at the end of the block.
 bool PackageItem(const MseBankFile& file, uint32_t item, const uint8_t** data, uint32_t* size) {
@@ -381,7 +385,7 @@ void MseGrm::PlaySe3d(int kind, int number, const FVECTOR& position, int setInde
     return;
   }
   float scale = 1.0f;
-  if (mQuiet && (kind == 1 || kind == 2)) {
+  if (Quiet(*this) && (kind == 1 || kind == 2)) {
     scale = 0.5f;
     param2 += 1;
   }
@@ -477,7 +481,7 @@ void MseGrm::PlayEnemySe(int number, int, int enemyKind) {
 }
 
 void MseGrm::PlayRoomVariantSe3d(int variant, int setIndex, const FVECTOR& position) {
-  if (mQuiet || setIndex == 0) {
+  if (Quiet(*this) || setIndex == 0) {
     return;
   }
   int number;

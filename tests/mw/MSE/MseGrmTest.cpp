@@ -270,3 +270,32 @@ TEST_F(MseGrmLoadTest, LoadBankBuildsPlayableBuffersAndRefusesOversizedParts) {
 }
 
 }  // namespace
+
+// The split player's frame raises the engine's flag: its positional sounds of kinds 1 and 2 play
+// at half volume with the second value raised by one, and its footsteps are left out.
+TEST_F(MseGrmTest, TheSplitFlagQuietsPositionalSoundsAndSkipsFootsteps) {
+  const FVECTOR at{0, 0, 500, 1};
+  gMseGrm.SetSplitFlag();
+  gMseGrm.PlaySe3d(1, 2, at, 0, 0, 0);
+  gMseGrm.PlaySe3d(2, 3, at, 0, 4, 0);
+  ASSERT_EQ(capture->played.size(), 2u);
+  EXPECT_EQ(capture->played[0].request.volume, 50);
+  EXPECT_EQ(capture->played[0].request.value6, 1);
+  EXPECT_EQ(capture->played[1].request.volume, 50);
+  EXPECT_EQ(capture->played[1].request.value6, 5);
+  gMseGrm.PlaySe3d(0, 2, at, 0, 0, 0);   // other kinds keep their volume
+  EXPECT_EQ(Last().request.volume, 100);
+  capture->played.clear();
+  gMseGrm.PlayRoomVariantSe3d(4, 1, at);
+  EXPECT_TRUE(capture->played.empty());
+
+  gMseGrm.ClearSplitFlag();
+  gMseGrm.PlaySe3d(1, 2, at, 0, 0, 0);
+  ASSERT_EQ(capture->played.size(), 1u);
+  EXPECT_EQ(Last().request.volume, 100);
+  EXPECT_EQ(Last().request.value6, 0);
+  gMseGrm.PlayRoomVariantSe3d(4, 1, at);
+  ASSERT_EQ(capture->played.size(), 2u);
+  EXPECT_EQ(Last().bank, 8);
+  EXPECT_EQ(Last().entry, 8);
+}
