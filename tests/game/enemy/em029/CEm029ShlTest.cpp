@@ -269,7 +269,7 @@ TEST_F(Em029, ABlastHurtsForTwentyOneFrames) {
   for (int f = 0; f < 70 && !blast->IsGone(); ++f) {
     world.MovePass();
     if (blast->mCollision.GetVolume(0) != nullptr && blast->mCollision.GetVolume(0)->mUpdated != 0 &&
-        blast->mTimer >= 31.0f && blast->mTimer <= 51.0f) {
+        blast->mTimer >= 32.0f && blast->mTimer <= 52.0f) {
       ++hurting;
     }
     world.PostMoveAndDraw();
