@@ -318,6 +318,22 @@ TEST_F(Em029, TrapOrbs) {
   EXPECT_NEAR(chase->mPos.x, 80.0f + 920.0f * 0.08f, 0.01f);
 }
 
+TEST_F(Em029, ARisingOrbBecomesTouchableAfterSixtyFramesOfRising) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  room.player->mPos = FVECTOR{9000.0f, 0.0f, 9000.0f, 1.0f};
+  CEm029Shl04* orb = Em029Spawn<CEm029Shl04>(boss, nullptr, 3, 0);
+  ASSERT_NE(orb, nullptr);
+  orb->Move();  // index 0 has no delay: the rise starts
+  ASSERT_EQ(orb->mState, 2);
+  int first = -1;
+  for (int frame = 1; frame <= 70 && first < 0; ++frame) {
+    orb->Move();
+    if (orb->mCollision.GetVolume(0)->mUpdated != 0) first = frame;
+  }
+  EXPECT_EQ(first, 61);
+}
+
 TEST_F(Em029, TheWaveCovers645In60Frames) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
