@@ -100,6 +100,28 @@ TEST_F(Em029, BurstLeadsWithAnOrbOnlyWhenWeak) {
   }
 }
 
+TEST_F(Em029, TheBurstLobsEverySixFramesAndTheSpreadDropsAfterTwenty) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // bombs fly off screen too
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  CEm029Cart* cart = boss->Cart();
+  Force(boss, 0);
+  boss->mTimer = 1000.0f;
+  world.Frames(1);
+  cart->RequestAttack(2);
+  std::vector<int> launches;
+  for (int f = 0; f < 40; ++f) {
+    const size_t before = Live<CEm029Shl02>().size();
+    world.Frames(1);
+    if (Live<CEm029Shl02>().size() > before) launches.push_back(f);
+  }
+  ASSERT_EQ(launches.size(), 3u) << "level 0";
+  for (size_t i = 1; i < launches.size(); ++i) EXPECT_EQ(launches[i] - launches[i - 1], 6) << i;
+
+  cart->RequestAttack(3);
+  EXPECT_EQ(Until([&] { return Live<CEm029Shl01>().size() == 3; }, 40), 20);
+}
+
 TEST_F(Em029, SpreadDropsBallsInOneOfFourPatterns) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
