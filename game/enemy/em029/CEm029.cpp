@@ -434,7 +434,8 @@ void CEm029::MoveRun() {
     }
   }
   for (CDrawUV& uv : mDrawUV) uv.Update(mSpeed);
-  if (EmSubCountDown(mSpeed, &mHitStop)) {
+  // The hit-stop counts game frames, not this work's slowed speed.
+  if (EmSubCountDown(EmSubGlobalStep(), &mHitStop)) {
     mHitStop = 0.0f;
     if (CEm029Cart* cart = Cart()) cart->mTableSpeed = mSpeed;
     for (CCharTblMgr& table : mCharTbl) table.Update();

@@ -487,18 +487,19 @@ void CEm029Cart::AttackBurst() {
         mAttackTimer[i] = 1.0f;
       }
       mAttackStep[i] = 1;
-      break;
+      [[fallthrough]];
     case 1:
       if (!Wait(i)) break;
       mAttackTimer[i] = 6.0f;
       mAttackCount[i] = 0;
       mAttackLimit[i] = mLevel == 0 ? 3 : 5;
       mAttackStep[i] = 2;
-      [[fallthrough]];
+      break;
     case 2:
+      // Each bomb's count-down starts in the frame it is lobbed: one every 6 frames.
       Lob(1, mAttackCount[i]);
       mAttackStep[i] = 3;
-      break;
+      [[fallthrough]];
     case 3:
       NextInVolley(i, 2, 6.0f);
       break;
@@ -515,8 +516,9 @@ void CEm029Cart::AttackSpread() {
   const int i = mAttackNo;
   switch (mAttackStep[i]) {
     case 0:
+      // The 20 frames count from the request's first frame.
       NextStep(i, 1, 20.0f);
-      break;
+      [[fallthrough]];
     case 1: {
       if (!Wait(i)) break;
       const uint8_t pattern = kPatterns[gMtRandom.GetU32() & 3];

@@ -234,10 +234,10 @@ void CEm029Shl03::MoveBlast() {
     SetSize(1, Size(1) + 35.0f);
     SetSize(0, Size(0) - 40.0f);
   }
-  const bool hurts = mTimer >= 32.0f && mTimer <= 52.0f;
   if (TimeUp()) return;
   SetWorld(1.0f);
-  if (hurts) mCollision.Update(0, 1.0f);
+  // The window reads the timer after this frame's count-down.
+  if (mTimer >= 32.0f && mTimer <= 52.0f) mCollision.Update(0, 1.0f);
 }
 
 void CEm029Shl03::MoveSphere() {

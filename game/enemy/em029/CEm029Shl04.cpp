@@ -309,8 +309,9 @@ void CEm029Shl04::MoveRising(CEm029* owner) {
         mCollision.ReleaseAll();
         mTimer = 1.0f;
       }
-      collide = mTimer < 120.0f;
       if (EmSubCountDown(mSpeed, &mTimer)) mState = 3;
+      // Touchable once 60 frames of rising have passed, this frame's included.
+      collide = mTimer < 120.0f;
       break;
     case 3:
       CEffectBase::Create(3, 820, &mTransform.matrix, kRate);

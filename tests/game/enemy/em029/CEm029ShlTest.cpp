@@ -100,6 +100,28 @@ TEST_F(Em029, BurstLeadsWithAnOrbOnlyWhenWeak) {
   }
 }
 
+TEST_F(Em029, TheBurstLobsEverySixFramesAndTheSpreadDropsAfterTwenty) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // bombs fly off screen too
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  CEm029Cart* cart = boss->Cart();
+  Force(boss, 0);
+  boss->mTimer = 1000.0f;
+  world.Frames(1);
+  cart->RequestAttack(2);
+  std::vector<int> launches;
+  for (int f = 0; f < 40; ++f) {
+    const size_t before = Live<CEm029Shl02>().size();
+    world.Frames(1);
+    if (Live<CEm029Shl02>().size() > before) launches.push_back(f);
+  }
+  ASSERT_EQ(launches.size(), 3u) << "level 0";
+  for (size_t i = 1; i < launches.size(); ++i) EXPECT_EQ(launches[i] - launches[i - 1], 6) << i;
+
+  cart->RequestAttack(3);
+  EXPECT_EQ(Until([&] { return Live<CEm029Shl01>().size() == 3; }, 40), 20);
+}
+
 TEST_F(Em029, SpreadDropsBallsInOneOfFourPatterns) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
@@ -269,7 +291,7 @@ TEST_F(Em029, ABlastHurtsForTwentyOneFrames) {
   for (int f = 0; f < 70 && !blast->IsGone(); ++f) {
     world.MovePass();
     if (blast->mCollision.GetVolume(0) != nullptr && blast->mCollision.GetVolume(0)->mUpdated != 0 &&
-        blast->mTimer >= 31.0f && blast->mTimer <= 51.0f) {
+        blast->mTimer >= 32.0f && blast->mTimer <= 52.0f) {
       ++hurting;
     }
     world.PostMoveAndDraw();
@@ -316,6 +338,22 @@ TEST_F(Em029, TrapOrbs) {
   EXPECT_NEAR(chase->mPos.x, 80.0f, 0.01f);
   chase->Move();
   EXPECT_NEAR(chase->mPos.x, 80.0f + 920.0f * 0.08f, 0.01f);
+}
+
+TEST_F(Em029, ARisingOrbBecomesTouchableAfterSixtyFramesOfRising) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  room.player->mPos = FVECTOR{9000.0f, 0.0f, 9000.0f, 1.0f};
+  CEm029Shl04* orb = Em029Spawn<CEm029Shl04>(boss, nullptr, 3, 0);
+  ASSERT_NE(orb, nullptr);
+  orb->Move();  // index 0 has no delay: the rise starts
+  ASSERT_EQ(orb->mState, 2);
+  int first = -1;
+  for (int frame = 1; frame <= 70 && first < 0; ++frame) {
+    orb->Move();
+    if (orb->mCollision.GetVolume(0)->mUpdated != 0) first = frame;
+  }
+  EXPECT_EQ(first, 61);
 }
 
 TEST_F(Em029, TheWaveCovers645In60Frames) {

@@ -174,6 +174,19 @@ TEST_F(Em029, HitStopHoldsTheProcessesButNotTheFrame) {
   EXPECT_LT(boss->mTimer, timer);
 }
 
+TEST_F(Em029, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  rigs::EnemyWorld::SetRate(0.5f);
+  world.Frames(1);
+  ASSERT_FLOAT_EQ(boss->mSpeed, 0.5f);
+  SAttackStatus status{};
+  status.hitStop = 3.0f;
+  boss->OnReaction(&status, nullptr);
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(boss->mHitStop, 2.0f);
+}
+
 // ---- First fight ----
 
 TEST_F(Em029, TheFirstChargePassesTheMiddleAndLeavesPastB) {
