@@ -14,4 +14,17 @@ void MountGamePack(const rigs::TempInstall& install, const formats::PackWriter& 
   AfsInit();
 }
 
+void MountGamePack(const rigs::TempInstall& install, const std::map<int, std::vector<uint8_t>>& entries) {
+  formats::PackWriter pack;
+  for (int i = 0; i < 200; ++i) {
+    const auto entry = entries.find(i);
+    if (entry != entries.end()) {
+      pack.AddEntry(entry->second);
+    } else {
+      pack.AddEntry(100);
+    }
+  }
+  MountGamePack(install, pack);
+}
+
 }  // namespace test

@@ -21,7 +21,6 @@
 #include "formats/CollisionWriter.h"
 #include "formats/ModelWriter.h"
 #include "formats/MotionWriter.h"
-#include "formats/PackWriter.h"
 #include "formats/PackageWriter.h"
 #include "rigs/DrawRig.h"
 #include "rigs/EnemyRig.h"
@@ -449,15 +448,7 @@ class CCharTblMgrFormStepTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    formats::PackWriter pack;
-    for (int i = 0; i < 200; ++i) {
-      if (i == kMainFile) {
-        pack.AddEntry(MainPackage());
-      } else {
-        pack.AddEntry(100);
-      }
-    }
-    test::MountGamePack(install_, pack);
+    test::MountGamePack(install_, {{kMainFile, MainPackage()}});
     test::StartPlayerLoad();
     room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));

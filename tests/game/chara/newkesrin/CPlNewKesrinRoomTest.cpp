@@ -36,13 +36,11 @@
 #include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
-#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "rigs/ScriptedPad.h"
 #include "rigs/SoundCapture.h"
 #include "tests/support/SystemDataGuard.h"
 #include "rigs/TempInstall.h"
-#include "win32/WinAfs.h"
 
 namespace {
 
@@ -169,15 +167,7 @@ SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint32_
 class NewKesrinRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    formats::PackWriter pack;
-    for (int i = 0; i < 200; ++i) {
-      if (i == kMainFile) {
-        pack.AddEntry(MainPackage());
-      } else {
-        pack.AddEntry(100);
-      }
-    }
-    test::MountGamePack(install_, pack);
+    test::MountGamePack(install_, {{kMainFile, MainPackage()}});
     test::StartPlayerLoad();
     room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));

@@ -17,13 +17,12 @@
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/DemoPackageWriter.h"
+#include "tests/support/GamePack.h"
 #include "rigs/EffectEnv.h"
 #include "rigs/GameHeaps.h"
 #include "formats/ModelWriter.h"
-#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "rigs/TempInstall.h"
-#include "win32/WinAfs.h"
 
 namespace {
 
@@ -63,17 +62,7 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
 class NewKesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
-    WinAfsReset();
-    formats::PackWriter pack;
-    for (int i = 0; i < 200; ++i) {
-      if (i == kMainFile) {
-        pack.AddEntry(main);
-      } else {
-        pack.AddEntry(100);
-      }
-    }
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, {{kMainFile, main}});
     ASSERT_TRUE(rigs::StartGameHeaps());
     test::StartPlayerLoad();
     room_ = std::make_unique<rigs::Room>();

@@ -25,10 +25,8 @@
 #include "rigs/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "formats/ModelWriter.h"
-#include "formats/PackWriter.h"
 #include "tests/support/PlayerLoad.h"
 #include "rigs/TempInstall.h"
-#include "win32/WinAfs.h"
 
 namespace {
 
@@ -68,15 +66,7 @@ const std::string kTwoClothSets =
 class VexaTest : public ::testing::Test {
  protected:
   void Mount(const std::string& cloth = kOneClothSet) {
-    formats::PackWriter pack;
-    for (int i = 0; i < 200; ++i) {
-      if (i == kVexaMainFile) {
-        pack.AddEntry(MainPackage(cloth));
-      } else {
-        pack.AddEntry(100);
-      }
-    }
-    test::MountGamePack(install_, pack);
+    test::MountGamePack(install_, {{kVexaMainFile, MainPackage(cloth)}});
     test::StartPlayerLoad();
     room_ = std::make_unique<rigs::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
