@@ -603,8 +603,10 @@ TEST_F(Em031, ACounterAtTierZeroNeverChainsAndOneThatMissedEndsInIdle) {
     Tick(boss);
     boss->mLevelTier = c.tier;
     boss->mDamageResult.hp = c.hp * 10000.0f;
+    // A landed counter: its blow reaches the player through his damage part.
+    const FVECTOR hit = boss->mPos;
+    if (c.landed != 0) room.player->mDamage.Damage(&kEm031Attacks[0], boss, &hit);
     for (int f = 0; f < 200 && boss->mAction == EM031_ACT_COUNTER; ++f) {
-      boss->mAttackLanded = c.landed;
       boss->mCanStun = 0;
       Tick(boss);
     }
