@@ -724,23 +724,31 @@ TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
 
 // Every thrown-blade move and the extra sword's aerial and rising moves hand the sword its poses as
 // they start: the pose bytes stand at the move's values once its first frame has run, whatever the
-// motion that started with it carries.
-TEST_F(NewKesrinTest, TheBladeAndExtraSwordMovesStartWithTheirPoses) {
+// motion that started with it carries. The parameter: the move and its pose; each starts from a
+// fresh player, whose pose bytes are 0.
+class NewKesrinPoseTest : public NewKesrinTest, public ::testing::WithParamInterface<std::pair<int, uint8_t>> {};
+
+TEST_P(NewKesrinPoseTest, TheBladeAndExtraSwordMovesStartWithTheirPoses) {
+  const auto [id, pose] = GetParam();
   BindTables();
   Equip();
   kesrin_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
-  const std::pair<int, uint8_t> cases[] = {{30, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1}, {36, 1},
-                                           {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1}, {73, 4}, {74, 4}, {75, 4}};
-  for (const auto& [id, pose] : cases) {
-    SCOPED_TRACE(id);
-    kesrin_->mTrigger0 = kesrin_->mTrigger1Value = 0;
-    Attack(id);
-    Frame();
-    ASSERT_EQ(kesrin_->mActStep, 1);
-    EXPECT_EQ(kesrin_->mTrigger1Value, pose) << "the blade's pose";
-    EXPECT_EQ(kesrin_->mTrigger0, pose) << "the sheath's pose";
-  }
+  Attack(id);
+  Frame();
+  ASSERT_EQ(kesrin_->mActStep, 1);
+  EXPECT_EQ(kesrin_->mTrigger1Value, pose) << "the blade's pose";
+  EXPECT_EQ(kesrin_->mTrigger0, pose) << "the sheath's pose";
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, NewKesrinPoseTest,
+                         ::testing::Values(std::pair<int, uint8_t>{30, 1}, std::pair<int, uint8_t>{31, 1},
+                                           std::pair<int, uint8_t>{32, 1}, std::pair<int, uint8_t>{33, 1},
+                                           std::pair<int, uint8_t>{34, 1}, std::pair<int, uint8_t>{35, 1},
+                                           std::pair<int, uint8_t>{36, 1}, std::pair<int, uint8_t>{37, 1},
+                                           std::pair<int, uint8_t>{38, 1}, std::pair<int, uint8_t>{39, 1},
+                                           std::pair<int, uint8_t>{40, 1}, std::pair<int, uint8_t>{41, 1},
+                                           std::pair<int, uint8_t>{73, 4}, std::pair<int, uint8_t>{74, 4},
+                                           std::pair<int, uint8_t>{75, 4}));
 
 // ---- The throw ----
 

@@ -8,6 +8,7 @@
 // from a mounted game pack, as the game does (with his double in style 5).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,12 +78,10 @@ class TavreTest : public ::testing::Test {
     room_.mediator.mpPlayer[PL_MAIN] = main_.get();
     tavre_ = main_.get();
     if (playerNo_ != PL_MAIN) {
-      // His double, made as his split start makes it.
+      // His double, made by the player factory as his split start makes it.
       double_.emplace(0);
       tavre_ = static_cast<CPlTavre*>(double_->get());
       ASSERT_NE(tavre_, nullptr);
-      main_->mSplitPlayer = tavre_;
-      room_.mediator.mpPlayer[1] = tavre_;
     }
     for (int i = 0; i < CPlayer::kCharEntryNum; ++i) {
       tavre_->mpCharEntry[i] = entries_[i].data();
@@ -158,6 +157,14 @@ class TavreTest : public ::testing::Test {
   test::TestBones<PL_FORM_BONES> bones_;
   RecordingWeapon weapons_[PL_WEAPON_SLOTS];
 };
+
+// Whether a frame ran the root-motion move: it rewrites the ground speed from the motion, which
+// the fixture's form model leaves at 0.
+inline bool MovedByMotion(CPlTavre& tavre, const std::function<void()>& frame) {
+  tavre.mGroundSpeed = 123.0f;  // a speed the move overwrites, as a run's speed would be
+  frame();
+  return tavre.mGroundSpeed != 123.0f;
+}
 
 // A fixture of his tests run on his double instead of him.
 template <class Fixture>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "game/chara/shell/CPl000Shl0d.h"
@@ -488,14 +487,6 @@ TEST_F(TavreGuitarTest, TheAutomaticRouteChoosesTheStrumVariantOverTheStick) {
     rigs::EffectEnv::EndAllWorks();
   }
   gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
-}
-
-// Whether a frame ran the root-motion move: it rewrites the ground speed from the motion, which
-// the fixture's form model leaves at 0.
-bool MovedByMotion(CPlTavre& tavre, const std::function<void()>& frame) {
-  tavre.mGroundSpeed = 123.0f;
-  frame();
-  return tavre.mGroundSpeed != 123.0f;
 }
 
 TEST_F(TavreGuitarTest, TheHoldCombosLoopStandsFromItsFirstRestart) {

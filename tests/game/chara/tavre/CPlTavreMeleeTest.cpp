@@ -411,11 +411,9 @@ TEST_F(TavreMeleeTest, TheUpperSlashStandsWhileItsTargetIsNearInTheXZPlaneAtAnyH
     tavre_->TakeLockOnTarget(&record, &target);
     Attack(62);
     Frame();
-    // The root-motion move rewrites the ground speed (the fake's form model leaves it at 0).
-    tavre_->mGroundSpeed = 123.0f;
-    Frame();
+    const bool moved = fake::MovedByMotion(*tavre_, [this] { Frame(); });
     ASSERT_EQ(tavre_->mAttackId, 62);
-    EXPECT_EQ(tavre_->mGroundSpeed != 123.0f, c.moves);
+    EXPECT_EQ(moved, c.moves);
   }
   tavre_->TakeLockOnTarget(nullptr, nullptr);
 }

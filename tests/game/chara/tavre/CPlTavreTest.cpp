@@ -8,6 +8,7 @@
 
 #include "game/chara/shell/CPl000Shl02.h"
 #include "game/core/CSystemData.h"
+#include "game/player/CLockOnTarget.h"
 #include "high/work/CPadVibe.h"
 #include "high/work/CWorkMove.h"
 #include "low/CPad.h"
@@ -158,8 +159,9 @@ TEST_F(TavreTest, TheSplitIdleQueryAndShadowsFollowTheStyleAndThePlayerNumber) {
 using TavreDoubleTest = fake::OnDouble<TavreTest>;
 
 TEST_F(TavreDoubleTest, TheSplitCopyIsNeverSplitIdleInStyleFiveAndCastsNoShadow) {
-  tavre_->mStyle = 5;
-  tavre_->mStyleState = 0;
+  SPlayerStatus status{};
+  status.style = 5;  // his equipment's style, which the main player's shares
+  tavre_->ReadStatus(status);
   EXPECT_FALSE(tavre_->IsSplitIdle());
   EXPECT_FALSE(tavre_->HasShadow());
 }
@@ -419,8 +421,7 @@ TEST_F(TavreTest, GunShotsVibrateFromThirtyTwoToSixtyFourOnlyForTheMainPlayer) {
 TEST_F(TavreDoubleTest, TheSplitCopysGunShotsDoNotVibrate) {
   Equip({0, 1, 5, 6, -1});
   CPadVibe::Request(0, 0, 0, 0, 0);
-  tavre_->mGunAttackCount = 8;
-  tavre_->FireGun(8, 0, 0, 0);  // the main player's shot vibrates at 64 here
+  tavre_->FireGun(1, 0, 0, 0);  // the main player's first shot vibrates at 32
   EXPECT_EQ(CPad::GetActuator(0).largeMotor, 0);
   EXPECT_EQ(tavre_->mGunShotCount, 1);
   EXPECT_FLOAT_EQ(tavre_->mGunIdle, static_cast<float>(0x2cc));
@@ -440,7 +441,6 @@ TEST_F(TavreTest, TheRainShotWithARadiusBelowOneFallsAtTheMuzzle) {
 TEST_F(TavreTest, TheFirstGunShotAfterAnotherActionTurnsForAtLeastTenFrames) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
-  tavre_->mWeaponIdInHand = 5;
   tavre_->mPrevAction = eActNeutral;
   tavre_->mLockYaw = tavre_->mYaw;
   Attack(130);
@@ -505,7 +505,6 @@ TEST_F(TavreTest, AGunChainsLastShotHoldsTheTargetForThirtyInTheAutomaticMode) {
   for (const uint8_t automatic : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(automatic));
     gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, automatic);
-    tavre_->mWeaponIdInHand = 5;
     tavre_->mGunAttackCount = 2;  // the third shot of the chain
     tavre_->mStanceHoldTimer = 0.0f;
     Attack(130);
@@ -519,29 +518,33 @@ TEST_F(TavreTest, AGunChainsLastShotHoldsTheTargetForThirtyInTheAutomaticMode) {
 TEST_F(TavreTest, TheAirShotFollowsTheTargetsPitchEveryFrame) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
-  tavre_->mWeaponIdInHand = 5;
-  tavre_->mLockFlag = 1;
-  tavre_->mLockOnPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};  // level with the chest
+  CLockOnTarget record;
+  record.Init();
+  const FVECTOR level{0.0f, 0.0f, 1000.0f, 1.0f};  // level with the chest
+  tavre_->TakeLockOnTarget(&record, &level);
   Attack(132);
   Frame();
   ASSERT_EQ(tavre_->mActStep, 1);
   EXPECT_FLOAT_EQ(tavre_->mAimBlend, 0.0f);
-  tavre_->mLockOnPos = FVECTOR{0.0f, -1000.0f, 1000.0f, 1.0f};  // now 45 degrees below
+  const FVECTOR below{0.0f, -1000.0f, 1000.0f, 1.0f};  // now 45 degrees below
+  tavre_->TakeLockOnTarget(&record, &below);
   Frame();
   ASSERT_EQ(tavre_->mActStep, 1);
   EXPECT_FLOAT_EQ(tavre_->mAimBlend, 1.0f) << "the shot's pose leans all the way down";
+  tavre_->TakeLockOnTarget(nullptr, nullptr);
 }
 
 TEST_F(TavreTest, TheAirShotKeepsTheTargetHeldWhileItsShotRuns) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
   WriteF32LE(&entries_[2][0x588], 0.5f);  // a stance time shorter than a frame
+  CLockOnTarget record;
+  record.Init();
   for (const uint8_t locked : {1, 0}) {
     SCOPED_TRACE(static_cast<int>(locked));
     tavre_->SetActionNeutral(10);
-    tavre_->mWeaponIdInHand = 5;
-    tavre_->mLockFlag = locked;
-    tavre_->mLockOnPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
+    const FVECTOR ahead{0.0f, 0.0f, 1000.0f, 1.0f};
+    tavre_->TakeLockOnTarget(locked != 0 ? &record : nullptr, &ahead);
     Attack(132);
     Frame();
     EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, 0.5f);
@@ -549,6 +552,7 @@ TEST_F(TavreTest, TheAirShotKeepsTheTargetHeldWhileItsShotRuns) {
     ASSERT_EQ(tavre_->mActStep, 1);
     EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, locked != 0 ? 2.0f : 0.5f) << "twice the frame rate with a target";
   }
+  tavre_->TakeLockOnTarget(nullptr, nullptr);
 }
 
 TEST_F(TavreTest, TheSecondShotIdBurstsOnlyWhenNoBurstRuns) {
