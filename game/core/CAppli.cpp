@@ -598,6 +598,8 @@ int GetMissionNo() { return gSystemData.GetI32(SYSTEM_DATA_MISSION_NO); }
 
 int GetRoomNo() { return gSystemData.GetI32(SYSTEM_DATA_ROOM_NO); }
 
+int GetMusicVolume() { return kMusicVolume[VolumeLevel()]; }
+
 int GetMisSelectResult() {
   if (gSystemData.GetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A) != 0 && gSystemData.GetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B) != 0) {
     return gSystemData.GetI16(SYSTEM_DATA_MIS_SELECT_ROOM);

@@ -7,6 +7,9 @@ bool IsNormalScene();
 bool IsDemoPlaying();
 int GetMissionNo();
 int GetRoomNo();
+// The music volume the options set, in percent: the current value of fader 0 of each stream
+// channel once the options are applied. A screen that dips the music on that fader comes back to it.
+int GetMusicVolume();
 // The event the current game world's event object runs (its done-bit number), the room it holds,
 // the room last left through a door and the restart point's room; -1 without one.
 int GetCurrentEventNo();

@@ -8,6 +8,7 @@
 #include "game/core/CSystemData.h"
 #include "game/ui/popup/CUIDSmorkBg.h"
 #include "game/core/GameFileId.h"
+#include "game/core/GameServices.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
@@ -287,13 +288,15 @@ bool CUIDGoldOrb::RunHint() {
   }
 }
 
+// Fader 0 holds the player's music volume: the dialog halves it and gives it back, never more.
 void CUIDGoldOrb::FadeMusic(bool down) {
+  const int volume = GetMusicVolume();
   for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) {
     CCriAdxFader& fader = gCriAdx.GetStream(i).GetFader(0);
     if (down) {
-      fader.FadeTo(30, 50);
+      fader.FadeTo(30, volume / 2);
     } else {
-      fader.FadeIn(20, false);
+      fader.FadeTo(20, volume);
     }
   }
 }

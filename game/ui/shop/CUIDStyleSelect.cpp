@@ -3,6 +3,7 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameFileId.h"
+#include "game/core/GameServices.h"
 #include "game/player/CCustomizeData.h"
 #include "game/player/CPlayer.h"
 #include "game/ui/UIDCommon.h"
@@ -567,7 +568,8 @@ void CUIDStyleSelect::UpdateFirstVisit() {
   switch (mStep[2]) {
     case 0:
       mpExplanationFile = gLoadCtrl.LoadFileById(kExplanationFile, 0, LANGUAGE_CURRENT);
-      for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).FadeTo(30, 50);
+      // Fader 0 holds the player's music volume: halved under the explanation, then given back.
+      for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).FadeTo(30, GetMusicVolume() / 2);
       mStep[2] = 1;
       break;
     case 1:
@@ -598,7 +600,7 @@ void CUIDStyleSelect::UpdateFirstVisit() {
       if (UidIsDecide(pressed) || UidIsCancel(pressed)) {
         UidPlaySe(17, 64);
         UidCloseMessage();
-        for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).FadeIn(30, false);
+        for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).FadeTo(30, GetMusicVolume());
         mStep[2] = 4;
       }
       break;

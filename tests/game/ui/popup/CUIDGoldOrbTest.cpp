@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/core/CAppli.h"
 #include "game/core/CGameBgmMgr.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
@@ -14,6 +15,7 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CriAdx.h"
+#include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
@@ -152,6 +154,33 @@ TEST_F(CUIDGoldOrbTest, AGoldOrbRevivesOnTheSpotAndIsPaidWhenTheDialogEnds) {
   EXPECT_EQ(room_.world.GetItemCount(kGold), 2);
   EXPECT_EQ(room_.world.mItemUseTotal, 500);
   EXPECT_FALSE(test::ScreenEnv::Drawn(dialog));
+}
+
+// The first fader of each music channel holds the player's volume (level 2: 26%): the question
+// dips it to half of that, and the answer brings it back to that volume, not to full.
+TEST_F(CUIDGoldOrbTest, TheQuestionHalvesThePlayersMusicVolumeAndTheAnswerGivesItBack) {
+  struct Volume {
+    int8_t kept = gConfigData.volumeLevel;
+    ~Volume() {
+      gConfigData.volumeLevel = kept;
+      CAppli::ApplyVolume();
+    }
+  } volume;
+  gConfigData.volumeLevel = 2;
+  CAppli::ApplyVolume();
+  const auto music = [](int channel) { return gCriAdx.GetStream(channel).GetFader(0).GetCurrent(); };
+  const auto step = [](int frames) {
+    for (int i = 0; i < frames; ++i) gCriAdx.Update();
+  };
+  CUIDGoldOrb* dialog = Start(true, 3);
+  ASSERT_TRUE(UntilAsking(dialog, 5));
+  step(30);
+  EXPECT_EQ(music(0), 13);
+  EXPECT_EQ(music(1), 13);
+  Press(Pad::CANCEL);
+  step(20);
+  EXPECT_EQ(music(0), 26) << "back to the player's volume";
+  EXPECT_EQ(music(1), 26);
 }
 
 TEST_F(CUIDGoldOrbTest, WithoutAGoldOrbTheMenuComesAtOnceWithTheContinueMusic) {
