@@ -566,7 +566,10 @@ class CModel {
   void SetOtFront();
   void SetOtFrontFixed(int level);
   void SetOtLevel(int level);
-  int GetOtLevel() const { return mOtLevel; }
+  // The level in use: the fixed one, else the one the model's depth gave at its last draw (also
+  // when that draw took a fixed level since cleared), so that "one level in front of its own"
+  // asked every frame stays one level in front.
+  int GetOtLevel() const { return mOtFixed ? mOtLevel : mOtDepthLevel; }
   // Keep-calculating: the draw step makes the skinning matrices while the model is not drawn too
   // (a hidden model whose shadow still follows it). Only a model with data takes the flag.
   void SetCalcAlways() {
@@ -704,6 +707,7 @@ class CModel {
   uint16_t mOtMode{};
   uint16_t mOtModePrev{};
   int16_t mOtLevel{};
+  int16_t mOtDepthLevel{};  // from the depth at the last draw
   uint8_t mOtFixed{};
   int16_t mCulledCount{};
   float mStxParam[2]{};

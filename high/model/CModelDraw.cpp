@@ -212,7 +212,8 @@ void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirectio
 }
 
 int CModel::OtLevel(MdlOtList list) {
-  if (!mOtFixed) mOtLevel = static_cast<int16_t>(MdlOtLevel(list, mDepth));
+  mOtDepthLevel = static_cast<int16_t>(MdlOtLevel(list, mDepth));
+  if (!mOtFixed) mOtLevel = mOtDepthLevel;
   return mOtLevel;
 }
 

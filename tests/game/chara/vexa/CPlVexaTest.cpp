@@ -12,6 +12,8 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlOt.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
@@ -182,6 +184,22 @@ TEST_F(VexaTest, EachGunTakesBankWeaponPlusThreeFromMotionFileSeventyOnePlusWeap
   EXPECT_EQ(vexa_->mMotionBank[3].data, nullptr) << "no melee banks";
   EXPECT_NE(vexa_->mMotionBank[0].data, nullptr) << "the common bank of the main package";
   EXPECT_EQ(vexa_->mCostumeBound, 1);
+}
+
+// The costume model is put on the object level and then one level in front of its own, every
+// frame: it stays one level in front of the level its depth gives, frame after frame.
+TEST_F(VexaTest, TheCostumeStaysOneOrderingLevelInFrontOfItsDepthsLevel) {
+  Mount();
+  Make();
+  ASSERT_EQ(vexa_->mCostumeBound, 1);
+  CModel* costume = vexa_->mCostumeModel.GetModel();
+  ASSERT_NE(costume, nullptr);
+  for (int frame = 0; frame < 20; ++frame) {
+    world_.Frames(1);
+    const int own = MdlOtLevel(MDL_OT_OBJ, costume->mDepth);
+    ASSERT_GT(own, 1) << "a level with room in front of it";
+    ASSERT_EQ(costume->GetOtLevel(), own - 1) << "frame " << frame;
+  }
 }
 
 TEST_F(VexaTest, ASecondClothSetIsReportedAndOnlyTheFirstIsLoaded) {
