@@ -12,6 +12,7 @@
 #include "mw/MSE/MseGrm.h"
 #include "mw/MSE/MseHdr.h"
 #include "win32/WinDebugLog.h"
+#include "win32/WinSettings.h"
 #include "win32/WinSound.h"
 
 namespace {
@@ -38,8 +39,10 @@ const SFileDesc* DescOf(int type, int key) {
     }
     case GAME_LOAD_DEMO_LANG: {
       const SDemoFileRecord* record = GetDemoFileRecord(key);
-      const int language = gConfigData.languageIndex;
-      if (record == nullptr || language < 0 || language >= LANGUAGE_COUNT) return nullptr;
+      // The text language's file while subtitles are shown; otherwise the row's first file.
+      const int text = gConfigData.languageIndex;
+      const int language = WinIsSubtitlesOn() && text >= 0 ? text : 0;
+      if (record == nullptr || language >= LANGUAGE_COUNT) return nullptr;
       return record->language[language].fileNo > 0 ? &record->language[language] : nullptr;
     }
     case GAME_LOAD_ENEMY:

@@ -10,12 +10,14 @@
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
 #include "game/player/SPlayerDataRequest.h"
+#include "low/KernelCConfigData.h"
 #include "high/work/CLoad.h"
 #include "formats/PackWriter.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
+#include "win32/WinSettings.h"
 
 namespace {
 
@@ -24,8 +26,12 @@ class GameLoaderTest : public ::testing::Test {
   void SetUp() override {
     std::string languages;
     for (int i = 0; i < LANGUAGE_COUNT; ++i) languages += " 0:401";
+    // Cutscene 6 has a text file of its own in every language: 401 + language index.
+    std::string texts;
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) texts += " 0:" + std::to_string(401 + i);
     install_.WriteText("data2/gametables.txt", "[enemy-groups]\n28 0:117 0:303\n"
-                                               "[cutscenes]\n5 0:400 -1" + languages + "\n");
+                                               "[cutscenes]\n5 0:400 -1" + languages + "\n"
+                                               "6 0:400 -1" + texts + "\n");
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();
@@ -88,6 +94,34 @@ TEST_F(GameLoaderTest, RoomDuringACutsceneLoadCancelsWaitsAndStarts) {
   EXPECT_EQ(loader_.GetState(), GAME_LOADER_ROOM);
   EXPECT_EQ(Frames(40), -1);  // the room's steps ran to their end
   EXPECT_NE(loader_.Find(GAME_LOAD_CONFIG, 100), nullptr);
+}
+
+// The cutscene's text file is the text language's while subtitles are shown, else the row's first.
+TEST_F(GameLoaderTest, ACutscenesTextFileFollowsTheSubtitles) {
+  const int8_t language = gConfigData.languageIndex;
+  gConfigData.languageIndex = 2;  // as the start-up takes it from the installation's language
+  struct Case {
+    const char* name;
+    int subtitles;
+    int file;
+  };
+  const Case cases[] = {
+      {"subtitles on: the text language's file", 1, 403},
+      {"subtitles off: the first file of the row", 0, 401},
+  };
+  for (const Case& c : cases) {
+    WinSetSubtitles(c.subtitles);
+    CGameLoader loader;
+    EXPECT_TRUE(loader.LoadDemo(6)) << c.name;
+    const SLoadOneGame* text = loader.Find(GAME_LOAD_DEMO_LANG, 6);
+    const bool requested = text != nullptr && text->loadOne != nullptr && text->loadOne->desc != nullptr;
+    EXPECT_TRUE(requested) << c.name;
+    if (requested) EXPECT_EQ(text->loadOne->desc->fileNo, c.file) << c.name;
+    gLoad.Init();
+    gLoadCtrl.ReleaseAll();
+  }
+  WinSetSubtitles(1);
+  gConfigData.languageIndex = language;
 }
 
 TEST_F(GameLoaderTest, GroupTwentyEightLoadsGroupZerosPackage) {
