@@ -69,6 +69,7 @@ bool CLoad::EntryRead(int archive, int fileId, void* destination, int queue, int
   slot->value = static_cast<int16_t>(archive);
   slot->fileId = static_cast<uint16_t>(fileId);
   slot->destination = destination;
+  slot->queuedBytes = GetFileBytes(archive, fileId);
   slot->result = result;
   if (result != nullptr) {
     *result = LOAD_RESULT_WAITING;
@@ -190,6 +191,17 @@ void CLoad::Serve(Queue& queue) {
       return;
     }
     request_ = WinPackRequest(head.value, head.fileId);
+    // The caller sized the destination by the file as it was when queued; a loose file can
+    // change on disk in between. One that has become longer would run past the destination:
+    // it is given up unread, and the queue goes on.
+    if (request_ != nullptr && request_->size > head.queuedBytes) {
+      WinRequestClose(request_);
+      request_ = nullptr;
+      KernelAssert(false, "file longer than when queued", kSource, __LINE__);
+      ++failedCount_;
+      FinishHead(queue, LOAD_RESULT_FAILED);
+      return;
+    }
     int read = -1;
     if (request_ != nullptr) {
       read = WinRequestRead(request_, WinRequestSectors(request_), head.destination);

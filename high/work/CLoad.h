@@ -34,6 +34,8 @@ class CLoad {
   void Init();
   // Queues a read of the whole file into destination, which must hold
   // GetFileSize (archive, fileId) bytes. result (optional) receives a LOAD_RESULT_ value.
+  // The file's length is taken now: a file that is longer when its turn comes (it grew, or
+  // it was missing now) would not fit the destination and is given up unread.
   bool EntryRead(int archive, int fileId, void* destination, int queue, int* result = nullptr);
   bool EntryReadFile(const int16_t* fileId, void* destination, int queue, int* result = nullptr);
   // Queues a call with 0 to 4 integer arguments.
@@ -72,6 +74,7 @@ class CLoad {
     Function function = {nullptr};
     int32_t args[4] = {};
     int* result = nullptr;
+    int32_t queuedBytes = 0;  // read: the file's length when queued (0 when missing then)
     int16_t tries = 0;
   };
 

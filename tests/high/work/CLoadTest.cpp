@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,47 @@ TEST_F(CLoadTest, AMissingFileIsGivenUpAfterBoundedTries) {
   EXPECT_EQ(gLoad.GetFailedCount(), 1);
   AfsUpdate();
   EXPECT_EQ(gCalls, "9;");  // the queue goes on behind it
+}
+
+// A caller sizes the destination by the file as it is when the read is queued. A loose file
+// can change on disk before the read's turn: one that has become longer is given up unread
+// (the bytes past the destination stay as they were), one that has become shorter is read.
+TEST_F(CLoadTest, AFileLongerAtItsReadThanWhenQueuedIsNotRead) {
+  constexpr int kId = 40;  // not in the pack: only the loose file names it
+  install_.WriteText("data2/filetable.txt", std::to_string(kId) + " loose.pac\n");
+  const std::string loose = install_.Path() + "data2/loose.pac";
+  struct Case {
+    const char* name;
+    int queuedBytes;  // 0: there is no file when the read is queued
+    int readBytes;
+    int result;
+  };
+  const Case cases[] = {
+      {"grown past its sectors", 100, 3000, LOAD_RESULT_FAILED},
+      {"grown by a byte", 100, 101, LOAD_RESULT_FAILED},
+      {"appeared after queueing", 0, 100, LOAD_RESULT_FAILED},
+      {"shrunk", 100, 60, LOAD_RESULT_DONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(loose.c_str());
+    if (c.queuedBytes > 0) install_.WriteFile("data2/loose.pac", std::vector<uint8_t>(c.queuedBytes, 1));
+    ASSERT_EQ(gLoad.GetFileBytes(0, kId), c.queuedBytes);
+    // The destination holds the file's bytes as queued; what follows it must stay untouched.
+    std::vector<uint8_t> memory(4 * PACK_SECTOR_SIZE, 0xEE);
+    int result = LOAD_RESULT_WAITING;
+    ASSERT_TRUE(gLoad.EntryRead(0, kId, memory.data(), LOAD_QUEUE_MAIN, &result));
+    install_.WriteFile("data2/loose.pac", std::vector<uint8_t>(c.readBytes, 2));
+    const int failedBefore = gLoad.GetFailedCount();
+    AfsUpdate();
+    EXPECT_EQ(result, c.result);
+    EXPECT_FALSE(gLoad.IsBusy());
+    const int written = c.result == LOAD_RESULT_DONE ? c.readBytes : 0;
+    EXPECT_EQ(gLoad.GetFailedCount(), failedBefore + (c.result == LOAD_RESULT_FAILED ? 1 : 0));
+    for (int i = 0; i < static_cast<int>(memory.size()); ++i) {
+      ASSERT_EQ(memory[i], i < written ? 2 : 0xEE) << "byte " << i;
+    }
+  }
 }
 
 }  // namespace
