@@ -99,6 +99,7 @@ TEST_F(GameLoaderTest, RoomDuringACutsceneLoadCancelsWaitsAndStarts) {
 // The cutscene's text file is the text language's while subtitles are shown, else the row's first.
 TEST_F(GameLoaderTest, ACutscenesTextFileFollowsTheSubtitles) {
   const int8_t language = gConfigData.languageIndex;
+  const bool subtitles = WinIsSubtitlesOn();
   gConfigData.languageIndex = 2;  // as the start-up takes it from the installation's language
   struct Case {
     const char* name;
@@ -120,7 +121,7 @@ TEST_F(GameLoaderTest, ACutscenesTextFileFollowsTheSubtitles) {
     gLoad.Init();
     gLoadCtrl.ReleaseAll();
   }
-  WinSetSubtitles(1);
+  WinSetSubtitles(subtitles ? 1 : 0);
   gConfigData.languageIndex = language;
 }
 
