@@ -295,10 +295,21 @@ bool CLoadCtrl::Request(SLoadOne* record, const SFileDesc* desc, LoadCallback ca
     record->memory.Release();
     return false;
   }
+  // The marker behind the read is what ends the request; a read queued without it would leave
+  // the record requested for good.
+  if (!gLoad.EntryFunc(MarkRead, queue, IndexOf(record))) {
+    if (gLoad.TakeBackLastRead(queue, data)) {
+      // The queue is as it was: the request is refused like one whose read found no room.
+      record->memory.Release();
+      return false;
+    }
+    // Not reached: the read just queued is still the queue's last request. Its memory stays
+    // under the read.
+    KernelAssert(false, "false", kSource, __LINE__);
+  }
   record->data = data;
   record->queue = static_cast<int16_t>(queue);
   record->state = LD_STATE_REQUESTED;
-  gLoad.EntryFunc(MarkRead, queue, IndexOf(record));
   record->callback = callback;
   return true;
 }

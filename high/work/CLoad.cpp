@@ -258,6 +258,29 @@ void CLoad::CancelAll() {
   }
 }
 
+bool CLoad::TakeBackLastRead(int queue, const void* destination) {
+  Queue* q = QueueFor(queue);
+  if (q == nullptr) {
+    return false;
+  }
+  const int last = (q->writeIndex + q->capacity - 1) % q->capacity;
+  Entry& entry = q->entries[last];
+  const bool started = last == q->readIndex && q->step != 0;
+  if (entry.kind != KIND_READ || entry.destination != destination || started) {
+    return false;
+  }
+  if (entry.result != nullptr) {
+    *entry.result = LOAD_RESULT_CANCELLED;
+  }
+  entry = Entry{};
+  q->writeIndex = last;
+  // The ring's entries run unbroken from the read index: an empty head means an empty ring.
+  if (q->entries[q->readIndex].kind == KIND_EMPTY) {
+    q->pending = 0;
+  }
+  return true;
+}
+
 int CLoad::GetFileSize(int archive, int fileId) {
   SOpenRecord* record = WinPackRequest(archive, fileId);
   if (record == nullptr) {

@@ -49,6 +49,10 @@ class CLoad {
   bool IsBusy() const { return queues_[LOAD_QUEUE_MAIN].pending != 0; }
   bool IsPriorityBusy() const { return queues_[LOAD_QUEUE_PRIORITY].pending != 0; }
   void CancelAll();
+  // Takes back the request queued last on the queue when it is a read into destination that has
+  // not started: its result word reads LOAD_RESULT_CANCELLED and its slot is free again. False
+  // (nothing changed) otherwise.
+  bool TakeBackLastRead(int queue, const void* destination);
   int GetFileSize(int archive, int fileId);
   // The file's exact length in bytes; 0 when it cannot be found.
   int GetFileBytes(int archive, int fileId);

@@ -371,6 +371,49 @@ TEST_F(CLoadCtrlTest, ARequestTheQueueCannotTakeGivesItsMemoryBack) {
   EXPECT_EQ(HeapUses(), uses);
 }
 
+// With one slot left the read would fit but its completion marker would not: the request is
+// refused whole, as when the read itself finds no room, and the queue stays as it was.
+TEST_F(CLoadCtrlTest, ARequestWhoseMarkerFindsNoRoomIsRefusedAndTheQueueStaysWhole) {
+  StartFiles({});
+  static int calls = 0;
+  static int loadedCalls = 0;
+  const SFileDesc desc{0, 30};
+  for (const int queue : {LOAD_QUEUE_MAIN, LOAD_QUEUE_PRIORITY}) {
+    SCOPED_TRACE(queue);
+    calls = 0;
+    loadedCalls = 0;
+    const int capacity = queue == LOAD_QUEUE_MAIN ? LOAD_MAIN_CAPACITY : LOAD_PRIORITY_CAPACITY;
+    const int uses = HeapUses();
+    for (int i = 0; i < capacity - 1; ++i) ASSERT_TRUE(gLoad.EntryFunc([] { ++calls; }, queue));
+    {
+      AssertRecorder quiet;
+      EXPECT_EQ(gLoadCtrl.LoadGeneral(&desc, queue, [](SLoadOne*) { ++loadedCalls; }), nullptr);
+    }
+    EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_GENERAL, 0)->state, LD_STATE_FREE);
+    EXPECT_EQ(HeapUses(), uses) << "the memory went back";
+    EXPECT_TRUE(gLoadCtrl.IsAllIdle());
+    // The read is gone from the ring: its one free slot takes the next request, and no more.
+    ASSERT_TRUE(gLoad.EntryFunc([] { ++calls; }, queue));
+    {
+      AssertRecorder quiet;
+      EXPECT_FALSE(gLoad.EntryFunc([] { ++calls; }, queue));
+    }
+    Frames(capacity);
+    EXPECT_EQ(calls, capacity);
+    EXPECT_FALSE(gLoad.IsBusy());
+    EXPECT_FALSE(gLoad.IsPriorityBusy());
+    // The emptied ring serves a request again, through to its callback.
+    SLoadOne* record = gLoadCtrl.LoadGeneral(&desc, queue, [](SLoadOne*) { ++loadedCalls; });
+    ASSERT_NE(record, nullptr);
+    Frames(2);
+    EXPECT_EQ(record->state, LD_STATE_LOADED);
+    EXPECT_EQ(loadedCalls, 1);
+    EXPECT_NE(record->data, nullptr);
+    EXPECT_TRUE(gLoadCtrl.ReleaseLoadOne(record));
+    EXPECT_EQ(HeapUses(), uses);
+  }
+}
+
 TEST_F(CLoadCtrlTest, AReadTheQueueGivesUpOnEndsLoadedWithoutData) {
   StartFiles({});
   const SFileDesc desc{0, 40};

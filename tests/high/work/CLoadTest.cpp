@@ -120,6 +120,51 @@ TEST_F(CLoadTest, CancelAllKeepsTheRunningRead) {
   EXPECT_EQ(gCalls, "3;");
 }
 
+TEST_F(CLoadTest, OnlyTheLastReadNotYetStartedIsTakenBack) {
+  // Fifteen calls served leave both indices on the priority ring's last slot: the read below
+  // takes that slot and the write index wraps to 0.
+  for (int i = 0; i < LOAD_PRIORITY_CAPACITY - 1; ++i) {
+    ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, i));
+    AfsUpdate();
+  }
+  gCalls.clear();
+  int result = 5;
+  ASSERT_TRUE(gLoad.EntryRead(0, 1, buffers_[0].data(), LOAD_QUEUE_PRIORITY, &result));
+  EXPECT_FALSE(gLoad.TakeBackLastRead(LOAD_QUEUE_PRIORITY, buffers_[1].data())) << "another buffer";
+  EXPECT_FALSE(gLoad.TakeBackLastRead(LOAD_QUEUE_MAIN, buffers_[0].data())) << "another queue";
+  EXPECT_TRUE(gLoad.TakeBackLastRead(LOAD_QUEUE_PRIORITY, buffers_[0].data()));
+  EXPECT_EQ(result, LOAD_RESULT_CANCELLED);
+  EXPECT_FALSE(gLoad.IsPriorityBusy());
+  // The whole ring is free again, from the slot the read had.
+  for (int i = 0; i < LOAD_PRIORITY_CAPACITY; ++i) {
+    ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, i)) << i;
+  }
+  EXPECT_FALSE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, 16));
+  for (int i = 0; i < LOAD_PRIORITY_CAPACITY + 1; ++i) AfsUpdate();
+  EXPECT_EQ(gCalls, "0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;");
+  EXPECT_EQ(buffers_[0][0], 0) << "the read never ran";
+  EXPECT_FALSE(gLoad.IsPriorityBusy());
+
+  // A read already running, or one with a call queued behind it, stays.
+  WinAfsHoldReads(true);
+  ASSERT_TRUE(gLoad.EntryRead(0, 1, buffers_[0].data(), LOAD_QUEUE_MAIN, &result));
+  AfsUpdate();  // the read starts and is held
+  EXPECT_FALSE(gLoad.TakeBackLastRead(LOAD_QUEUE_MAIN, buffers_[0].data())) << "running";
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 20));
+  EXPECT_FALSE(gLoad.TakeBackLastRead(LOAD_QUEUE_MAIN, buffers_[0].data())) << "a call behind it";
+  ASSERT_TRUE(gLoad.EntryRead(0, 2, buffers_[1].data(), LOAD_QUEUE_MAIN));
+  EXPECT_TRUE(gLoad.TakeBackLastRead(LOAD_QUEUE_MAIN, buffers_[1].data()));
+  EXPECT_TRUE(gLoad.IsBusy()) << "the read and the call remain";
+  WinAfsReleaseHeldReads();
+  AfsUpdate();
+  EXPECT_EQ(result, LOAD_RESULT_DONE);
+  AfsUpdate();
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;20;");
+  EXPECT_EQ(buffers_[1][0], 0);
+  EXPECT_FALSE(gLoad.IsBusy());
+}
+
 TEST_F(CLoadTest, AMissingFileIsGivenUpAfterBoundedTries) {
   int result = 0;
   ASSERT_TRUE(gLoad.EntryRead(0, 40, buffers_[0].data(), LOAD_QUEUE_MAIN, &result));
