@@ -1,5 +1,6 @@
 #include "game/player/CStylishCount.h"
 
+#include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
@@ -20,7 +21,8 @@ constexpr float kReplaceBelow = 1000.0f;
 constexpr int kMissions = 22;
 constexpr int kDifficulties = 5;
 
-// Style thresholds t0/t1/t2/t3 (divided by 100) by mission and difficulty, character set 0.
+// Style thresholds t0/t1/t2/t3 (divided by 100) by mission and difficulty, character set 0: the
+// grade uses them where the mission's rank record does not give its own.
 constexpr int16_t kThresholds0[kMissions][kDifficulties][4] = {
     {{50, 45, 40, 35}, {50, 45, 40, 35}, {50, 45, 40, 35}, {50, 45, 40, 35}, {50, 45, 40, 35}},
     {{40, 30, 25, 20}, {50, 40, 30, 20}, {50, 40, 30, 20}, {50, 40, 30, 20}, {50, 40, 30, 20}},
@@ -216,8 +218,16 @@ int CStylishCount::GetGrade() const {
   const int set = gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 3 ? 1 : 0;
   const int mission = GetMissionNo();
   const int difficulty = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY);
-  const int16_t* t = StylishThresholds(set, mission, difficulty);
-  if (!KernelAssert(t != nullptr, "false", SOURCE, __LINE__)) return 0;
+  const int16_t* builtIn = StylishThresholds(set, mission, difficulty);
+  if (!KernelAssert(builtIn != nullptr, "false", SOURCE, __LINE__)) return 0;
+  // The mission's rank record, when the program or the game tables give its style thresholds (in
+  // hundredths); otherwise the built-in thresholds.
+  int32_t t[4] = {builtIn[0], builtIn[1], builtIn[2], builtIn[3]};
+  uint32_t known = 0;
+  const MissionRankRecord* record = GetMissionGradeRecord(set, mission, difficulty, &known);
+  if (record != nullptr && (known & (1u << RANK_CRITERION_STYLE)) != 0) {
+    for (int i = 0; i < 4; ++i) t[i] = record->thresholds[i] / 100;
+  }
   for (int grade = 4; grade >= 1; --grade) {
     if (mAverage >= static_cast<float>(t[4 - grade])) return grade;
   }

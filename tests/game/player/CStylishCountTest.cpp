@@ -4,7 +4,9 @@
 
 #include "rigs/FakeRoom.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
 #include "high/work/CWorkRate.h"
+#include "rigs/TempInstall.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -14,10 +16,12 @@ class CStylishCountTest : public ::testing::Test {
   void SetUp() override {
     gWorkRate = CWorkRate();
     gSystemData = CSystemData();
+    GameTablesReset();
   }
   void TearDown() override {
     gSystemData = CSystemData();
     gWorkRate = CWorkRate();  // the drain tests raise the global rates
+    GameTablesReset();
   }
 
   void At(int rank, float points) {
@@ -148,6 +152,36 @@ TEST_F(CStylishCountTest, TheAverageIsDamageWeightedAndGivesTheGrade) {
     style_.SetAverage(c.thresholds[gradeOne ? 3 : 2] - 0.5f, 1.0f);
     EXPECT_EQ(style_.GetGrade(), 0) << c.character << " " << c.mission << " " << c.difficulty;
   }
+}
+
+TEST_F(CStylishCountTest, TheGradeFollowsTheStyleThresholdsOfTheTablesRankRecord) {
+  rigs::TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[rank]\n"
+                    // Mission 4, difficulty 1: 6099, 4550, 3001 and 1000 hundredths grade at 60, 45, 30 and 10.
+                    "0 4 1 200 400 0.0035 100 130 200 300 1000 800 500 200 6099 4550 3001 1000\n"
+                    // The block of character type 3, with the damage thresholds: 70, 60, 50 and 40.
+                    "1 4 1 200 400 0.0035 100 130 200 300 1000 800 500 200 7000 6000 5000 4000 1 2 3 4\n");
+  struct Case {
+    int character;
+    int mission;
+    float average;
+    int grade;
+  } cases[] = {
+      {0, 4, 60.0f, 4}, {0, 4, 59.9f, 3}, {0, 4, 45.0f, 3}, {0, 4, 44.9f, 2},
+      {0, 4, 30.0f, 2}, {0, 4, 29.9f, 1}, {0, 4, 10.0f, 1}, {0, 4, 9.9f, 0},
+      {3, 4, 70.0f, 4}, {3, 4, 69.9f, 3}, {3, 4, 45.0f, 1}, {3, 4, 39.9f, 0},
+      // No line for mission 5: its own thresholds 40, 35, 30 and 20 stand.
+      {0, 5, 40.0f, 4}, {0, 5, 39.9f, 3}, {0, 5, 20.0f, 1}, {0, 5, 19.9f, 0},
+  };
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  for (const Case& c : cases) {
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(c.character));
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    style_.SetAverage(c.average, 1.0f);
+    EXPECT_EQ(style_.GetGrade(), c.grade) << c.character << " " << c.mission << " " << c.average;
+  }
+  EXPECT_EQ(GameTablesRefusedCount(), 0);
 }
 
 TEST_F(CStylishCountTest, TheStaffRollRoomFreezesTheCounterButNotTheAverage) {
