@@ -139,6 +139,49 @@ TEST_F(MovieGraphTest, AMovieStartedByThePresentersOwnGameFrameTakesOverOnceTheP
   EXPECT_EQ(gCallbacks, 1u) << "the second movie runs the game's own frames";
 }
 
+// Only the logo's 512 x 448 picture fills the screen; any other picture loses its top 16.2 % and
+// the rest stands between black bars, 7/6 of its share of the screen high.
+TEST_F(MovieGraphTest, TheLogoSizeFillsTheScreenAndOtherSizesStandBetweenBars) {
+  const struct Case {
+    int width, height;
+    float u, topV, bottomV, y;  // right edge, top and bottom texture rows, half the quad's height
+    uint32_t blackRows[2], pictureRows[2];
+  } cases[] = {{512, 448, 1.0f, 0.0f, 0.875f, 1.0f, {}, {2, 477}},
+               {640, 480, 0.625f, 0.151875f, 0.9375f, 0.9165625f, {8, 471}, {32, 448}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    test::MovieClip clip;
+    clip.width = c.width;
+    clip.height = c.height;
+    clip.colors = {0x00FF00};
+    clip.tone = false;
+    WriteClip("sized", clip);
+    gCallbacks = 0;
+    MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("sized").c_str(), CountGameFrame);
+    const VMR9Control::CAllocator* presenter = MovieGraphAllocator();
+    ASSERT_NE(presenter, nullptr);
+    const VMR9Control::MovieVertex* q = presenter->Quad();
+    // Strip order: top left, bottom left, top right, bottom right.
+    const float expected[4][4] = {{-1.0f, c.y, 0.0f, c.topV},
+                                  {-1.0f, -c.y, 0.0f, c.bottomV},
+                                  {1.0f, c.y, c.u, c.topV},
+                                  {1.0f, -c.y, c.u, c.bottomV}};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(q[i].x, expected[i][0]) << "vertex " << i;
+      EXPECT_NEAR(q[i].y, expected[i][1], 1e-6f) << "vertex " << i;
+      EXPECT_EQ(q[i].z, 0.0f) << "vertex " << i;
+      EXPECT_FLOAT_EQ(q[i].u, expected[i][2]) << "vertex " << i;
+      EXPECT_NEAR(q[i].v, expected[i][3], 1e-6f) << "vertex " << i;
+    }
+    ASSERT_TRUE(ServeGraphUntil([] { return gCallbacks == 1; }));
+    for (uint32_t row : c.pictureRows) EXPECT_TRUE(Near(BackBufferPixel(320, row), 0x00FF00)) << "row " << row;
+    if (c.y < 1.0f) {
+      for (uint32_t row : c.blackRows) EXPECT_TRUE(Near(BackBufferPixel(320, row), 0x000000)) << "row " << row;
+    }
+    MovieClose(nullptr);
+  }
+}
+
 TEST_F(MovieGraphTest, APausedGraphPresentsNothingUntilItRunsAgain) {
   test::MovieClip clip;
   clip.colors = {0x101010, 0x808080, 0xF0F0F0};
