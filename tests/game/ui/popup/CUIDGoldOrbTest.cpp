@@ -166,7 +166,7 @@ TEST_F(CUIDGoldOrbTest, TheQuestionHalvesThePlayersMusicVolumeAndTheAnswerGivesI
       CAppli::ApplyVolume();
     }
   } volume;
-  gConfigData.volumeLevel = 2;
+  gConfigData.volumeLevel = 2;  // as the options screen sets it
   CAppli::ApplyVolume();
   const auto music = [](int channel) { return gCriAdx.GetStream(channel).GetFader(0).GetCurrent(); };
   const auto step = [](int frames) {
