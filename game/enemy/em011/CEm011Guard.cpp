@@ -41,7 +41,7 @@ void CEm011::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   const FVECTOR at = hit != nullptr ? *hit : mPos;
   switch (GetActionCount1()) {
     case EM011_HIT_NORMAL:
-      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 0);
+      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);
       mHitMark.SetMark(HIT_MARK_DAMAGE, &at, status, attacker);

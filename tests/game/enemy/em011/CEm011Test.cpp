@@ -533,6 +533,22 @@ TEST_F(Em011Sounds, GuardedGunHitSoundsSixAndKeepsTheGauge) {
   EXPECT_EQ(sounds.played.back().entry, 8);
 }
 
+TEST_F(Em011Sounds, AnOpenHitPlaysBothHalvesOfTheAttacksSound) {
+  CEm011* e = Running();
+  // A guard recoil drops the guard for its run.
+  e->SetAction(5);
+  e->Move();
+  ASSERT_EQ(e->mComAction, EM011_ACT_GUARD_RECOIL);
+  ASSERT_EQ(e->mHitMode[0], EM011_HIT_NORMAL);
+  SAttackStatus hit = Hit(10.0f);
+  hit.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  sounds.played.clear();
+  e->Damage(&hit, room.player.get(), nullptr);
+  bool second = false;
+  for (const PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+  EXPECT_TRUE(second) << "system sound 5";
+}
+
 TEST_F(Em011, ClosingFormGuardsButNeverReachesTheGuardHit) {
   CEm011* e = Running();
   e->mForm = EM011_FORM_CLOSING;
