@@ -468,7 +468,7 @@ void CEm012::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
     const bool behind = player != nullptr &&
                         UtilCheckViewCone(&player->mPos, &from, static_cast<int16_t>(Yaw16() + 0x8000), 0x8000, 5000.0f);
     if (behind) {
-      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 0);
+      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
       mHitMark.SetMark(HIT_MARK_DAMAGE, &at, status, attacker);
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);

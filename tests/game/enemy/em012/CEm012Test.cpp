@@ -232,6 +232,23 @@ TEST_F(Em012Sounds, GuardedSoundsAndHumming) {
   }
 }
 
+TEST_F(Em012Sounds, AHitFromBehindPlaysBothHalvesOfTheAttacksSound) {
+  CEm012* e = Running();
+  Hold(e);
+  e->SetYaw16(0);
+  e->Move();
+  PlacePlayer(0.0f, 0.0f, -800.0f);
+  SAttackStatus melee = Hit(0, 50.0f);
+  melee.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  const float full = e->mDamageResult.hp;
+  sounds.played.clear();
+  e->Damage(&melee, room.player.get(), nullptr);
+  ASSERT_LT(e->mDamageResult.hp, full);
+  bool second = false;
+  for (const PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+  EXPECT_TRUE(second) << "system sound 5";
+}
+
 TEST_F(Em012, RoutesByRoom) {
   struct Case {
     int room;
