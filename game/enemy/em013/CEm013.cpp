@@ -521,7 +521,7 @@ void CEm013::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
     const int mode = status->hitType == 0 ? GetActionCount1() : GetActionCount2();
     switch (mode) {
       case 0:
-        UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 0);
+        UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
         mHitMark.SetMark(0, &at, status, attacker);
         LoadDamageBlock();
         mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
@@ -533,7 +533,7 @@ void CEm013::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
         if (attacker != nullptr) attacker->OnDamageGiven(status, this);
         break;
       case 2:
-        UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 0);
+        UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
         mHitMark.SetMark(0, &at, status, attacker);
         break;
       default:

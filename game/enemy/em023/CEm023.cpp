@@ -811,7 +811,7 @@ void CEm023::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   SAttackStatus copy = *status;
   if (mPlayerOnBody != 0) copy.sparkDirection = 4;
   if (status->hitType == 0 || status->hitType == 1) {
-    UtilPlayEnemySe(status->hitSound, hit, EM023_ENEMY_ID, 0, 0);
+    UtilPlayEnemySe(status->hitSound, hit, EM023_ENEMY_ID, 0, 1);
     mHitMark.SetMarkLink(0, hit, status->hitType == 0 ? &copy : status, attacker, &mMatrix);
     mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
     if (attacker != nullptr) attacker->OnDamageGiven(status, this);

@@ -423,7 +423,7 @@ void CEm023Body::Damage(const SAttackStatus* status, IActor* attacker, const FVE
   }
   mDamageResult.hp = kBodyVitality;
   if (status->hitType == 0 || status->hitType == 1) {
-    UtilPlayEnemySe(status->hitSound, hit, EM023_ENEMY_ID, 0, 0);
+    UtilPlayEnemySe(status->hitSound, hit, EM023_ENEMY_ID, 0, 1);
     mHitMark.SetMarkLink(0, hit, status->hitType == 0 ? &copy : status, attacker, &mMatrix);
     const SDamageRates* rates =
         status->hitType == 0 || head == nullptr ? &mDamageParam.damage.rates : &head->mDamageParam.damage.rates;

@@ -766,6 +766,24 @@ TEST_F(Archer, DamageModesFromTheActionCounters) {
   EXPECT_LT(e->Hp(), 600.0f);
 }
 
+// A hit that lands plays the attack's sound with its second half: the system sound in the high
+// 16 bits of the record's sound.
+TEST_F(ArcherHeard, ALandedHitPlaysBothHalvesOfTheAttacksSound) {
+  CEm013* e = Make(Record());
+  ASSERT_NE(e, nullptr);
+  Step(e);
+  SAttackStatus blow{};
+  blow.damage = 100.0f;
+  blow.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  const FVECTOR at{0.0f, 100.0f, 0.0f, 1.0f};
+  sounds.played.clear();
+  e->Damage(&blow, room.player.get(), &at);
+  ASSERT_LT(e->Hp(), 600.0f) << "a normal hit";
+  bool second = false;
+  for (const PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+  EXPECT_TRUE(second) << "system sound 5";
+}
+
 TEST_F(Archer, EachHitTakesTheDamageBlockOfItsLevelThen) {
   CEm013* e = Make(Record());
   ASSERT_EQ(e->mLevel, 0);  // set up with the block whose second gauge restores to 60

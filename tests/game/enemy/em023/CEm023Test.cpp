@@ -429,6 +429,25 @@ TEST_F(Em023Sounds, RollSound47AtTheFourQuarterMarks) {
   EXPECT_EQ(plays, 4);
 }
 
+// A hit on the head or on a segment plays the attack's sound with its second half: the system
+// sound in the high 16 bits of the record's sound.
+TEST_F(Em023Sounds, AHitOnTheHeadOrASegmentPlaysBothHalvesOfTheAttacksSound) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  SAttackStatus hit{};
+  hit.damage = 10.0f;
+  hit.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  for (IActor* struck : {static_cast<IActor*>(e), static_cast<IActor*>(e->Segment(1))}) {
+    const FVECTOR at = struck->mPos;
+    sounds.played.clear();
+    struck->Damage(&hit, nullptr, &at);
+    bool second = false;
+    for (const PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+    EXPECT_TRUE(second) << (struck == e ? "the head" : "a segment");
+  }
+}
+
 TEST_F(Em023, DesireGrowsByHitsAndIsClearedAfter240Frames) {
   CEm023* e = Make(Record(0, 2));
   ASSERT_NE(e, nullptr);
