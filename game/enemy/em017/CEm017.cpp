@@ -445,14 +445,14 @@ void CEm017::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
     mHitMark.SetMark(2, &root, status, attacker);
   } else if (mode == 2) {
     Se(status->hitType == 0 ? 8 : 6);
-    UtilPlayEnemySe(status->hitSound & 0xFFFF, &at, static_cast<int8_t>(mId), 0, 1);
+    UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
     mHitMark.SetMark(2, &at, status, attacker);
     OnReaction(status, attacker);
   } else if (mode == 0) {
     mGuardCount = static_cast<uint8_t>(std::min(mGuardCount + 30, 120));
     mThinkDelay = 0.0f;
     mHitDir = static_cast<uint8_t>(status->sparkDirection);
-    UtilPlayEnemySe(status->hitSound & 0xFFFF, &at, static_cast<int8_t>(mId), 0, 1);
+    UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
     mHitMark.SetMark(0, &at, status, attacker);
     if (attacker != nullptr) attacker->OnDamageGiven(status, this);
     mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);

@@ -18,6 +18,7 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "rigs/FakeRoom.h"
+#include "rigs/SoundCapture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectTakeOver.h"
 #include "rigs/EnemyRig.h"
@@ -347,6 +348,31 @@ TEST_F(Group, AHitSleeperOfMode3WakesWaits60AndAttacksUnpermitted) {
   EXPECT_GE(frames, 90);
   EXPECT_LE(frames, 93);
   EXPECT_EQ(e->mPermit, EM017_PERMIT_NONE);
+}
+
+// The sound engine before the world: it takes the game memory first.
+struct GroupSoundFirst {
+  SoundCapture sounds;
+};
+struct GroupHeard : GroupSoundFirst, Group {};
+
+// A normal hit plays the attack's sound with its second half: the system sound in the high 16
+// bits of the record's sound.
+TEST_F(GroupHeard, ANormalHitPlaysBothHalvesOfTheAttacksSound) {
+  CEm017* e = Make(Record(36, 0, 2000.0f));
+  ASSERT_NE(e, nullptr);
+  Frame(e);
+  SAttackStatus hit{};
+  hit.hitType = 1;  // a shot: no knock-back
+  hit.damage = 1.0f;
+  hit.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  const float full = e->Hp();
+  sounds.played.clear();
+  e->Damage(&hit, nullptr, nullptr);
+  ASSERT_LT(e->Hp(), full) << "a normal hit";
+  bool second = false;
+  for (const PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+  EXPECT_TRUE(second) << "system sound 5";
 }
 
 // ---- The controller ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rigs/SoundCapture.h"
 #include "tests/game/enemy/em029/Em029Fixture.h"
 
 namespace {
@@ -625,6 +626,30 @@ TEST_F(Em029, CartHitsFallOnTheOwnersVitalityOnly) {
   boss->mDamageResult.hp = 0.0f;
   cart->Damage(&hit, nullptr, &cart->mPos);
   EXPECT_FLOAT_EQ(boss->Hp(), 0.0f);
+}
+
+// The sound engine before the world: it takes the game memory first.
+struct Em029SoundFirst {
+  rigs::SoundCapture sounds;
+};
+struct Em029Heard : Em029SoundFirst, Em029 {};
+
+// A hit on the cart plays the attack's sound ten numbers on, with its second half: the system
+// sound in the high 16 bits of the record's sound.
+TEST_F(Em029Heard, ACartHitPlaysBothHalvesOfTheAttacksSound) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  CEm029Cart* cart = boss->Cart();
+  ASSERT_NE(cart, nullptr);
+  SAttackStatus hit = kEm029AttackStatus[2];
+  hit.damage = 300.0f;
+  hit.hitSound = 0x00050003;  // enemy sound 3, with system sound 5 in the high half
+  sounds.played.clear();
+  cart->Damage(&hit, nullptr, &cart->mPos);
+  ASSERT_LT(boss->Hp(), 9000.0f) << "the hit is taken";
+  bool second = false;
+  for (const rigs::PlayedSound& p : sounds.played) second = second || (p.bank == 0 && p.entry == 5);
+  EXPECT_TRUE(second) << "system sound 5";
 }
 
 TEST_F(Em029, MotionChangesKeepTheWheelAngles) {
