@@ -269,6 +269,13 @@ void CEm008::ClassHook1() {
   mPulsePhase = 0;
 }
 
+// Whichever swing is asked, the one glance on bone 3 is the one started: flag set and phase 0x4000
+// (sine 1.0), so it falls off over the next nine frames.
+void CEm008::StartHitSwing(int) {
+  mLookPulse = 1;
+  mPulsePhase = 0x4000;
+}
+
 void CEm008::ResetAttach() {
   mAttachTransform.Reset();
   mAttachTransform.mTrans = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -72,6 +72,8 @@ class CEm008 : public CNonPlayerDeath {
   void ShowBody();
   // Reaction 2000 of the character tables: the head glances once along its aim points.
   void ClassHook1() override;
+  // The hit notice of the AI (and a step off the boss): the glance starts at its peak.
+  void StartHitSwing(int which) override;
   void UpdateDeathA() override { StandardDeath(); }
   void UpdateDeathB() override { DeathSequence(); }
   void HideModels() override { HideBody(); }

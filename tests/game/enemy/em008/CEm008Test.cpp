@@ -275,6 +275,30 @@ TEST_F(BossTest, ClassReaction2000GlancesSine1820PerFrameFor18FramesAndAgainAfte
   world.Frames(1);
 }
 
+// A hit reaches the look through the AI's hit notice: the glance starts at its peak (phase 0x4000)
+// and falls by 1820 a frame, positive for nine frames and over on the tenth.
+TEST_F(BossTest, AHitGlancesFromItsPeakAndEndsOnTheTenthFrame) {
+  rigs::BossPackage package;
+  Recording* enemy = Make(package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(enemy->mLook[1].mAimWeight, 0.0f);
+  SAttackStatus hit{};
+  enemy->OnDamageMode2(&hit, room.player.get());
+  for (int n = 1; n <= 9; ++n) {
+    world.Frames(1);
+    const float expected = std::sin((16384.0f + 1820.0f * static_cast<float>(n)) * 6.2831855f / 65536.0f);
+    EXPECT_NEAR(enemy->mLook[1].mAimWeight, expected, 2e-3f) << n;
+    EXPECT_NEAR(enemy->mLook[1].mUpWeight, expected, 2e-3f) << n;
+    EXPECT_GT(enemy->mLook[1].mAimWeight, 0.0f) << n;
+  }
+  world.Frames(1);
+  EXPECT_EQ(enemy->mLook[1].mAimWeight, 0.0f);
+  EXPECT_EQ(enemy->mLookPulse, 0);
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
 TEST_F(BossTest, ChainModel3DrawsTwoLevelsBelowTheBodyTheOthersOne) {
   rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
