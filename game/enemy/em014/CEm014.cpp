@@ -537,7 +537,7 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   const FVECTOR at = hit != nullptr ? *hit : mPos;
   switch (status->hitType) {
     case 1: {
-      UtilPlayEnemySe((status->hitSound & 0xFFFF) + soundOffset, &at, static_cast<int8_t>(mId), 0, soundFlag);
+      UtilPlayEnemySe(status->hitSound + soundOffset, &at, static_cast<int8_t>(mId), 0, soundFlag);
       mHitMark.SetMark(0, &at, status, attacker);
       mAngerGauge += status->damage * 2.0f;
       mRecentDamage += status->damage;
@@ -566,7 +566,7 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       break;
     }
     case 0: {
-      UtilPlayEnemySe((status->hitSound & 0xFFFF) + soundOffset, &at, static_cast<int8_t>(mId), 0, soundFlag);
+      UtilPlayEnemySe(status->hitSound + soundOffset, &at, static_cast<int8_t>(mId), 0, soundFlag);
       mHitMark.SetMark(0, &at, status, attacker);
       if (!form2 && !(mWallHitTimer > 0.0f)) {
         // The blow's line from the body's middle bone marks the wall it throws the body at.

@@ -486,7 +486,7 @@ void CEm016::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   mHitMark.SetMark(0, &at, status, attacker);
   switch (status->hitType) {
     case 1:
-      UtilPlayEnemySe(status->hitSound & 0xFFFF, &at, static_cast<int8_t>(mId), 0, 1);
+      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);
       mShake.mEnable = 1;
@@ -496,7 +496,7 @@ void CEm016::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       break;
     case 0:
       mHoldState = EM016_HOLD_NONE;
-      UtilPlayEnemySe(status->hitSound & 0xFFFF, &at, static_cast<int8_t>(mId), 0, 1);
+      UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
       switch (status->enemyReaction) {
         case 1:
         case 3:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/chara/shell/CPl000ShlBase.h"
@@ -22,6 +23,7 @@
 #include "formats/SoundWriter.h"
 #include "rigs/EnemyRig.h"
 #include "rigs/RoutineEnemyPackage.h"
+#include "rigs/SoundCapture.h"
 #include "rigs/TestEnemy.h"
 #include "rigs/FakeRoom.h"
 #include "rigs/FakePlayer.h"
@@ -291,6 +293,55 @@ TEST_F(Flyer, SplitMovesOnlyWhileItsMotionIsPastFrame11AndBefore40) {
 }
 
 // The room's player at (x, 0, z), enemy sets and all.
+// The sound engine comes before the world: it takes the game memory first.
+struct FlyerHeard : ::testing::Test {
+  rigs::SoundCapture sounds;
+  rigs::EnemyWorld world;
+  rigs::RoutineEnemyPackage package;
+  std::vector<CEm014*> made;
+  void TearDown() override {
+    for (CEm014* e : made) e->Kill();
+  }
+  CEm014* Make(SEnemyCreateData record) {
+    CEm014* e = Spawn(record, package);
+    if (e != nullptr) made.push_back(e);
+    return e;
+  }
+  std::vector<std::pair<int, int>> Heard() const {
+    std::vector<std::pair<int, int>> heard;
+    for (const rigs::PlayedSound& p : sounds.played) heard.emplace_back(p.bank, p.entry);
+    return heard;
+  }
+};
+
+// A hit's sound word: enemy-bank sound 3 with system sound 5 in its high half. The first form plays
+// the low half alone; the armoured form plays its own sound ten further on together with the high
+// half, as every sound-flagged enemy hit does.
+TEST_F(FlyerHeard, TheArmouredFormAlsoPlaysTheHighHalfOfTheHitSound) {
+  CEm014* e = Make(Record(1));
+  ASSERT_NE(e, nullptr);
+  SAttackStatus shot = Hit(1, 0, 10.0f);
+  shot.hitSound = 0x00050003;
+  sounds.played.clear();
+  e->Damage(&shot, nullptr, nullptr);
+  EXPECT_EQ(Heard(), (std::vector<std::pair<int, int>>{{7, 3}}));
+
+  // Enough anger for the second form: the drop routine takes it on its first frame.
+  const SAttackStatus heavy = Hit(1, 0, 100.0f);
+  e->Damage(&heavy, nullptr, nullptr);
+  ASSERT_EQ(e->Routine(), 15);
+  e->Move();
+  gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+  ASSERT_NE(e->mFlags & EM014_FLAG_FORM2, 0u);
+
+  for (const uint8_t damageClass : {1, 0}) {
+    sounds.played.clear();
+    shot.hitType = damageClass;
+    e->Damage(&shot, nullptr, nullptr);
+    EXPECT_EQ(Heard(), (std::vector<std::pair<int, int>>{{7, 13}, {0, 5}})) << int(damageClass);
+  }
+}
+
 struct FlyerInRoom : Flyer {
   rigs::Room room;
   void PlacePlayer(float x, float z) { room.player->mPos = FVECTOR{x, 0.0f, z, 1.0f}; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "game/chara/shell/CPl000ShlBase.h"
@@ -19,6 +20,7 @@
 #include "rigs/EnemyRig.h"
 #include "rigs/FakePlayer.h"
 #include "rigs/RoutineEnemyPackage.h"
+#include "rigs/SoundCapture.h"
 #include "rigs/TestEnemy.h"
 
 namespace {
@@ -222,6 +224,31 @@ TEST_F(Grabber, HiddenHitMarksWithoutDamageSeenHitsRaiseTheTimer) {
     EXPECT_FLOAT_EQ(e->mSeenTimer, c.after) << int(c.damageClass) << " " << c.before;
   }
   EXPECT_LT(e->Hp(), 200.0f);
+}
+
+// The sound engine comes before the world: it takes the game memory first.
+struct SoundFirst {
+  rigs::SoundCapture sounds;
+};
+struct GrabberHeard : SoundFirst, Grabber {};
+
+// A hit's sound word: enemy-bank sound 3 with system sound 5 in its high half; a seen grabber plays
+// both, whichever way it is hit.
+TEST_F(GrabberHeard, ASeenHitPlaysBothHalvesOfTheHitSound) {
+  CEm016* e = Make(Record(2));
+  ASSERT_NE(e, nullptr);
+  // The scripted appearance shows it after its short hidden wait.
+  for (int i = 0; i < 10 && !(e->mSeenTimer > 0.0f); ++i) Frame(e);
+  ASSERT_GT(e->mSeenTimer, 0.0f);
+  for (const uint8_t damageClass : {1, 0}) {
+    SAttackStatus s = Hit(damageClass, 0, 1.0f);
+    s.hitSound = 0x00050003;
+    sounds.played.clear();
+    e->Damage(&s, nullptr, nullptr);
+    std::vector<std::pair<int, int>> heard;
+    for (const rigs::PlayedSound& p : sounds.played) heard.emplace_back(p.bank, p.entry);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{7, 3}, {0, 5}})) << int(damageClass);
+  }
 }
 
 TEST_F(Grabber, ThinkWithAnotherHolder) {
