@@ -574,15 +574,16 @@ void CEm010::GrabStep() {
         }
         mStruggle = kReelBudget;
       } else {
+        // The hold ends here; a strike already under way plays on (action 21 takes the miss).
         SendHold(player, 1, 3);
-        Miss();
+        EndGrab();
         return;
       }
       break;
     }
     case 4: {
       if (!SendHold(player, 0, 4)) {
-        Miss();
+        EndGrab();
         return;
       }
       mStruggle -= static_cast<float>(mash);

@@ -884,6 +884,37 @@ TEST_F(Em010Grab, ReelingInAdvancesByAFrameShareAndCreaks) {
   EXPECT_NEAR(room.player->mPos.z, 600.0f + (150.0f - 600.0f) * 0.166f, 0.01f);
 }
 
+// Close to the enemy the hold turns into the strike (action 23, motion 44) that reels the player
+// in. When the player can no longer be held, at the end of the hold or while he is reeled in, the
+// grab ends and the strike plays on to its end.
+TEST_F(Em010Grab, AHoldLostDuringTheStrikeEndsTheGrabButNotTheStrike) {
+  for (const bool reeling : {false, true}) {
+    SCOPED_TRACE(reeling ? "reeling in" : "at the end of the hold");
+    CEm010* e = Seized();
+    ASSERT_EQ(e->mGrabState, 2) << "seized";
+    e->mGrabState = 3;
+    e->mDistBand = 0;
+    e->mTimer = 46.0f;
+    e->GrabStep();
+    ASSERT_EQ(e->mAction, 23) << "the strike starts between 40 and 50";
+    ASSERT_EQ(e->mMotionNo, 44);
+    if (reeling) {
+      e->mTimer = 0.5f;
+      e->GrabStep();
+      ASSERT_EQ(e->mGrabState, 4) << "reeling in";
+      ASSERT_EQ(e->mAction, 23);
+    } else {
+      e->mTimer = 0.5f;
+    }
+    room.player->mDamageResult.hp = 0.0f;  // a dead player is held no more
+    e->GrabStep();
+    EXPECT_EQ(e->mGrabState, 0) << "the grab ends";
+    EXPECT_EQ(e->mAction, 23) << "the strike goes on";
+    EXPECT_EQ(e->mMotionNo, 44);
+    room.player->mAction = eActNeutral;
+  }
+}
+
 TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
   CEm010* e = Spawn();
   EXPECT_TRUE(e->ReleaseBabies(2));
