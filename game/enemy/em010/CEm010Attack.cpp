@@ -402,6 +402,9 @@ bool CEm010::RunAttack(bool ended) {
       return true;
     case 86:
       if (trigger0 != 0) {
+        // Under way the body leans on the ground again, not on the wall it left.
+        mGroundAlign = 1;
+        mWallAlign = 0;
         mMotionProp[3] = mMotionProp[4] = 2;
         for (int k = 0; k < 3; ++k) mMatrix.m[3][k] += mVel[k] * mSpeed;
         mVel[1] -= 2.0f * mSpeed;

@@ -541,6 +541,54 @@ TEST_F(Em010, JumpsLaunchAtMost40AndAnUnreachableRiseTakesItsOwnSpeed) {
   EXPECT_NEAR(e->mVel[2], 1000.0f / (40.0f / 1.6f), 1e-3f) << "a long way is cut to 1000, no offset";
 }
 
+// The flight of a jump follows its own alignment: landing on the wall from the flight to it (action
+// 7) leans on neither ground nor wall, and the leap at the player (action 86) leans on the ground
+// once it is under way, not on the wall it left.
+TEST_F(Em010, JumpFlightsLeanOnlyAsTheirAlignmentSays) {
+  Em010PackageSpec spec;
+  spec.motionFrames = 100.0f;
+  spec.programs[{0, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 5, the wall jump
+  spec.programs[{3, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 45, the leap
+  Em010Package triggered(spec);
+  // A wall 600 ahead, facing the enemy.
+  formats::GridSpec wall;
+  wall.min[0] = wall.min[1] = wall.min[2] = -4000.0f;
+  wall.cellSize[0] = wall.cellSize[1] = wall.cellSize[2] = 4000;
+  wall.polygons = {formats::PolySpec{{-2000, -2000, 600}, {0, 3000, 600}, {2000, -2000, 600}, 0, 0}};
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(wall)));
+  PlacePlayer(0.0f, -200.0f, 300.0f);
+  const FVECTOR leaning{0.6f, 0.8f, 0.0f, 0.0f};
+
+  // The flight to the wall lands on something that pushes it up, over sloping ground.
+  CEm010* toWall = Create(Record(), triggered);
+  ASSERT_NE(toWall, nullptr);
+  toWall->Move();
+  toWall->mRequestPending = 0;
+  toWall->StartRequest(112);
+  ASSERT_EQ(toWall->mAction, 5) << "the wall is in reach";
+  toWall->mGroundOk = 1;
+  toWall->mGroundNormal = leaning;
+  toWall->mPush = FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
+  toWall->UpdateAction();
+  ASSERT_EQ(toWall->mAction, 7);
+  EXPECT_NEAR(toWall->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the ground on landing on the wall";
+
+  // The leap off a wall at the player below.
+  CEm010* leap = Create(Record(), triggered);
+  ASSERT_NE(leap, nullptr);
+  leap->Move();
+  leap->mRequestPending = 0;
+  leap->mWallHit = 1;
+  leap->mWallNormal = leaning;
+  leap->StartRequest(123);
+  ASSERT_EQ(leap->mAction, 86);
+  const float z0 = leap->mMatrix.m[3][2];
+  leap->UpdateAction();
+  ASSERT_EQ(leap->mAction, 86);
+  ASSERT_GT(leap->mMatrix.m[3][2], z0) << "under way";
+  EXPECT_NEAR(leap->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the wall it left";
+}
+
 TEST_F(Em010, FailedWallJumpsSpendTheBudgetWhichNeverWraps) {
   CEm010* e = Spawn();
   e->mRequestPending = 0;
