@@ -511,7 +511,8 @@ void CEm010::GrabStep() {
           SCollisionPoly poly{};
           if (scenery->CheckGround(&at, &ground, &poly, 16)) Em010EffectAt(777, ground);
         }
-        if (const FMATRIX* bone = player->GetBoneMatrix(1)) {
+        // Grab effects follow entry 3 of the player's bone table.
+        if (const FMATRIX* bone = player->GetBoneMatrix(3)) {
           CEffectBase* hold = CEffectBase::CreateStd(3, 776, bone);
           if (hold != nullptr) hold->SetParent(nullptr, bone, 1);
           mChild[1] = hold;

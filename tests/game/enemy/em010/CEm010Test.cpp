@@ -13,6 +13,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "rigs/FakeRoom.h"
+#include "tests/game/LivePlayer.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
@@ -961,6 +962,22 @@ TEST_F(Em010Grab, AHoldLostDuringTheStrikeEndsTheGrabButNotTheStrike) {
     EXPECT_EQ(e->mMotionNo, 44);
     room.player->mAction = eActNeutral;
   }
+}
+
+TEST_F(Em010Grab, TheHoldEffectFollowsTheBoneThatGrabEffectsFollow) {
+  world.RegisterEffects({{3, 776}});
+  test::LivePlayer live;
+  live.Attach(room.player.get());
+  CEm010* e = Seized();
+  ASSERT_EQ(e->mGrabState, 2) << "seized";
+  const rigs::MadeEffect* hold = nullptr;
+  const std::vector<rigs::MadeEffect> effects = rigs::EnemyWorld::Effects();
+  for (const rigs::MadeEffect& made : effects) {
+    if (made.kind == 3 && made.no == 776) hold = &made;
+  }
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(hold->follows, &live.Bone(3));
+  room.player->mAction = eActNeutral;
 }
 
 TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
