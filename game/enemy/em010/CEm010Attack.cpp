@@ -402,6 +402,9 @@ bool CEm010::RunAttack(bool ended) {
       return true;
     case 86:
       if (trigger0 != 0) {
+        // Under way the body leans on the ground again, not on the wall it left.
+        mGroundAlign = 1;
+        mWallAlign = 0;
         mMotionProp[3] = mMotionProp[4] = 2;
         for (int k = 0; k < 3; ++k) mMatrix.m[3][k] += mVel[k] * mSpeed;
         mVel[1] -= 2.0f * mSpeed;
@@ -508,7 +511,8 @@ void CEm010::GrabStep() {
           SCollisionPoly poly{};
           if (scenery->CheckGround(&at, &ground, &poly, 16)) Em010EffectAt(777, ground);
         }
-        if (const FMATRIX* bone = player->GetBoneMatrix(1)) {
+        // Grab effects follow entry 3 of the player's bone table.
+        if (const FMATRIX* bone = player->GetBoneMatrix(3)) {
           CEffectBase* hold = CEffectBase::CreateStd(3, 776, bone);
           if (hold != nullptr) hold->SetParent(nullptr, bone, 1);
           mChild[1] = hold;
@@ -574,15 +578,16 @@ void CEm010::GrabStep() {
         }
         mStruggle = kReelBudget;
       } else {
+        // The hold ends here; a strike already under way plays on (action 21 takes the miss).
         SendHold(player, 1, 3);
-        Miss();
+        EndGrab();
         return;
       }
       break;
     }
     case 4: {
       if (!SendHold(player, 0, 4)) {
-        Miss();
+        EndGrab();
         return;
       }
       mStruggle -= static_cast<float>(mash);

@@ -146,6 +146,7 @@ void CEm010Shl00::Setup() {
   Vu0UnitMatrix(&identity);
   if (CEffectBase* trail = CEffectBase::Create(3, 670, &identity, 0x10)) {
     trail->SetParent(nullptr, &mMatrix, 0);
+    trail->mEndFlag = 1;
     mTrailEffect = trail;
   }
   mLife = 1000.0f;
@@ -219,6 +220,7 @@ void CEm010Shl00::Fly() {
     Vu0UnitMatrix(&identity);
     if (CEffectBase* follow = CEffectBase::CreateStd(3, 776, &identity)) {
       if (const FMATRIX* bone = player->GetBoneMatrix(3)) follow->SetParent(nullptr, bone, 0);
+      follow->mEndFlag = 1;
       mFollowEffect = follow;
     }
     if (CCollisionScr* scenery = EmScenery()) {

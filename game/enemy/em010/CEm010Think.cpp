@@ -682,13 +682,19 @@ void CEm010::ChooseSide() {
 }
 
 void CEm010::RunFlightToWall() {
+  // Landing on the wall leans on neither ground nor wall: the landing turns the body itself.
+  auto landOnWall = [this]() {
+    ChangeAction(7);
+    SetMotion(4);
+    mGroundAlign = 0;
+    mWallAlign = 0;
+  };
   AttackDesire();
   if (mTblA.GetTrigger(0, 0) != 1) return;
   for (int k = 0; k < 3; ++k) mMatrix.m[3][k] += mVel[k] * mSpeed;
   mVel[1] -= 1.6f * mSpeed;
   if (mPush.y > 0.0f) {
-    ChangeAction(7);
-    SetMotion(4);
+    landOnWall();
     return;
   }
   CCollisionScr* scenery = EmScenery();
@@ -711,8 +717,7 @@ void CEm010::RunFlightToWall() {
     ChangeAction(35);
     return;
   }
-  ChangeAction(7);
-  SetMotion(4);
+  landOnWall();
   mWallPoint = hit;
   mWallNormal = FVECTOR{poly.normal[0], poly.normal[1], poly.normal[2], 0.0f};
 }

@@ -421,6 +421,52 @@ TEST_F(Em010Shots, AHeldPlayerNeedsMoreThan35PointsInOneStruggle) {
   EXPECT_TRUE(parent->mShotHold != 0);
 }
 
+// The trail of a shot in flight and the effect on a seized player follow their matrix and hand
+// their end on to what they spawn (their follow byte is 1).
+TEST_F(Em010Shots, ATouchedPlayerIsSeizedAndTheShotsEffectsHandOnTheirEnd) {
+  world.RegisterEffects({{3, 670}, {3, 776}});
+  test::LivePlayer live;
+  live.Attach(room.player.get());
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  room.player->mDamageResult.hp = 100.0f;
+  room.player->mAction = eActNeutral;
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 300.0f, 1.0f};
+  CEm010Shl00* shot = Shot(parent, 0);
+  shot->Move();
+  auto made = [](int no) -> const rigs::MadeEffect* {
+    static std::vector<rigs::MadeEffect> effects;
+    effects = rigs::EnemyWorld::Effects();
+    for (const rigs::MadeEffect& e : effects) {
+      if (e.kind == 3 && e.no == no) return &e;
+    }
+    return nullptr;
+  };
+  const rigs::MadeEffect* trail = made(670);
+  ASSERT_NE(trail, nullptr);
+  EXPECT_EQ(trail->follows, &shot->mMatrix);
+  EXPECT_EQ(trail->followMode, EFFECT_LINK_WHOLE);
+  EXPECT_EQ(trail->work->mEndFlag, 1);
+
+  // The player's body where the shot flies.
+  test::CollisionActor body(0, {{COLLISION_ENTRY_DEFENCE, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER);
+  body.Place(0, shot->mPos.x, shot->mPos.y, shot->mPos.z);
+  ASSERT_NE(body.Activate(0), nullptr);
+  for (int f = 0; f < 2 && shot->CWork::mStep[0] == CEm010Shl00::STEP_FLIGHT; ++f) {
+    room.collisionGame.BeginFrame();
+    body.manager.Update(0, 1.0f);
+    shot->Move();
+    room.collisionGame.EndFrame();
+  }
+  ASSERT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_SEIZE);
+  EXPECT_EQ(room.player->mAction, eActCaught);
+  const rigs::MadeEffect* hold = made(776);
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(hold->follows, &live.Bone(3));
+  EXPECT_EQ(hold->work->mEndFlag, 1);
+  room.player->mAction = eActNeutral;
+}
+
 TEST_F(Em010Shots, AGuardRemovesTheShot) {
   Em010Package package;
   CEm010* parent = Parent(package);

@@ -13,6 +13,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "rigs/FakeRoom.h"
+#include "tests/game/LivePlayer.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
@@ -541,6 +542,54 @@ TEST_F(Em010, JumpsLaunchAtMost40AndAnUnreachableRiseTakesItsOwnSpeed) {
   EXPECT_NEAR(e->mVel[2], 1000.0f / (40.0f / 1.6f), 1e-3f) << "a long way is cut to 1000, no offset";
 }
 
+// The flight of a jump follows its own alignment: landing on the wall from the flight to it (action
+// 7) leans on neither ground nor wall, and the leap at the player (action 86) leans on the ground
+// once it is under way, not on the wall it left.
+TEST_F(Em010, JumpFlightsLeanOnlyAsTheirAlignmentSays) {
+  Em010PackageSpec spec;
+  spec.motionFrames = 100.0f;
+  spec.programs[{0, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 5, the wall jump
+  spec.programs[{3, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 45, the leap
+  Em010Package triggered(spec);
+  // A wall 600 ahead, facing the enemy.
+  formats::GridSpec wall;
+  wall.min[0] = wall.min[1] = wall.min[2] = -4000.0f;
+  wall.cellSize[0] = wall.cellSize[1] = wall.cellSize[2] = 4000;
+  wall.polygons = {formats::PolySpec{{-2000, -2000, 600}, {0, 3000, 600}, {2000, -2000, 600}, 0, 0}};
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(wall)));
+  PlacePlayer(0.0f, -200.0f, 300.0f);
+  const FVECTOR leaning{0.6f, 0.8f, 0.0f, 0.0f};
+
+  // The flight to the wall lands on something that pushes it up, over sloping ground.
+  CEm010* toWall = Create(Record(), triggered);
+  ASSERT_NE(toWall, nullptr);
+  toWall->Move();
+  toWall->mRequestPending = 0;
+  toWall->StartRequest(112);
+  ASSERT_EQ(toWall->mAction, 5) << "the wall is in reach";
+  toWall->mGroundOk = 1;
+  toWall->mGroundNormal = leaning;
+  toWall->mPush = FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
+  toWall->UpdateAction();
+  ASSERT_EQ(toWall->mAction, 7);
+  EXPECT_NEAR(toWall->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the ground on landing on the wall";
+
+  // The leap off a wall at the player below.
+  CEm010* leap = Create(Record(), triggered);
+  ASSERT_NE(leap, nullptr);
+  leap->Move();
+  leap->mRequestPending = 0;
+  leap->mWallHit = 1;
+  leap->mWallNormal = leaning;
+  leap->StartRequest(123);
+  ASSERT_EQ(leap->mAction, 86);
+  const float z0 = leap->mMatrix.m[3][2];
+  leap->UpdateAction();
+  ASSERT_EQ(leap->mAction, 86);
+  ASSERT_GT(leap->mMatrix.m[3][2], z0) << "under way";
+  EXPECT_NEAR(leap->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the wall it left";
+}
+
 TEST_F(Em010, FailedWallJumpsSpendTheBudgetWhichNeverWraps) {
   CEm010* e = Spawn();
   e->mRequestPending = 0;
@@ -882,6 +931,53 @@ TEST_F(Em010Grab, ReelingInAdvancesByAFrameShareAndCreaks) {
   EXPECT_NEAR(e->mReel, 0.166f, 1e-4f);
   EXPECT_EQ(sounds, (std::vector<float>{0.0f, 5.0f})) << "sound 56 every 5 frames";
   EXPECT_NEAR(room.player->mPos.z, 600.0f + (150.0f - 600.0f) * 0.166f, 0.01f);
+}
+
+// Close to the enemy the hold turns into the strike (action 23, motion 44) that reels the player
+// in. When the player can no longer be held, at the end of the hold or while he is reeled in, the
+// grab ends and the strike plays on to its end.
+TEST_F(Em010Grab, AHoldLostDuringTheStrikeEndsTheGrabButNotTheStrike) {
+  for (const bool reeling : {false, true}) {
+    SCOPED_TRACE(reeling ? "reeling in" : "at the end of the hold");
+    CEm010* e = Seized();
+    ASSERT_EQ(e->mGrabState, 2) << "seized";
+    e->mGrabState = 3;
+    e->mDistBand = 0;
+    e->mTimer = 46.0f;
+    e->GrabStep();
+    ASSERT_EQ(e->mAction, 23) << "the strike starts between 40 and 50";
+    ASSERT_EQ(e->mMotionNo, 44);
+    if (reeling) {
+      e->mTimer = 0.5f;
+      e->GrabStep();
+      ASSERT_EQ(e->mGrabState, 4) << "reeling in";
+      ASSERT_EQ(e->mAction, 23);
+    } else {
+      e->mTimer = 0.5f;
+    }
+    room.player->mDamageResult.hp = 0.0f;  // a dead player is held no more
+    e->GrabStep();
+    EXPECT_EQ(e->mGrabState, 0) << "the grab ends";
+    EXPECT_EQ(e->mAction, 23) << "the strike goes on";
+    EXPECT_EQ(e->mMotionNo, 44);
+    room.player->mAction = eActNeutral;
+  }
+}
+
+TEST_F(Em010Grab, TheHoldEffectFollowsTheBoneThatGrabEffectsFollow) {
+  world.RegisterEffects({{3, 776}});
+  test::LivePlayer live;
+  live.Attach(room.player.get());
+  CEm010* e = Seized();
+  ASSERT_EQ(e->mGrabState, 2) << "seized";
+  const rigs::MadeEffect* hold = nullptr;
+  const std::vector<rigs::MadeEffect> effects = rigs::EnemyWorld::Effects();
+  for (const rigs::MadeEffect& made : effects) {
+    if (made.kind == 3 && made.no == 776) hold = &made;
+  }
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(hold->follows, &live.Bone(3));
+  room.player->mAction = eActNeutral;
 }
 
 TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
