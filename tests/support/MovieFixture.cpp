@@ -17,16 +17,16 @@ namespace test {
 
 void MovieFixture::SetUp() {
   rigs::ResetPlatform();
-  // The presenter runs real game frames: set the game up once, as the entry does.
-  static WinFrameHook gameHook = [] {
-    GameFrameTick();
-    // The game sets its memory up itself; give back what earlier tests of this program took.
-    rigs::ResetGameMemory();
-    GameInit();
-    return WinSetFrameHook(nullptr);
-  }();
-  // The vertical-blank hook lets each game frame's wait pass; it is removed again after the test.
-  WinSetFrameHook(gameHook);
+  // The presenter runs real game frames: set the game up for every test, as the entry does. An
+  // earlier test of this program may have started graphics of its own (which clears the frame
+  // count and the vertical-blank mode) or given the game's memory back, so nothing set up by an
+  // earlier movie test can be relied on. The game sets its memory up itself: give back what
+  // earlier tests took. One vertical blank is counted so that the first frame's wait passes; the
+  // game's start-up installs its vertical-blank hook, which lets each later wait pass and is
+  // removed again after the test.
+  rigs::ResetGameMemory();
+  GameFrameTick();
+  GameInit();
   WinSetDisplaySettings(640, 480, true);
   ASSERT_NE(WinCreateMainWindow(640, 480), nullptr);
   ASSERT_GE(Gs_Startup(WinGetMainWindow()), 0);

@@ -1,8 +1,9 @@
 #pragma once
 // A movie folder for playback tests, with the main window at 640 x 480, the game's device on it,
-// and the game set up (once per process) so that the presenter's game frames run: a temporary folder set as the registry's movie folder, clips
-// written into its "mov" folder, a fake clock, and helpers that drive the movie service the way
-// the frame step does (waiting in real time for the decoder's thread).
+// and the game set up afresh for each test so that the presenter's game frames run: a temporary
+// folder set as the registry's movie folder, clips written into its "mov" folder, a fake clock,
+// and helpers that drive the movie service the way the frame step does (waiting in real time for
+// the decoder's thread).
 #include "rigs/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
 #include "rigs/TempDir.h"

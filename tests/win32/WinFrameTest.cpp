@@ -6,6 +6,7 @@
 #include "rigs/FakeClock.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/PlatformReset.h"
+#include "win32/WinClock.h"
 #include "win32/WinInput.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
@@ -24,6 +25,7 @@ class WinFrameTest : public ::testing::Test {
   void TearDown() override {
     host::SetScriptedKeyboard(nullptr);
     rigs::ResetPlatform();
+    WinSetFrameHook(nullptr);  // the game's start-up installs its vertical-blank hook
   }
   // A shown main window, windowed at 640 by 480, with no messages waiting.
   host::WindowHandle OpenWindow() {
