@@ -292,21 +292,11 @@ TEST_F(Flyer, SplitMovesOnlyWhileItsMotionIsPastFrame11AndBefore40) {
   rigs::EnemyWorld::SetRate(1.0f);
 }
 
-// The room's player at (x, 0, z), enemy sets and all.
 // The sound engine comes before the world: it takes the game memory first.
-struct FlyerHeard : ::testing::Test {
+struct FlyerSoundFirst {
   rigs::SoundCapture sounds;
-  rigs::EnemyWorld world;
-  rigs::RoutineEnemyPackage package;
-  std::vector<CEm014*> made;
-  void TearDown() override {
-    for (CEm014* e : made) e->Kill();
-  }
-  CEm014* Make(SEnemyCreateData record) {
-    CEm014* e = Spawn(record, package);
-    if (e != nullptr) made.push_back(e);
-    return e;
-  }
+};
+struct FlyerHeard : FlyerSoundFirst, Flyer {
   std::vector<std::pair<int, int>> Heard() const {
     std::vector<std::pair<int, int>> heard;
     for (const rigs::PlayedSound& p : sounds.played) heard.emplace_back(p.bank, p.entry);
