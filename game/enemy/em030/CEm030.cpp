@@ -366,7 +366,8 @@ void CEm030::Run() {
   mFrameStep = mSpeed;
   UpdatePowerUp();
   if (mAction != EM030_ACT_DEATH) CLockOnTarget::RegisterTarget(&mLockOn);
-  mHitStop -= mFrameStep;
+  // The freeze a blow gives is counted in the game's frames, whatever slows the enemies.
+  mHitStop -= EmSubGlobalStep();
   if (!(mHitStop >= 0.0f)) {
     for (CCharTblMgr* table : {&mBodyTable[0], &mBodyTable[1], &mSecondTable, &mAuxTable}) table->Update();
     SetTargetPlayer();

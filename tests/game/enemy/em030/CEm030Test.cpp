@@ -349,4 +349,27 @@ TEST_F(Em030, HitStopFreezesActionsButNotTheMatrices) {
   EXPECT_NE(e->Action(), EM030_ACT_STAND);
 }
 
+// The hit stop is counted in the game's frames: the player's slow time, which slows the enemies'
+// time group, does not lengthen the freeze a blow gives the boss.
+TEST_F(Em030, HitStopCountsGameFramesAlsoInTheEnemiesSlowTime) {
+  CEm030* e = Make();
+  ASSERT_NE(e, nullptr);
+  Player(0.0f, 0.0f, 200.0f);
+  world.Frames(1);  // the enemy list puts it in the enemies' time group
+  EnemyWorld::SetRate(0.5f);
+  world.Frames(1);
+  ASSERT_FLOAT_EQ(e->mSpeed, 0.5f);
+  SAttackStatus blow{};
+  blow.hitStop = 4.0f;
+  e->OnReaction(&blow, room.player.get());
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(e->mHitStop, 3.0f);
+  world.Frames(3);
+  EXPECT_FLOAT_EQ(e->mHitStop, 0.0f) << "still frozen at 0";
+  const float frame = e->mBodyTable[0].GetFrame();
+  world.Frames(1);
+  EXPECT_LT(e->mHitStop, 0.0f);
+  EXPECT_NE(e->mBodyTable[0].GetFrame(), frame) << "the tables run again after four frames";
+}
+
 }  // namespace
