@@ -116,7 +116,9 @@ void CEm004::Setup() {
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, kEm004AttackStatus, EM_SIMPLE_STATUS_ROWS, this, &mDamage)) {
     mCollision.mScale = mScale.y;
+    // As the other simple enemies: the body volumes now, an attack volume when the table sets it.
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
+      if ((list[COLLISION_ENTRY_BYTES * n] & COLLISION_ENTRY_ATTACK) != 0) continue;
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, NPD_JOINT_REACHABLE);
     }
   }

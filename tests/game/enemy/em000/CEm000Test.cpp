@@ -232,29 +232,36 @@ TEST_F(SimpleEnemyTest, TheBodyVolumesGrowWithTheBodysHeight) {
 
 TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolumesToTheTable) {
   // A list of a body sphere and an attack sphere: the set-up puts the body there at once; the
-  // attack waits until the character table switches it on with its attack status.
-  std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(0);
-  items[39] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0, COLLISION_ENTRY_ATTACK, 3, 1, 0};
-  formats::ItemBytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
-  const formats::ItemBytes strike = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
-  shapes.insert(shapes.end(), strike.begin(), strike.end());
-  items[40] = shapes;
-  rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
-  AssertRecorder asserts;
-  CEm000* enemy = Make(0, 0, package.get());
-  ASSERT_NE(enemy, nullptr);
-  ASSERT_FALSE(enemy->IsGone());
-  // No volume on strikes; the body is among them.
-  int bodies = 0;
-  for (int slot = 0; slot < enemy->mCollision.GetActiveCount(); ++slot) {
-    const CCollision* volume = enemy->mCollision.GetVolume(slot);
-    ASSERT_NE(volume, nullptr) << "slot " << slot;
-    EXPECT_EQ(volume->mpEntry[0] & COLLISION_ENTRY_ATTACK, 0) << "slot " << slot;
-    bodies += volume->mpEntry[0] == COLLISION_ENTRY_DEFENCE ? 1 : 0;
+  // attack waits until the character table switches it on with its attack status. The charged
+  // class sets its volumes up the same way.
+  struct Case {
+    int kind, id;
+  };
+  for (const Case c : {Case{0, 0}, Case{4, 16}}) {
+    SCOPED_TRACE(c.kind);
+    std::vector<formats::ItemBytes> items = formats::SimpleEnemyItems(c.kind);
+    items[39] = formats::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0, COLLISION_ENTRY_ATTACK, 3, 1, 0};
+    formats::ItemBytes shapes = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+    const formats::ItemBytes strike = formats::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
+    shapes.insert(shapes.end(), strike.begin(), strike.end());
+    items[40] = shapes;
+    rigs::LoadedEnemyFile package(formats::PackageOfItems(items), 0);
+    AssertRecorder asserts;
+    CEm000* enemy = Make(c.kind, c.id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_FALSE(enemy->IsGone());
+    // No volume on strikes; the body is among them.
+    int bodies = 0;
+    for (int slot = 0; slot < enemy->mCollision.GetActiveCount(); ++slot) {
+      const CCollision* volume = enemy->mCollision.GetVolume(slot);
+      ASSERT_NE(volume, nullptr) << "slot " << slot;
+      EXPECT_EQ(volume->mpEntry[0] & COLLISION_ENTRY_ATTACK, 0) << "slot " << slot;
+      bodies += volume->mpEntry[0] == COLLISION_ENTRY_DEFENCE ? 1 : 0;
+    }
+    EXPECT_EQ(bodies, 1);
+    EXPECT_FALSE(asserts.From("game/CCollisionMgr")) << "no attack volume without its status";
+    enemy->Kill();
   }
-  EXPECT_EQ(bodies, 1);
-  EXPECT_FALSE(asserts.From("game/CCollisionMgr")) << "no attack volume without its status";
-  enemy->Kill();
 }
 
 TEST_F(SimpleEnemyTest, VitalityOverrideTimesTenAtMost20000OnlyWhereTheClassTakesIt) {
