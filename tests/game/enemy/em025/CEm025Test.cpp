@@ -20,6 +20,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "low/LittleEndian.h"
 #include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
@@ -688,6 +689,33 @@ TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
   world.Frames(2);
   EXPECT_EQ(CountWorks(ENEMY_WORK_LIST), 0) << "the boss went";
   EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
+}
+
+// Part 0's breath arms ten spheres of radius 100 and, once the body is spent, a box 400 wide, 50
+// high and 800 deep beside it; the box the set-up gave manager B is larger.
+TEST_F(Em025Test, ThePart0BreathOfTheLaterPhasesArmsItsOwnBox) {
+  rigs::Em025Spec spec;
+  spec.bodyTriggers[40] = {{6, 0, {5, 0, 0, 0, 0}}};  // the spray
+  world.RegisterEffects({{3, 66}, {3, 320}, {3, 321}});
+  CEm025* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  const SAttackStatus spent = Blow(0, 2400.0f);
+  boss->ApplyDamage(&spent, nullptr);
+  ASSERT_EQ(boss->mPhase, 1) << "the body is spent";
+  boss->mAttackPosition = -1;
+  boss->StartAttackCode(6);
+  for (int i = 0; i < 30 && boss->mSprayOn == 0; ++i) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[1], 23) << "part 0 attacks";
+  ASSERT_EQ(boss->mSprayOn, 1) << "the breath started";
+  const CCollision* sphere = boss->mFreeCollision[0].GetVolume(0);
+  const CCollision* box = boss->mFreeCollision[1].GetVolume(0);
+  ASSERT_NE(sphere, nullptr);
+  ASSERT_NE(box, nullptr) << "the later phases add the box";
+  EXPECT_FLOAT_EQ(ReadF32LE(sphere->mpShape + 32), 100.0f);
+  EXPECT_EQ(box->mpShape[0], COLLISION_KIND_BOX);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 40), 400.0f);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 44), 50.0f);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 48), 800.0f);
 }
 
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {
