@@ -621,7 +621,7 @@ void CEm025::UpdateCrush(bool runningStep) {
         if (mCrushStarted[k] == 0 && mCrush[k].Setup(model, 1, 0x10000000)) {
           mCrushStarted[k] = 1;
           mCrushTimer[k] = 0.0f;
-          mCrush[k].Start(0, 0x1000000, &kCrushParam);
+          mCrush[k].Start(3, 0x1000000, &kCrushParam);  // the pieces fly from joint 3
           mCrushState[k] = 2;
         } else {
           mCrushState[k] = 5;

@@ -718,6 +718,26 @@ TEST_F(Em025Test, ThePart0BreathOfTheLaterPhasesArmsItsOwnBox) {
   EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 48), 800.0f);
 }
 
+// A destroyed part breaks apart from bone 3 of its skeleton for 120 frames, then its broken part
+// is hidden.
+TEST_F(Em025Test, ADestroyedPartBreaksApartFromItsBone3) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  const SAttackStatus spent = Blow(0, 2400.0f);
+  boss->ApplyDamage(&spent, nullptr);
+  ASSERT_EQ(boss->mPhase, 1);
+  Strip(boss);
+  const SAttackStatus blow = Blow(0, 5000.0f);
+  boss->OnPartHit(&blow, nullptr, &boss->mPos, 0);
+  ASSERT_EQ(boss->mPartAlive[0], 0) << "part 0 is destroyed";
+  Step(boss);
+  ASSERT_EQ(boss->mCrushState[0], 2) << "its break-apart started";
+  CModel* model = boss->mDraw[EM025_DRAW_PART].GetModel();
+  EXPECT_EQ(model->GetPart(1)->crushJoint, 3);
+  for (int i = 0; i < 130 && boss->mCrushState[0] != 4; ++i) Step(boss);
+  EXPECT_EQ(boss->mCrushState[0], 4) << "the break-apart ended";
+}
+
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {
   CEm025* boss = Make({}, 0);
   ASSERT_NE(boss, nullptr);
