@@ -679,7 +679,8 @@ void CEm025::MoveDeath() {
   mMotionSpeed = 1.0f;
   ForgetEndedEffects();
   UpdateMotion();
-  if (mEnemyCreateData.AppearType != 1) {
+  // Word 1 alone plays the death motion, but every word other than 0 fades the boss out.
+  if (mEnemyCreateData.AppearType == 0) {
     CWork::mStep[0] = 3;
     GiveReward();
     if (mRemoved == 0) {
@@ -707,7 +708,7 @@ void CEm025::MoveDeath() {
 void CEm025::MoveFade() {
   ForgetEndedEffects();
   UpdateMotion();
-  if (mEnemyCreateData.AppearType != 1) {
+  if (mEnemyCreateData.AppearType == 0) {
     if (mBodyTbl.IsEnd()) SetMotionAll(0);
   } else {
     GraphAddTransAlpha(-4);

@@ -661,6 +661,24 @@ TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
   EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
 }
 
+// Only word 0 leaves the boss to the event after its death; any other word fades it out and removes
+// it, even where its death start takes the word-0 form (word 1 alone plays the death motion).
+TEST_F(Em025Test, DeathWordsOtherThan0And1FadeAndLeaveToo) {
+  CEm025* boss = Make({}, 2);
+  ASSERT_NE(boss, nullptr);
+  boss->mDead = 1;
+  Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[0], 2) << "the death step waits for the body table";
+  EXPECT_NE(boss->mMotionNo, 14) << "no death motion";
+  EXPECT_EQ(room.event.mRewardOrb, 0) << "not yet";
+  for (int i = 0; i < 100 && boss->CWork::mStep[0] != 3; ++i) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[0], 3);
+  EXPECT_FLOAT_EQ(boss->mFadeTimer, 60.0f) << "it fades";
+  for (int i = 0; i < 100 && !boss->IsGone(); ++i) Step(boss);
+  EXPECT_TRUE(boss->IsGone());
+  EXPECT_EQ(room.event.mRewardOrb, 360);
+}
+
 // The body effect follows the body matrix and the part-0 attack's effects its bones: when the boss
 // is removed after its death, those it holds end with it and no effect follows the memory it gave
 // back.
