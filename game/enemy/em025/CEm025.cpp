@@ -621,7 +621,7 @@ void CEm025::UpdateCrush(bool runningStep) {
         if (mCrushStarted[k] == 0 && mCrush[k].Setup(model, 1, 0x10000000)) {
           mCrushStarted[k] = 1;
           mCrushTimer[k] = 0.0f;
-          mCrush[k].Start(0, 0x1000000, &kCrushParam);
+          mCrush[k].Start(3, 0x1000000, &kCrushParam);  // the pieces fly from joint 3
           mCrushState[k] = 2;
         } else {
           mCrushState[k] = 5;
@@ -679,7 +679,8 @@ void CEm025::MoveDeath() {
   mMotionSpeed = 1.0f;
   ForgetEndedEffects();
   UpdateMotion();
-  if (mEnemyCreateData.AppearType != 1) {
+  // Word 1 alone plays the death motion, but every word other than 0 fades the boss out.
+  if (mEnemyCreateData.AppearType == 0) {
     CWork::mStep[0] = 3;
     GiveReward();
     if (mRemoved == 0) {
@@ -707,7 +708,7 @@ void CEm025::MoveDeath() {
 void CEm025::MoveFade() {
   ForgetEndedEffects();
   UpdateMotion();
-  if (mEnemyCreateData.AppearType != 1) {
+  if (mEnemyCreateData.AppearType == 0) {
     if (mBodyTbl.IsEnd()) SetMotionAll(0);
   } else {
     GraphAddTransAlpha(-4);

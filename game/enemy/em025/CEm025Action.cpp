@@ -19,6 +19,7 @@
 #include "high/screen/CFadeControl.h"
 #include "high/work/CView.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 
 namespace {
 
@@ -714,6 +715,10 @@ void CEm025::ActPart0() {
         mFreeCollision[0].NewAttackNo();
         mFreeCollision[0].SetAttackStatus(6);
         SetFreeSphereRadius(100.0f);
+        // The breath's box is narrower and shorter than the one the set-up gave manager B.
+        WriteF32LE(&mFreeShape[1][40], 400.0f);
+        WriteF32LE(&mFreeShape[1][44], 50.0f);
+        WriteF32LE(&mFreeShape[1][48], 800.0f);
         for (int i = 0; i < 10; ++i) {
           const FMATRIX* follow = &mVolume[i];
           mFreeCollision[0].SetCollision(0, 60, &follow, 1);

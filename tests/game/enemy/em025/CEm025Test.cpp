@@ -20,6 +20,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "low/LittleEndian.h"
 #include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
@@ -660,6 +661,24 @@ TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
   EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
 }
 
+// Only word 0 leaves the boss to the event after its death; any other word fades it out and removes
+// it, even where its death start takes the word-0 form (word 1 alone plays the death motion).
+TEST_F(Em025Test, DeathWordsOtherThan0And1FadeAndLeaveToo) {
+  CEm025* boss = Make({}, 2);
+  ASSERT_NE(boss, nullptr);
+  boss->mDead = 1;
+  Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[0], 2) << "the death step waits for the body table";
+  EXPECT_NE(boss->mMotionNo, 14) << "no death motion";
+  EXPECT_EQ(room.event.mRewardOrb, 0) << "not yet";
+  for (int i = 0; i < 100 && boss->CWork::mStep[0] != 3; ++i) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[0], 3);
+  EXPECT_FLOAT_EQ(boss->mFadeTimer, 60.0f) << "it fades";
+  for (int i = 0; i < 100 && !boss->IsGone(); ++i) Step(boss);
+  EXPECT_TRUE(boss->IsGone());
+  EXPECT_EQ(room.event.mRewardOrb, 360);
+}
+
 // The body effect follows the body matrix and the part-0 attack's effects its bones: when the boss
 // is removed after its death, those it holds end with it and no effect follows the memory it gave
 // back.
@@ -688,6 +707,53 @@ TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
   world.Frames(2);
   EXPECT_EQ(CountWorks(ENEMY_WORK_LIST), 0) << "the boss went";
   EXPECT_EQ(rigs::EffectEnv::FollowingReleased(), 0);
+}
+
+// Part 0's breath arms ten spheres of radius 100 and, once the body is spent, a box 400 wide, 50
+// high and 800 deep beside it; the box the set-up gave manager B is larger.
+TEST_F(Em025Test, ThePart0BreathOfTheLaterPhasesArmsItsOwnBox) {
+  rigs::Em025Spec spec;
+  spec.bodyTriggers[40] = {{6, 0, {5, 0, 0, 0, 0}}};  // the spray
+  world.RegisterEffects({{3, 66}, {3, 320}, {3, 321}});
+  CEm025* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  const SAttackStatus spent = Blow(0, 2400.0f);
+  boss->ApplyDamage(&spent, nullptr);
+  ASSERT_EQ(boss->mPhase, 1) << "the body is spent";
+  boss->mAttackPosition = -1;
+  boss->StartAttackCode(6);
+  for (int i = 0; i < 30 && boss->mSprayOn == 0; ++i) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[1], 23) << "part 0 attacks";
+  ASSERT_EQ(boss->mSprayOn, 1) << "the breath started";
+  const CCollision* sphere = boss->mFreeCollision[0].GetVolume(0);
+  const CCollision* box = boss->mFreeCollision[1].GetVolume(0);
+  ASSERT_NE(sphere, nullptr);
+  ASSERT_NE(box, nullptr) << "the later phases add the box";
+  EXPECT_FLOAT_EQ(ReadF32LE(sphere->mpShape + 32), 100.0f);
+  EXPECT_EQ(box->mpShape[0], COLLISION_KIND_BOX);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 40), 400.0f);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 44), 50.0f);
+  EXPECT_FLOAT_EQ(ReadF32LE(box->mpShape + 48), 800.0f);
+}
+
+// A destroyed part breaks apart from bone 3 of its skeleton for 120 frames, then its broken part
+// is hidden.
+TEST_F(Em025Test, ADestroyedPartBreaksApartFromItsBone3) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  const SAttackStatus spent = Blow(0, 2400.0f);
+  boss->ApplyDamage(&spent, nullptr);
+  ASSERT_EQ(boss->mPhase, 1);
+  Strip(boss);
+  const SAttackStatus blow = Blow(0, 5000.0f);
+  boss->OnPartHit(&blow, nullptr, &boss->mPos, 0);
+  ASSERT_EQ(boss->mPartAlive[0], 0) << "part 0 is destroyed";
+  Step(boss);
+  ASSERT_EQ(boss->mCrushState[0], 2) << "its break-apart started";
+  CModel* model = boss->mDraw[EM025_DRAW_PART].GetModel();
+  EXPECT_EQ(model->GetPart(1)->crushJoint, 3);
+  for (int i = 0; i < 130 && boss->mCrushState[0] != 4; ++i) Step(boss);
+  EXPECT_EQ(boss->mCrushState[0], 4) << "the break-apart ended";
 }
 
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {
