@@ -63,6 +63,15 @@ bool Idle(const SLoadOne* record) {
   return record == nullptr || record->state == LD_STATE_FREE || record->state == LD_STATE_LOADED;
 }
 
+// The level label fades in with the style picture: the picture's alpha, then none.
+void FadeWithPicture(CModel* label, int32_t alpha) {
+  if (alpha <= 127) {
+    label->SetAlpha(alpha, 1);
+  } else {
+    label->ResetAlpha();
+  }
+}
+
 }  // namespace
 
 float StyleGaugeFill(float exp, float need) {
@@ -268,6 +277,7 @@ void CUIDStyleSelect::Move() {
   label->HideAllParts();
   if (mPicture.shown != 0 && mPicture.loaded >= kListPicture && mPicture.loaded <= kLastListPicture && mCursor <= 3) {
     label->ShowPart(mLevel[mCursor]);
+    FadeWithPicture(label, mPicture.alpha);
   }
   for (int p = 0; p < kPositions; ++p) mLayout[LAYOUT_GAUGE + p].mRoot.mTrans = mLayout[LAYOUT_ROW + p].mRoot.mTrans;
   for (CUIDLayout& layout : mLayout) layout.CalcRoot();

@@ -28,6 +28,15 @@ bool Idle(const SLoadOne* record) {
   return record == nullptr || record->state == LD_STATE_FREE || record->state == LD_STATE_LOADED;
 }
 
+// The level label fades in with the style picture: the picture's alpha, then none.
+void FadeWithPicture(CModel* label, int32_t alpha) {
+  if (alpha <= 127) {
+    label->SetAlpha(alpha, 1);
+  } else {
+    label->ResetAlpha();
+  }
+}
+
 }  // namespace
 
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne* file, CCustomizeData* custom) {
@@ -111,7 +120,10 @@ void CUIDStyleSelectV::Move() {
   mPicture.Update();
   CModel* label = mLayout[LAYOUT_LABEL].GetModel();
   label->HideAllParts();
-  if (mPicture.shown != 0 && mPicture.loaded == kListPicture) label->ShowPart(mLevel);
+  if (mPicture.shown != 0 && mPicture.loaded == kListPicture) {
+    label->ShowPart(mLevel);
+    FadeWithPicture(label, mPicture.alpha);
+  }
   for (CUIDLayout& layout : mLayout) layout.CalcRoot();
   CWorkTrans::RequestDraw(this);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "game/player/CCustomizeData.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/ui/UIDCommon.h"
@@ -126,6 +130,34 @@ TEST_F(CUIDStyleSelectTest, LeavingWithTheShouldersOrCancelWritesTheEquippedStyl
     EXPECT_EQ(page->mChoice, c.choice);
     Close(page);
   }
+}
+
+// The level label of the list picture fades in with the picture: alpha 4, 8, ... 124, then full;
+// on both characters' pages.
+TEST_F(CUIDStyleSelectTest, TheLevelLabelFadesInWithTheStylePicture) {
+  std::vector<int> expected;
+  for (int a = 4; a <= 124; a += 4) expected.push_back(a);
+  expected.push_back(-1);
+  // Each frame the label's level-1 part shows: its alpha, -1 full (no override).
+  const auto labelAlphas = [this](CUIDCustomPage* page, CUIDLayout& layout) {
+    std::vector<int> alphas;
+    for (int frame = 0; frame < 60; ++frame) {
+      RunFrames(1);
+      CModel* label = layout.GetModel();
+      if (label == nullptr || !label->IsPartVisible(1)) continue;
+      const SMdlPart* part = label->GetPart(1);
+      alphas.push_back((part->flags & MDL_PART_SEMI) != 0 ? part->alpha : -1);
+    }
+    Close(page);
+    alphas.resize(std::min(alphas.size(), static_cast<size_t>(32)));
+    return alphas;
+  };
+  CUIDStyleSelect* first = CUIDStyleSelect::Create(file_.get(), &custom_, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(labelAlphas(first, first->GetLayout(17)), expected) << "position 1 at level 1";
+  CUIDStyleSelectV* second = CUIDStyleSelectV::Create(fileV_.get(), &custom_);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(labelAlphas(second, second->GetLayout(5)), expected) << "style 2 at level 1";
 }
 
 TEST_F(CUIDStyleSelectTest, TheExplanationShowsOnlyOnTheFirstVisitAndHoldsTheList) {
