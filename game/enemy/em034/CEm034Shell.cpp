@@ -182,7 +182,8 @@ void CEm034Shell::Blast(float radius) {
 // ---- Straight shots ----
 
 void CEm034StraightShell::Setup() {
-  MakeTrail(mRow.trail);
+  // The straight shots' trails are standard effects: they run in the standard rate group.
+  MakeTrail(mRow.trail, EFFECT_RATE_STD);
   mLifetime = 120.0f;
   CommonSetup(mRow.collision);
 }

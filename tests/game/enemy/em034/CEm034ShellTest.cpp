@@ -10,6 +10,7 @@
 #include "game/enemy/em034/CEm034Shl04.h"
 #include "game/enemy/em034/CEm034Shl05.h"
 #include "game/player/CStylishCount.h"
+#include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "low/LittleEndian.h"
 #include "tests/game/enemy/em034/Em034Fixture.h"
@@ -54,6 +55,24 @@ TEST_F(Em034ShellTest, ABulletFliesStraightFor120FramesInTheEnemyOrTheAllyGroup)
   world.Frames(4);
   EXPECT_TRUE(bullet->IsGone());
   EXPECT_TRUE(ally->IsGone());
+}
+
+// The bullet's and the launcher shot's trails run in the standard effect rate group, as every
+// effect made through the standard create does, and end with the shot.
+TEST_F(Em034ShellTest, TheStraightShotsTrailsTakeTheStandardRateGroup) {
+  AssertRecorder quiet;
+  world.RegisterEffects({{EFFECT_KIND_VALUE, 463}, {EFFECT_KIND_VALUE, 276}});
+  const FVECTOR at{0.0f, 300.0f, 0.0f, 1.0f};
+  const FVECTOR v{0.0f, 0.0f, 35.0f, 0.0f};
+  CEm034Shell* shots[] = {CEm034Shl00::Create(at, v, 0), CEm034Shl05::Create(at, v, 0)};
+  for (CEm034Shell* shot : shots) ASSERT_NE(shot, nullptr);
+  world.Frames(1);
+  for (CEm034Shell* shot : shots) {
+    const CEffectBase* trail = shot->Trail();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->mRateMask & EFFECT_RATE_STD, EFFECT_RATE_STD);
+    EXPECT_EQ(trail->mEndFlag, 1);
+  }
 }
 
 TEST_F(Em034ShellTest, APlayerAttackParriesABulletForAHundredStylePointsAndShootsDownALauncherShotForAThousand) {
