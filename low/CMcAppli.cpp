@@ -491,7 +491,8 @@ void CMcAppli::LoadIcon() {
     }
     // A missing icon file leaves a blank icon rather than stale bytes.
     std::memset(icon_, 0, static_cast<size_t>(size));
-    const int fileSize = gLoad.GetFileSize(0, kIconIds[iconIndex_]);
+    // The read copies the file's own bytes, not its whole sectors.
+    const int fileSize = gLoad.GetFileBytes(0, kIconIds[iconIndex_]);
     if (fileSize > size) {
       KernelAssert(false, "false", kSource, __LINE__);  // would not fit: the icon stays blank
       // Dropped: the icon file was registered at the start: the data cannot be refused.

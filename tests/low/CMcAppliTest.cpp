@@ -282,6 +282,18 @@ TEST_F(CMcAppliTest, AJobGivenUpWhileItWaitsStopsAndGivesItsMemoryBackAndTheNext
   EXPECT_TRUE(rigs::HeapUse::Now().Empty());
 }
 
+TEST_F(CMcAppliTest, IconFilesThatFillTheirBuffersExactlyAreRead) {
+  // The read copies the file's own bytes; a file of whole sectors fits a buffer of its size.
+  install_.WriteFile("data2/icon00.ico", std::vector<uint8_t>(110592, 0xB1));
+  install_.WriteFile("data2/icon.sys", std::vector<uint8_t>(2048, 0xB4));
+  EXPECT_EQ(Save(-1), 1);
+  const std::vector<uint8_t> image = install_.ReadFile("save0.sav");
+  ASSERT_EQ(image.size(), MC_IMAGE_SIZE);
+  EXPECT_EQ(image[MC_FILE_OFFSETS[1] + 109015], 0xB1);
+  EXPECT_EQ(image[MC_FILE_OFFSETS[4] + 963], 0xB4);
+  EXPECT_EQ(image[MC_FILE_OFFSETS[2] + 128087], 0xA2);
+}
+
 TEST_F(CMcAppliTest, ThreeClockFailuresKeepTheDefaultDate) {
   CMcAppli::SetClockReader(FailingClock);
   EXPECT_EQ(Save(-1), 1);
