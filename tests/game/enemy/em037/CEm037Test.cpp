@@ -830,8 +830,9 @@ TEST_F(Em037, KeepsItsEffectWorksAndTheEventOperationsEndThem) {
   EXPECT_TRUE(end->IsGone() && last->IsGone() && boss->IsGone());
 }
 
-// A hit switches on the jitter of bones 4, 11, 7 and 2 (30 degrees, 5 frames) except in the side
-// steps; the shadow follows the hover; a close camera thins all three draws.
+// A hit switches on the jitter of bones 4, 11, 7 and 2 (30 degrees, 5 frames) except in the
+// evasive steps; the player stepping off the boss switches it on in every action; the shadow
+// follows the hover; a close camera thins all three draws.
 TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
   world.RegisterEffects({{1, 272}});  // the shadow's blob
   CEm037* boss = Spawn();
@@ -841,11 +842,17 @@ TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
     EXPECT_EQ(boss->mpBody[bones[i]]->mpConstraint, &boss->mShudder[i]) << bones[i];
     EXPECT_EQ(boss->mShudder[i].mEnable, 0);
   }
+  SAttackStatus hit{};
+  hit.hitType = 1;
+  hit.damage = 10.0f;
   boss->mActionNo = 7;
+  boss->OnDamageMode1(&hit, nullptr);
+  EXPECT_EQ(boss->mShudder[0].mEnable, 0) << "no shudder on a hit in an evasive step";
   boss->OnStepPointUsed(0);
-  EXPECT_EQ(boss->mShudder[0].mEnable, 0) << "no shudder in a side step";
+  for (const CCnsRandom& r : boss->mShudder) EXPECT_EQ(r.mEnable, 1) << "stepped off in an evasive step";
+  for (CCnsRandom& r : boss->mShudder) r.mEnable = 0;
   boss->mActionNo = 1;
-  boss->OnStepPointUsed(0);
+  boss->OnDamageMode1(&hit, nullptr);
   for (const CCnsRandom& r : boss->mShudder) {
     EXPECT_EQ(r.mEnable, 1);
     EXPECT_FLOAT_EQ(r.mRotationRange[1], 0.5235988f);
