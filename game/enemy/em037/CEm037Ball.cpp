@@ -404,9 +404,9 @@ void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVE
   owner = Owner();
   if (owner == nullptr) return;
   const float taken = EM037_BALL_VITALITY - mDamageResult.hp;
-  CPlayer* player = MainPlayer();
-  if (owner->mDownTime != 0 && player != nullptr &&
-      player->mStyleLevel >= kEm037BallBreakLevel[owner->mLevelRank] && owner->mThinkNo != 126) {
+  // The orb breaks at the player's current style rank (0..7), the one the rewards scale by.
+  TakeAttackerRank();
+  if (owner->mDownTime != 0 && mRewardRank >= kEm037BallBreakLevel[owner->mLevelRank] && owner->mThinkNo != 126) {
     owner->BallBroken();
   }
   FlashBall();

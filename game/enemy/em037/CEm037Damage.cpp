@@ -145,15 +145,24 @@ void CEm037::OnGuard(const SAttackStatus* status, IActor*) {
   if (status->hitType == 0) SetAction(16);
 }
 
-void CEm037::OnStepPointUsed(int32_t) { Shudder(); }
+namespace {
 
-void CEm037::Shudder() {
-  if (mActionNo >= 6 && mActionNo <= 8) return;
-  for (CCnsRandom& r : mShudder) {
+void StartShudder(CCnsRandom (&bones)[4]) {
+  for (CCnsRandom& r : bones) {
     for (float& range : r.mRotationRange) range = 0.5235988f;  // 30 degrees
     r.mDuration = 5.0f;
     r.mEnable = 1;
   }
+}
+
+}  // namespace
+
+// A player stepping off the boss shakes it whatever it is doing, in the steps as well.
+void CEm037::OnStepPointUsed(int32_t) { StartShudder(mShudder); }
+
+void CEm037::Shudder() {
+  if (mActionNo >= 6 && mActionNo <= 8) return;
+  StartShudder(mShudder);
 }
 
 void CEm037::Flash() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
+#include "game/enemy/EnemyBody.h"
 #include "game/enemy/em037/CEm037.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -222,6 +223,8 @@ void CEm037::RunFrame() {
   if (!stopped) {
     mPos = BodyPos();
     mPos.w = 1.0f;
+    // The actor's yaw follows the body's Z axis: the AI and a player struck by the body read it.
+    SetEnemyYaw(this, static_cast<uint16_t>(Vu0Atan2Angle16(mBodyMatrix.m[2][0], mBodyMatrix.m[2][2])));
     if (mDraw[0].IsModelSet() != 0) {
       FMATRIX drawMatrix = mBodyMatrix;
       if (mFloat != 0) drawMatrix.m[3][1] += mHoverHeight + 150.0f;

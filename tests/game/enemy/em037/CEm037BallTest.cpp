@@ -6,6 +6,8 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/em037/CEm037.h"
+#include "game/player/CPlayer.h"
+#include "game/player/CStylishCount.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkRef.h"
@@ -32,6 +34,13 @@ SAttackStatus Hit(uint8_t type, float damage) {
 
 // The boss of a fight with its orb; false when either is missing.
 struct Em037Ball : Em037 {
+  // The player's style rank raised from its restart to `rank` by fresh special actions of 401
+  // points each (a rank is 700, the restart 300).
+  void RaiseStyleRank(int rank) {
+    CStylishCount* count = room.player->GetStylishCount();
+    count->Reset();
+    for (int i = 0; i < rank; ++i) count->AddHitPoint(0x3700u + static_cast<uint64_t>(i), 0.0f, 401.0f);
+  }
   bool SpawnWithOrb(CEm037** boss, CEm037Ball** ball, SEnemyCreateData record = Record()) {
     *boss = Spawn(record);
     *ball = *boss != nullptr ? (*boss)->Ball() : nullptr;
@@ -158,7 +167,7 @@ TEST_F(Em037Ball, TheOrbMeetsThePlayerSideAlone) {
   EXPECT_EQ(met & 0x10000u, 0u) << "no gimmick's body";
 }
 
-TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
+TEST_F(Em037Ball, BreaksInTheDownTimeAtThePlayersStyleRank) {
   struct Case {
     float level;
     int breakAt;
@@ -173,10 +182,11 @@ TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
     boss->mActionNo = 10;
     boss->mDownTime = 1;
     const SAttackStatus hit = Hit(0, 10.0f);
-    room.player->mStyleLevel = c.breakAt - 1;
+    RaiseStyleRank(c.breakAt - 1);
     ball->Damage(&hit, nullptr, &ball->mPos);
     EXPECT_NE(boss->mThinkNo, 126) << c.level;
-    room.player->mStyleLevel = c.breakAt;
+    RaiseStyleRank(c.breakAt);
+    ASSERT_EQ(room.player->GetStylishCount()->mRank, c.breakAt);
     ball->Damage(&hit, nullptr, &ball->mPos);
     EXPECT_EQ(boss->mThinkNo, 126) << c.level;
     EXPECT_EQ(boss->mActionNo, 59);

@@ -11,6 +11,7 @@
 #include "game/core/CDifficult.h"
 #include "game/core/UtilityFunc.h"
 #include "game/effect/CEfcShadow.h"
+#include "game/enemy/EnemyBody.h"
 #include "game/enemy/em037/CEm037Ball.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
@@ -394,6 +395,28 @@ TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
 
 // The two lunging strikes (picks 3 and 4) carry the body by their root turned into the body's
 // frame; the other three stay put. The ground death adds its root unturned.
+// The actor's yaw, which the AI's hit reactions and a player struck by the body read, follows the
+// way the body faces: here a strike on the ground turned to the player.
+TEST_F(Em037, TheActorsYawFollowsTheBodysFacing) {
+  struct Case {
+    float x, z;
+    int yaw;  // 65536 a turn, measured from +Z towards +X
+  } cases[] = {{4100.0f, 3500.0f, 0x4000}, {3500.0f, 2900.0f, 0x8000}, {2900.0f, 3500.0f, 0xC000}};
+  for (const Case& c : cases) {
+    room.player->mPos = FVECTOR{c.x, 492.0f, c.z, 1.0f};
+    CEm037* boss = Spawn();
+    ASSERT_NE(boss, nullptr);
+    boss->mFloat = 0;  // on the ground the strike faces the player
+    boss->SetAction(102);
+    world.Frames(1);
+    ASSERT_EQ(boss->mActionNo, 5);
+    const int yaw = GetEnemyYaw(boss);
+    EXPECT_LE(std::abs(static_cast<int16_t>(static_cast<uint16_t>(yaw - c.yaw))), 1) << c.x << ", " << c.z << ": " << yaw;
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
 TEST_F(Em037, LungingStrikesAndTheGroundDeathMoveWithTheirRoot) {
   Em037PackageSpec spec;
   for (int m : {21, 23, 24, 27, 28}) {
@@ -830,8 +853,9 @@ TEST_F(Em037, KeepsItsEffectWorksAndTheEventOperationsEndThem) {
   EXPECT_TRUE(end->IsGone() && last->IsGone() && boss->IsGone());
 }
 
-// A hit switches on the jitter of bones 4, 11, 7 and 2 (30 degrees, 5 frames) except in the side
-// steps; the shadow follows the hover; a close camera thins all three draws.
+// A hit switches on the jitter of bones 4, 11, 7 and 2 (30 degrees, 5 frames) except in the
+// evasive steps; the player stepping off the boss switches it on in every action; the shadow
+// follows the hover; a close camera thins all three draws.
 TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
   world.RegisterEffects({{1, 272}});  // the shadow's blob
   CEm037* boss = Spawn();
@@ -841,11 +865,17 @@ TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
     EXPECT_EQ(boss->mpBody[bones[i]]->mpConstraint, &boss->mShudder[i]) << bones[i];
     EXPECT_EQ(boss->mShudder[i].mEnable, 0);
   }
+  SAttackStatus hit{};
+  hit.hitType = 1;
+  hit.damage = 10.0f;
   boss->mActionNo = 7;
+  boss->OnDamageMode1(&hit, nullptr);
+  EXPECT_EQ(boss->mShudder[0].mEnable, 0) << "no shudder on a hit in an evasive step";
   boss->OnStepPointUsed(0);
-  EXPECT_EQ(boss->mShudder[0].mEnable, 0) << "no shudder in a side step";
+  for (const CCnsRandom& r : boss->mShudder) EXPECT_EQ(r.mEnable, 1) << "stepped off in an evasive step";
+  for (CCnsRandom& r : boss->mShudder) r.mEnable = 0;
   boss->mActionNo = 1;
-  boss->OnStepPointUsed(0);
+  boss->OnDamageMode1(&hit, nullptr);
   for (const CCnsRandom& r : boss->mShudder) {
     EXPECT_EQ(r.mEnable, 1);
     EXPECT_FLOAT_EQ(r.mRotationRange[1], 0.5235988f);
