@@ -471,6 +471,22 @@ TEST_F(Em037Shell, AThrownBombBlastsOnTouchingThePlayer) {
   EXPECT_EQ(bomb->mStep[0], 2) << "the blast";
 }
 
+// A bomb's motions come from the bomb-motion item the boss keeps with its own (item 29 of the
+// fixture: riding 10 frames, thrown 20): motion 0 while it rides, motion 1 from the throw.
+TEST_F(Em037Shell, ABombRidesAndIsThrownOnTheBossesBombMotions) {
+  CEm037* boss = nullptr;
+  CEm037Shl04Ctrl* ctrl = nullptr;
+  ASSERT_TRUE(BombController(&boss, &ctrl));
+  ASSERT_GE(Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100), 0);
+  CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
+  world.Frames(1);
+  ASSERT_EQ(bomb->mStep[0], 1);
+  const float riding = bomb->mDraw.GetEndFrame();
+  EXPECT_GT(riding, 0.0f) << "a riding bomb plays motion 0";
+  ASSERT_GE(Until([&] { return bomb->mLaunched != 0; }, 200), 0);
+  EXPECT_GT(bomb->mDraw.GetEndFrame(), riding) << "the throw plays motion 1";
+}
+
 TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
