@@ -5,9 +5,9 @@
 //   10 effect package (absent), 11 character table, 12/13 collision list and shapes (a defence
 //   sphere of 150 on joint 2), 14 prop textures (none), 15 prop model, 16 orb textures (none),
 //   17 orb model, 18 orb texture animation (empty text), 19 orb motions (seven still motions),
-//   20-23 shot core textures and model, halo textures and model, 24 bomb motions (two),
-//   25 bomb model, 26 bomb and pillar textures (none unless asked), 27 pillar model, 28 pillar
-//   motions (one).
+//   20-23 shot core textures and model, halo textures and model, 24 empty, 25 bomb model,
+//   26 bomb and pillar textures (none unless asked), 27 pillar model, 28 pillar motions (one),
+//   29 bomb motions (two: riding 10 frames, thrown 20).
 // Table: motion number m (0..33) is entry (group, number) of the boss's motion map; it plays bank
 // motion m once and ends after `motionFrames` frames unless `frames` names another length; an entry
 // named in `triggers` raises that value in trigger byte 0 of set 0 at frame 2.
@@ -46,7 +46,7 @@ struct Em037PackageSpec {
 
 class Em037Package {
  public:
-  static constexpr int kItems = 29;
+  static constexpr int kItems = 30;
   static constexpr int kMotions = 34;
 
   explicit Em037Package(const Em037PackageSpec& spec = {}) {
@@ -106,11 +106,11 @@ class Em037Package {
     list[21] = model(1);
     list[22] = formats::PackageBytes(16, 0);
     list[23] = model(1);
-    list[24] = formats::WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 10.0f)});
     list[25] = model(spec.bombJoints);
     list[26] = spec.pillarTextures > 0 ? formats::SolidTexturePackage(spec.pillarTextures, 0x80808080u) : formats::PackageBytes(16, 0);
     list[27] = model(spec.pillarJoints);
     list[28] = formats::WriteDataPackage({Em029Motion(spec.pillarJoints, 10.0f)});
+    list[29] = formats::WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 20.0f)});
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = formats::WriteDataPackage(list);
     for (int item : {1, 7, 15, 17, 21, 23, 25, 27}) {

@@ -422,6 +422,35 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   EXPECT_FALSE(em037::Alive(body, EM037_SHELL_WORK_LIST) || em037::Alive(fall, EM037_SHELL_WORK_LIST)) << "riding volumes end with their boss";
 }
 
+// The riding volume of the rolling charge, met by the player's body: its landed attack disarms it,
+// and it arms again 30 frames later with a new attack number.
+TEST_F(Em037Shell, ARidingVolumeWhoseAttackLandedRestsThirtyFrames) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 110;
+  boss->mActionNo = 14;
+  CEm037Shl03* body = CEm037Shl03::Create(boss, &boss->mBodyMatrix, 10000.0f, 1);
+  ASSERT_NE(body, nullptr);
+  world.Frames(1);
+  ASSERT_EQ(body->mArmed, 1);
+  const int16_t before = body->mCollision.GetAttackNo();
+  test::CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, test::Sphere(200.0f)}}, ACTOR_KIND_PLAYER};
+  player.Place(0, body->mMatrix.m[3][0], body->mMatrix.m[3][1], body->mMatrix.m[3][2]);
+  ASSERT_NE(player.Activate(0), nullptr);
+  uint32_t met = 0;
+  test::EnemyRoomFrame(room, world, {&player}, [&] { met = body->HitWord(); });
+  ASSERT_EQ(met & 0x40u, 0x40u) << "its attack landed on the player";
+  int frames = 0;
+  while (frames < 40) {
+    test::EnemyRoomFrame(room, world, {&player}, [] {});
+    ++frames;
+    if (frames == 1) EXPECT_EQ(body->mArmed, 0) << "disarmed the frame after";
+    if (body->mArmed != 0) break;
+  }
+  EXPECT_NEAR(frames, 31, 1) << "armed again 30 frames on";
+  EXPECT_NE(body->mCollision.GetAttackNo(), before) << "with a new attack number";
+}
+
 TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   CEm037* boss = nullptr;
   CEm037Shl04Ctrl* ctrl = nullptr;
@@ -469,6 +498,22 @@ TEST_F(Em037Shell, AThrownBombBlastsOnTouchingThePlayer) {
   test::EnemyRoomFrame(room, world, {&body}, [] {});
   test::EnemyRoomFrame(room, world, {&body}, [] {});
   EXPECT_EQ(bomb->mStep[0], 2) << "the blast";
+}
+
+// A bomb's motions come from the bomb-motion item the boss keeps with its own (item 29 of the
+// fixture: riding 10 frames, thrown 20): motion 0 while it rides, motion 1 from the throw.
+TEST_F(Em037Shell, ABombRidesAndIsThrownOnTheBossesBombMotions) {
+  CEm037* boss = nullptr;
+  CEm037Shl04Ctrl* ctrl = nullptr;
+  ASSERT_TRUE(BombController(&boss, &ctrl));
+  ASSERT_GE(Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100), 0);
+  CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
+  world.Frames(1);
+  ASSERT_EQ(bomb->mStep[0], 1);
+  const float riding = bomb->mDraw.GetEndFrame();
+  EXPECT_GT(riding, 0.0f) << "a riding bomb plays motion 0";
+  ASSERT_GE(Until([&] { return bomb->mLaunched != 0; }, 200), 0);
+  EXPECT_GT(bomb->mDraw.GetEndFrame(), riding) << "the throw plays motion 1";
 }
 
 TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
