@@ -20,7 +20,8 @@ bool CPadDevice::Open() {
   if (device_ == nullptr) {
     return false;
   }
-  char name[256];
+  // Cut as the game cuts it (260 characters with the terminator), so that both name one section.
+  char name[260];
   if (host::GetControllerProductName(device_, name, sizeof name)) {
     productName_ = name;
   }

@@ -30,7 +30,9 @@ void LoadProfile(JoystickDevice* joystick) {
   if (!host::GetControllerProductName(joystick->Controller(), section, sizeof section)) {
     std::snprintf(section, sizeof section, "%s", JOYSTICK_DEFAULT_SECTION);
   }
-  gStickSwap = WinReadIniInt(section, "L<->R", gStickSwap ? 1 : 0) != 0;
+  // The swap belongs to the controller whose profile this is: a section without the key (as most
+  // of the installed ones are) never swaps, also for a controller plugged in after one that did.
+  gStickSwap = WinReadIniInt(section, "L<->R", 0) != 0;
   int32_t inputs[JOYSTICK_PAD_BUTTONS];
   for (int i = 0; i < JOYSTICK_PAD_BUTTONS; ++i) {
     // A number outside the controller's inputs reads as released.

@@ -163,4 +163,23 @@ TEST(PadSettingsRoundTrip, ANameWithTrailingBlanksFindsItsSavedLayout) {
   EXPECT_EQ(host::IniReadInt(pad.SettingsPath(), "Pad Name  ", "START", -9), 15);
 }
 
+TEST(PadSettingsRoundTrip, AVeryLongProductNameNamesTheSameSectionInBothPrograms) {
+  // Both programs keep the product name in a buffer of 260 characters.
+  const std::string name = "Long Pad " + std::string(300, 'x');
+  test::PadToolDriver pad(name.c_str(), 12);
+  pad.Start();
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pad.Assign(slot, slot);
+  pad.Wait(500);
+  pad.Dialog().SaveSettings();
+  ASSERT_EQ(pad.Messages(), std::vector<std::string>{"save complete"});
+
+  // Slot order: L2 0, L1 1, R2 2, R1 3, SELECT 4, START 5, TRIANGLE 6, SQUARE 7, CIRCLE 8, CROSS 9.
+  Game game(pad, name.c_str(), 12);
+  game.Controller().Button(5, true);
+  EXPECT_EQ(GamePadHeld(), PAD_START);
+  game.Controller().Release();
+  game.Controller().Button(0, true);
+  EXPECT_EQ(GamePadHeld(), PAD_L2);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "host/ProgramPath.h"
 #include "rigs/ScriptedPad.h"
 #include "rigs/TempDir.h"
+#include "tests/support/ControllerSettingsWriter.h"
 #include "win32/JoystickDevice.h"
 #include "win32/WinPad.h"
 #include "win32/WinSettings.h"
@@ -222,6 +223,41 @@ TEST_F(WinInputProfileTest, InputNumbers16To19AreTheHatDirections) {
   }
   // Buttons 16 and up are no longer reached through the profile numbers.
   EXPECT_EQ(BitsOfButton(pad, 16), 0);
+}
+
+// The installed default file names no "L<->R" in most sections: a controller plugged in after
+// another one was pulled out takes its own profile, never the stick swap of the one before.
+TEST_F(WinInputProfileTest, APadPluggedInLaterDoesNotInheritTheStickSwap) {
+  WriteIni(
+      "[Swapped Pad]\r\nSTART = 11\r\nSELECT = 10\r\nCIRCLE = 3\r\nTRIANGLE = 1\r\nSQUARE = 0\r\n"
+      "CROSS = 2\r\nL1 = 4\r\nR1 = 5\r\nL2 = 6\r\nR2 = 7\r\nL3 = 8\r\nR3 = 9\r\nL<->R = 1\r\n" +
+      test::DefaultControllerSettings());
+  rigs::ScriptedPad pad("Swapped Pad");
+  EXPECT_TRUE(WinPollJoystick());
+  EXPECT_TRUE(WinIsStickSwap());
+
+  const host::ControllerObjectType objects[] = {host::CONTROLLER_AXIS_RZ, host::CONTROLLER_AXIS_Z,
+                                                host::CONTROLLER_AXIS_Y,  host::CONTROLLER_AXIS_X,
+                                                host::CONTROLLER_BUTTON,  host::CONTROLLER_HAT};
+  const struct Case {
+    const char* productName;
+    bool swap;
+  } cases[] = {{"JC-U1012F", false}, {"ELECOM JC-U1512F/V series", false}, {"Swapped Pad", true},
+               {"Unknown Pad", false}};
+  for (const Case& c : cases) {
+    host::SetScriptedController(nullptr);  // pulled out
+    if (host::CountControllers() != 0) GTEST_SKIP() << "a controller is attached to this machine";
+    EXPECT_FALSE(WinPollJoystick());
+    const host::ScriptedController next{c.productName, objects, 6};
+    host::SetScriptedController(&next);
+    ASSERT_TRUE(WinPollJoystick()) << c.productName;
+    EXPECT_EQ(WinIsStickSwap(), c.swap) << c.productName;
+    pad.Release();
+    pad.LeftStick(127, 0);
+    const PadBytes read = ReadPad();
+    EXPECT_EQ(read.b[c.swap ? 4 : 6], 255) << c.productName;  // the left stick's bytes
+    EXPECT_EQ(read.b[c.swap ? 6 : 4], 128) << c.productName;
+  }
 }
 
 // A real device of the controller service, plugged in after start-up and pulled out again.
