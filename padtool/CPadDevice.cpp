@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The settings section the game reads for a controller whose product name it cannot read.
+constexpr char kUnnamedControllerSection[] = "JC-U1012F";
+
+}  // namespace
+
 CPadDevice::~CPadDevice() {
   host::CloseController(device_);
   if (serviceOpen_) {
@@ -22,9 +29,9 @@ bool CPadDevice::Open() {
   }
   // Cut as the game cuts it (260 characters with the terminator), so that both name one section.
   char name[260];
-  if (host::GetControllerProductName(device_, name, sizeof name)) {
-    productName_ = name;
-  }
+  // A controller whose name cannot be read is saved under the section the game falls back to
+  // for such a controller.
+  productName_ = host::GetControllerProductName(device_, name, sizeof name) ? name : kUnnamedControllerSection;
   return true;
 }
 

@@ -28,7 +28,7 @@ class CPadDevice {
   // The number of axes (sliders included) and of buttons; 0 without a device.
   int GetAxisCount() const;
   int GetButtonCount() const;
-  // "Device Not Found" until a controller is chosen.
+  // "Device Not Found" until a controller is chosen; "JC-U1012F" for one whose name cannot be read.
   const char* GetProductName() const { return productName_.c_str(); }
 
   // Clears the flags, then sets flag i to 1 while input i is pressed. Returns the first hat's

@@ -182,4 +182,21 @@ TEST(PadSettingsRoundTrip, AVeryLongProductNameNamesTheSameSectionInBothPrograms
   EXPECT_EQ(GamePadHeld(), PAD_L2);
 }
 
+TEST(PadSettingsRoundTrip, AControllerWithoutAReadableNameIsSavedWhereTheGameLooksForIt) {
+  test::PadToolDriver pad(nullptr, 12);
+  pad.Start();
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pad.Assign(slot, slot);
+  pad.Wait(500);
+  pad.Dialog().SaveSettings();
+  ASSERT_EQ(pad.Messages(), std::vector<std::string>{"save complete"});
+
+  // Slot order: L2 0, L1 1, R2 2, R1 3, SELECT 4, START 5.
+  Game game(pad, nullptr, 12);
+  game.Controller().Button(5, true);
+  EXPECT_EQ(GamePadHeld(), PAD_START);
+  game.Controller().Release();
+  game.Controller().Button(0, true);
+  EXPECT_EQ(GamePadHeld(), PAD_L2);
+}
+
 }  // namespace
