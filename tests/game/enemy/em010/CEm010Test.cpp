@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/enemy/CEnemySetCtrl.h"
@@ -874,7 +875,6 @@ TEST_F(Em010, TheDyingBodyFadesFrom64To1AndFlattensInDeath61) {
 struct Em010Grab : Em010 {
   CEm010* Seized() {
     room.player->mDamageResult.hp = 100.0f;
-    room.player->mAction = eActNeutral;
     PlacePlayer(0.0f, 0.0f, 300.0f);
     CEm010* e = Spawn();
     e->SetMotion(42);  // a running table
@@ -887,6 +887,13 @@ struct Em010Grab : Em010 {
   void Mash(test::PlayerPad& pad, int frame) {
     pad.Frame(*room.player, frame % 2 == 0 ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0);
   }
+  // The next case takes a new room player: the one before stays with the grab that held him.
+  void NextPlayer() {
+    spent.push_back(std::move(room.player));
+    room.player = std::make_unique<rigs::FakePlayer>(0);
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  }
+  std::vector<std::unique_ptr<rigs::FakePlayer>> spent;
 };
 
 TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
@@ -931,7 +938,7 @@ TEST_F(Em010Grab, MashingPastTheBudgetFreesThePlayer) {
     EXPECT_EQ(presses, static_cast<int>(c.budget / 8.0f) + 1) << "state " << c.state;
     EXPECT_EQ(frames % 2, 1) << "it ends on a press";
     EXPECT_EQ(e->mGrabState, c.state == 4 ? 6 : 5) << "state " << c.state;
-    room.player->mAction = eActNeutral;
+    NextPlayer();
   }
 }
 
@@ -982,7 +989,7 @@ TEST_F(Em010Grab, AHoldLostDuringTheStrikeEndsTheGrabButNotTheStrike) {
     EXPECT_EQ(e->mGrabState, 0) << "the grab ends";
     EXPECT_EQ(e->mAction, 23) << "the strike goes on";
     EXPECT_EQ(e->mMotionNo, 44);
-    room.player->mAction = eActNeutral;
+    NextPlayer();
   }
 }
 
@@ -999,7 +1006,6 @@ TEST_F(Em010Grab, TheHoldEffectFollowsTheBoneThatGrabEffectsFollow) {
   }
   ASSERT_NE(hold, nullptr);
   EXPECT_EQ(hold->follows, &live.Bone(3));
-  room.player->mAction = eActNeutral;
 }
 
 TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
