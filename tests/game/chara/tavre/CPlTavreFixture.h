@@ -161,7 +161,8 @@ class TavreTest : public ::testing::Test {
 // Whether a frame ran the root-motion move: it rewrites the ground speed from the motion, which
 // the fixture's form model leaves at 0.
 inline bool MovedByMotion(CPlTavre& tavre, const std::function<void()>& frame) {
-  tavre.mGroundSpeed = 123.0f;  // a speed the move overwrites, as a run's speed would be
+  // A marker the move overwrites; a real run speed would mean starting every case from a run.
+  tavre.mGroundSpeed = 123.0f;
   frame();
   return tavre.mGroundSpeed != 123.0f;
 }

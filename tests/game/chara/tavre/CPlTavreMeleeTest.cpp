@@ -265,14 +265,9 @@ TEST_F(TavreMeleeTest, ThirtySevensLoopPausesOneFrameWhereFortyTwoStandsAfterIts
     int frame = 0;
     for (; frame < 40 && tavre_->mMainMotionId != c.loop; ++frame) Frame();
     ASSERT_EQ(tavre_->mMainMotionId, c.loop);
-    // Frames from the restart on: whether the root-motion move ran (it rewrites the ground speed
-    // from the motion, which the fake's form model leaves at 0).
+    // Frames from the restart on: whether the root-motion move ran.
     std::vector<bool> moved;
-    for (int i = 0; i < 6; ++i) {
-      tavre_->mGroundSpeed = 123.0f;
-      Frame();
-      moved.push_back(tavre_->mGroundSpeed != 123.0f);
-    }
+    for (int i = 0; i < 6; ++i) moved.push_back(fake::MovedByMotion(*tavre_, [this] { Frame(); }));
     if (c.stillAfter == 0) {
       EXPECT_EQ(moved, std::vector<bool>(6, false)) << "repeat, stand";
     } else {

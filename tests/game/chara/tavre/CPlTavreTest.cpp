@@ -339,10 +339,7 @@ TEST_F(TavreTest, TheRisingSlashStandsWhileTheTargetIsCloseAlongTheFloorWhatever
     tavre_->mLockOnPos = FVECTOR{c.along, c.above, 0.0f, 1.0f};
     Attack(10);
     Frame();
-    // The root-motion move rewrites the ground speed (the fixture's form model gives 0).
-    tavre_->mGroundSpeed = 123.0f;
-    Frame();
-    EXPECT_EQ(tavre_->mGroundSpeed != 123.0f, c.moves);
+    EXPECT_EQ(fake::MovedByMotion(*tavre_, [this] { Frame(); }), c.moves);
   }
 }
 

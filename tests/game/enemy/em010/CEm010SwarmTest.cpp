@@ -394,7 +394,6 @@ TEST_F(Em010Shots, AHeldPlayerNeedsMoreThan35PointsInOneStruggle) {
   Em010Package package;
   CEm010* parent = Parent(package);
   room.player->mDamageResult.hp = 100.0f;
-  room.player->mAction = eActNeutral;
   CEm010Shl00* shot = Shot(parent, 0);
   shot->Move();
   shot->mTicket = static_cast<uint8_t>(room.player->BeginCaught(0, nullptr));
@@ -430,7 +429,6 @@ TEST_F(Em010Shots, ATouchedPlayerIsSeizedAndTheShotsEffectsHandOnTheirEnd) {
   Em010Package package;
   CEm010* parent = Parent(package);
   room.player->mDamageResult.hp = 100.0f;
-  room.player->mAction = eActNeutral;
   room.player->mPos = FVECTOR{0.0f, 0.0f, 300.0f, 1.0f};
   CEm010Shl00* shot = Shot(parent, 0);
   shot->Move();
@@ -464,7 +462,6 @@ TEST_F(Em010Shots, ATouchedPlayerIsSeizedAndTheShotsEffectsHandOnTheirEnd) {
   ASSERT_NE(hold, nullptr);
   EXPECT_EQ(hold->follows, &live.Bone(3));
   EXPECT_EQ(hold->work->mEndFlag, 1);
-  room.player->mAction = eActNeutral;
 }
 
 TEST_F(Em010Shots, AGuardRemovesTheShot) {

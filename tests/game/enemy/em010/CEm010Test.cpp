@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/enemy/CEnemySetCtrl.h"
@@ -348,7 +349,6 @@ TEST_F(Em010, RequestsStartTheirActionAndMotion) {
   for (const auto& r : rows) {
     Vu0UnitMatrix(&e->mMatrix);
     e->mMotionNo = -1;
-    e->mWallHit = 0;
     e->StartRequest(r.request);
     EXPECT_EQ(e->mAction, r.action) << "request " << r.request;
     EXPECT_EQ(e->mMotionNo, r.motion) << "request " << r.request;
@@ -544,56 +544,79 @@ TEST_F(Em010, JumpsLaunchAtMost40AndAnUnreachableRiseTakesItsOwnSpeed) {
 
 // The flight of a jump follows its own alignment: landing on the wall from the flight to it (action
 // 7) leans on neither ground nor wall, and the leap at the player (action 86) leans on the ground
-// once it is under way, not on the wall it left.
+// once it is under way, not on the wall it left. The ground, the wall and the push come from the
+// scenery through whole frames.
 TEST_F(Em010, JumpFlightsLeanOnlyAsTheirAlignmentSays) {
   Em010PackageSpec spec;
   spec.motionFrames = 100.0f;
-  spec.programs[{0, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 5, the wall jump
+  spec.mutate = [](std::vector<std::optional<formats::PackageBytes>>& items) {
+    items[EM010_ITEM_COLLISION] = formats::PackageBytes{COLLISION_ENTRY_PUSH, 0, 0, 0};
+    items[EM010_ITEM_SHAPES] = test::Sphere(100.0f);
+  };
+  // Motion 5, the wall jump: its body sphere on, so the ground pushes it.
+  spec.programs[{0, 5}] = formats::CharProgram()
+                              .Motion(0, 0)
+                              .Volumes(0, -1, {0})
+                              .End(0, 0)
+                              .Triggers(0, {1, 0, 0, 0, 0})
+                              .End(CHARTBL_FRAME_OWN, 0);
   spec.programs[{3, 5}] = rigs::TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 0);  // motion 45, the leap
   Em010Package triggered(spec);
-  // A wall 600 ahead, facing the enemy.
-  formats::GridSpec wall;
-  wall.min[0] = wall.min[1] = wall.min[2] = -4000.0f;
-  wall.cellSize[0] = wall.cellSize[1] = wall.cellSize[2] = 4000;
-  wall.polygons = {formats::PolySpec{{-2000, -2000, 600}, {0, 3000, 600}, {2000, -2000, 600}, 0, 0}};
-  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(wall)));
+  // A wall 600 ahead, facing the enemy; under the origin a floor sloping down to +x by a quarter,
+  // 40 below it; at x 1500 a slope rising to +x by four thirds (normal (-0.8, 0.6, 0)), 40 below,
+  // steep enough to be a wall as well as ground. Their diagonals pass 100 beside the enemies.
+  const auto slope = [](float x0, float x1, float y0, float dy) {
+    const formats::Corner a{x0, y0 + dy * x0, -300.0f}, b{x0, y0 + dy * x0, 500.0f}, c{x1, y0 + dy * x1, -300.0f},
+        d{x1, y0 + dy * x1, 500.0f};
+    return std::vector<formats::PolySpec>{{a, b, c, 0, 0}, {c, b, d, 0, 0}};
+  };
+  formats::GridSpec scenery;
+  scenery.min[0] = scenery.min[1] = scenery.min[2] = -4000.0f;
+  scenery.cellSize[0] = scenery.cellSize[1] = scenery.cellSize[2] = 4000;
+  scenery.polygons = {formats::PolySpec{{-2000, -2000, 600}, {0, 3000, 600}, {2000, -2000, 600}, 0, 0}};
+  for (const formats::PolySpec& p : slope(-400.0f, 400.0f, -40.0f, -0.25f)) scenery.polygons.push_back(p);
+  for (const formats::PolySpec& p : slope(1300.0f, 1700.0f, -40.0f - 2000.0f, 4.0f / 3.0f)) {
+    scenery.polygons.push_back(p);
+  }
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(scenery)));
   PlacePlayer(0.0f, -200.0f, 300.0f);
-  const FVECTOR leaning{0.6f, 0.8f, 0.0f, 0.0f};
+  const auto frame = [this] { world.RoomFrame(room.collisionGame); };
 
-  // The flight to the wall lands on something that pushes it up, over sloping ground.
+  // The flight to the wall: the sloping ground pushes its body up, and the next frame it lands.
   CEm010* toWall = Create(Record(), triggered);
   ASSERT_NE(toWall, nullptr);
   toWall->Move();
-  toWall->mRequestPending = 0;
-  toWall->StartRequest(112);
+  toWall->SetAction(112);
+  frame();
   ASSERT_EQ(toWall->mAction, 5) << "the wall is in reach";
-  toWall->mGroundOk = 1;
-  toWall->mGroundNormal = leaning;
-  toWall->mPush = FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
-  toWall->UpdateAction();
+  ASSERT_GT(toWall->mPush.y, 0.0f) << "the ground pushed it up";
+  frame();
   ASSERT_EQ(toWall->mAction, 7);
+  ASSERT_EQ(toWall->mGroundOk, 1);
+  ASSERT_NEAR(toWall->mGroundNormal.x, 0.25f / std::sqrt(1.0625f), 1e-4f) << "over sloping ground";
   EXPECT_NEAR(toWall->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the ground on landing on the wall";
 
-  // The leap off a wall at the player below.
-  CEm010* leap = Create(Record(), triggered);
+  // The leap at the player below, off the steep slope: under way it leans once, by 0.2 to the
+  // slope as its ground, not again to it as the wall it left.
+  CEm010* leap = Create(Record(0, 0, 1500.0f, 0.0f), triggered);
   ASSERT_NE(leap, nullptr);
   leap->Move();
-  leap->mRequestPending = 0;
-  leap->mWallHit = 1;
-  leap->mWallNormal = leaning;
-  leap->StartRequest(123);
-  ASSERT_EQ(leap->mAction, 86);
+  leap->SetAction(123);
   const float z0 = leap->mMatrix.m[3][2];
-  leap->UpdateAction();
+  frame();
+  ASSERT_EQ(leap->mWallHit, 1) << "the slope is its wall";
+  ASSERT_EQ(leap->mGroundOk, 1) << "and its ground";
+  ASSERT_NEAR(leap->mWallNormal.x, -0.8f, 1e-4f);
   ASSERT_EQ(leap->mAction, 86);
   ASSERT_GT(leap->mMatrix.m[3][2], z0) << "under way";
-  EXPECT_NEAR(leap->mMatrix.m[1][0], 0.0f, 1e-6f) << "no lean to the wall it left";
+  EXPECT_NEAR(leap->mMatrix.m[1][0], -0.16f / std::sqrt(0.16f * 0.16f + 0.92f * 0.92f), 1e-5f)
+      << "one lean to the ground, none to the wall it left";
 }
 
 TEST_F(Em010, FailedWallJumpsSpendTheBudgetWhichNeverWraps) {
   CEm010* e = Spawn();
-  e->mRequestPending = 0;
-  e->StartRequest(112);  // no scenery: no wall
+  e->SetAction(112);
+  e->Think();  // no scenery: no wall
   EXPECT_EQ(e->mWallJumps, 0);
   EXPECT_EQ(e->mRequestPending, 1) << "budget 2: the first failure goes to the choice";
   e->mWallJumps = 4;
@@ -603,8 +626,8 @@ TEST_F(Em010, FailedWallJumpsSpendTheBudgetWhichNeverWraps) {
   EXPECT_EQ(e->mMotionNo, 3);
   e->mWallJumps = -127;
   for (int i = 0; i < 100; ++i) {
-    e->mRequestPending = 0;
-    e->StartRequest(112);
+    e->SetAction(112);
+    e->Think();
     EXPECT_LE(e->mWallJumps, 0);
   }
   EXPECT_EQ(e->mWallJumps, -128);
@@ -852,7 +875,6 @@ TEST_F(Em010, TheDyingBodyFadesFrom64To1AndFlattensInDeath61) {
 struct Em010Grab : Em010 {
   CEm010* Seized() {
     room.player->mDamageResult.hp = 100.0f;
-    room.player->mAction = eActNeutral;
     PlacePlayer(0.0f, 0.0f, 300.0f);
     CEm010* e = Spawn();
     e->SetMotion(42);  // a running table
@@ -865,6 +887,13 @@ struct Em010Grab : Em010 {
   void Mash(test::PlayerPad& pad, int frame) {
     pad.Frame(*room.player, frame % 2 == 0 ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0);
   }
+  // The next case takes a new room player: the one before stays with the grab that held him.
+  void NextPlayer() {
+    spent.push_back(std::move(room.player));
+    room.player = std::make_unique<rigs::FakePlayer>(0);
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  }
+  std::vector<std::unique_ptr<rigs::FakePlayer>> spent;
 };
 
 TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
@@ -909,7 +938,7 @@ TEST_F(Em010Grab, MashingPastTheBudgetFreesThePlayer) {
     EXPECT_EQ(presses, static_cast<int>(c.budget / 8.0f) + 1) << "state " << c.state;
     EXPECT_EQ(frames % 2, 1) << "it ends on a press";
     EXPECT_EQ(e->mGrabState, c.state == 4 ? 6 : 5) << "state " << c.state;
-    room.player->mAction = eActNeutral;
+    NextPlayer();
   }
 }
 
@@ -960,7 +989,7 @@ TEST_F(Em010Grab, AHoldLostDuringTheStrikeEndsTheGrabButNotTheStrike) {
     EXPECT_EQ(e->mGrabState, 0) << "the grab ends";
     EXPECT_EQ(e->mAction, 23) << "the strike goes on";
     EXPECT_EQ(e->mMotionNo, 44);
-    room.player->mAction = eActNeutral;
+    NextPlayer();
   }
 }
 
@@ -977,7 +1006,6 @@ TEST_F(Em010Grab, TheHoldEffectFollowsTheBoneThatGrabEffectsFollow) {
   }
   ASSERT_NE(hold, nullptr);
   EXPECT_EQ(hold->follows, &live.Bone(3));
-  room.player->mAction = eActNeutral;
 }
 
 TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
