@@ -85,6 +85,8 @@ void CPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTO
       return;
     }
     if (outcome == 2) {
+      // The knock-back turns to face this hit by its record.
+      mpHitStatus = status;
       if (GuardDamage(status, attacker, hit, 4, true)) SetAction(eActKnockBack);
     } else if (ApplyGuard(status, attacker, hit) && attacker != nullptr) {
       const bool air = (mStateFlags & PL_STATE_AIR) != 0;

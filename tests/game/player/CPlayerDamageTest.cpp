@@ -251,6 +251,36 @@ TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
   EXPECT_EQ(player_.mAction, eActKnockBack);
 }
 
+TEST_F(CPlayerDamageTest, ABrokenGuardStaggersFacingTheHitThatBrokeIt) {
+  // A late guard against a guard-kind-1 blow breaks the guard: the knock-back faces the source of
+  // this hit, by this hit's record, whatever was hit before.
+  player_.mStyleActionRequest = 1;
+  player_.mGuardPressTimer = 20.0f;
+  player_.mGuardKindArg = 0;
+  hit_.guardKind = 1;
+  enemy_.mPos = FVECTOR{100.0f, 0.0f, 0.0f, 1.0f};  // to the right, facing the player
+  enemy_.mVector[0].y = -1.5707964f;
+  SAttackStatus earlier = hit_;
+  earlier.hitYaw = 2;  // sideways
+  struct Case {
+    const char* name;
+    const SAttackStatus* before;  // a hit taken earlier, null for none
+  };
+  const Case cases[] = {{"the first hit taken", nullptr}, {"after a hit of another rule", &earlier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player_.mDamageResult.hp = 1000.0f;
+    player_.mYaw = 0;
+    if (c.before != nullptr) player_.SetDamageReaction(&enemy_, c.before, 1);
+    player_.SetAction(eActGuard);
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    ASSERT_EQ(player_.mGuardOutcome, 2);
+    ASSERT_EQ(player_.mAction, eActKnockBack);
+    player_.ActKnockBack();
+    EXPECT_EQ(player_.mYaw, 0x4000) << "turned toward the attacker";
+  }
+}
+
 TEST_F(CPlayerDamageTest, AHitInAReleaseWindowTurnsIntoAReleaseAttack) {
   data_.releaseWindow[2][0] = 3.0f;
   data_.releaseWindow[2][1] = 6.0f;
