@@ -292,6 +292,8 @@ void CEm035::SetActionMotion(int32_t action, int which) {
     group3(81);
     SetWords(0, 0, 0, 0, 0);
     SpawnBodyEffect(808, 1);
+    // The wind-up's sword light is the one the rival's colour goes to.
+    KeepSwordEffect(static_cast<CEffectBase*>(mEffect[EM035_EFFECT_ACTION_A].Get()));
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else if (InList(action, {103, 104, 111, 113})) {
