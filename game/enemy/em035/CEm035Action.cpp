@@ -87,6 +87,12 @@ int GroundAttributeUnder(const CEm035* boss) {
 
 constexpr int kWaterAttribute = 11;
 
+// A cloth that shows again after hanging unseen starts from the body's present pose, not from where
+// it was left.
+void SettleCloth(CEm035* boss, int draw, CCnsChain* chain) {
+  if (boss->mDrawSet[draw] != 0) chain->ResetPose(&boss->mDraw[draw], &boss->mBodyMatrix, nullptr, 1);
+}
+
 }  // namespace
 
 void CEm035::PlaySe(int number) { gMseGrm.PlayEnemySe3d(number, mPos, kSoundSet, 0); }
@@ -293,6 +299,7 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   } else if (InList(action, {39, 91, 92, 93, 94, 95, 96, 115})) {
     group3(number3);
     SetWords(action == 39 || action == 95 ? 1 : 0, 0, 0, 0, 0);
+    if (action == 39 || action == 95) SettleCloth(this, EM035_DRAW_FORM1_PART, &mFormChain[2]);
     if (action == 39) SpawnBodyEffect(847, 0);
     ResetAttach();
     SetAttach(EM035_PART_KATANA, 2);
@@ -318,6 +325,8 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   } else if (InList(action, {103, 104, 111, 113})) {
     group3(number3);
     SetWords(action == 111 ? 1 : 0, 0, 0, 0, 0);
+    // Part A hangs in place of part B while airborne.
+    if (action == 111) SettleCloth(this, EM035_DRAW_FORM0_PART_A, &mFormChain[0]);
     if (action == 104) SpawnBodyEffect(823, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);

@@ -245,4 +245,27 @@ TEST_F(Em035, TheWindUpAndTheLandingMarkTheGroundUnderTheBoss) {
   }
 }
 
+// The airborne actions bring out a cloth that hung unseen: part A of the first transformed body
+// for the dive (111), the transformed part of look 1 for 39 and 95. Each starts from the body's
+// present place, not from where it was last settled.
+TEST_F(Em035, TheAirborneActionsSettleTheClothTheyBringOut) {
+  struct Case {
+    int fight;
+    int action;
+    int list;
+  } cases[] = {{0, 111, EM035_BONES_FORM0_PART_A}, {1, 39, EM035_BONES_FORM1_PART}, {1, 95, EM035_BONES_FORM1_PART}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    CEm035* e = MakeStill(c.fight, 0, FVECTOR{0.0f, 0.0f, 900.0f, 1.0f});
+    ASSERT_NE(e, nullptr);
+    ASSERT_GT(e->mBoneCount[c.list], 0);
+    e->mPos = FVECTOR{5000.0f, 0.0f, 0.0f, 1.0f};
+    e->UpdateBodyMatrix();
+    e->ChangeAction(c.action);
+    const FMATRIX& settled = e->Bones(c.list)[0]->mConstraintMatrix;
+    EXPECT_LT(std::abs(settled.m[3][0] - 5000.0f), 500.0f);
+    EXPECT_LT(std::abs(settled.m[3][2]), 500.0f);
+  }
+}
+
 }  // namespace
