@@ -45,6 +45,8 @@ void CCameraBoss::UpdateMode9() {
   IBossState* state = BossCameraState(boss);
   const FVECTOR head = GetHeadPoint();
   const FVECTOR raised{boss->mPos.x, boss->mPos.y + 100.0f, boss->mPos.z, 1.0f};
+  // Every distance of this mode is measured across the floor (x and z): a rival high above in a
+  // dive does not push the view back.
   // The view widens while the rival's flag is clear and for 30 frames after it is set.
   float& raise = mWork.y;
   if (state == nullptr || state->GetStateFlags() == 0) mCounterA = 30.0f;
@@ -60,7 +62,7 @@ void CCameraBoss::UpdateMode9() {
   if (room == 144 || room == 234) {
     const FVECTOR look = BossCameraMix(raised, head, 0.4f);
     mWantTarget = look;
-    const float span = Vu0Distance(&head, &look);
+    const float span = BossCameraDistXZ(head, look);
     const float wide = span * kGoldenWide;
     if (room == 144) {
       mBossDistance = wide < 400.0f ? 400.0f : wide;
@@ -98,7 +100,7 @@ void CCameraBoss::UpdateMode9() {
     mPitch16 = static_cast<int16_t>(5 * kDegree16);
     const FVECTOR look = BossCameraMix(raised, head, 0.2f);
     mWantTarget = look;
-    mBossDistance = Vu0Distance(&look, &head) + 400.0f;
+    mBossDistance = BossCameraDistXZ(look, head) + 400.0f;
     const float eyeDistance = BossCameraDistXZ(mEye, head);
     if (eyeDistance < 200.0f || eyeDistance > 1200.0f || !IsInView(head, 32, 32) || !IsInView(boss->mPos, -16, -16)) {
       const int goal = UtilCalcRotYToTarget(&boss->mPos, &head);

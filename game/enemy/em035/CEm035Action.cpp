@@ -12,6 +12,8 @@
 #include "game/enemy/em035/CEm035.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
+#include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
@@ -68,6 +70,27 @@ bool TurnWindowOf(int action, int fight, STurnWindow* out) {
     return false;
   }
   return true;
+}
+
+// The attribute byte of the ground under the boss (probed from 130 above); -1 where none is found.
+int GroundAttributeUnder(const CEm035* boss) {
+  CGameMediator* mediator = GetGameMediator();
+  CStage* stage = mediator != nullptr ? mediator->mpStage : nullptr;
+  CCollisionScr* scenery = stage != nullptr && stage->IsCollisionEnabled() ? stage->GetCollisionScr() : nullptr;
+  if (scenery == nullptr) return -1;
+  const FVECTOR from{boss->mPos.x, boss->mPos.y + 130.0f, boss->mPos.z, 1.0f};
+  FVECTOR ground{};
+  SCollisionPoly poly{};
+  if (!scenery->CheckGround(&from, &ground, &poly, UtilCollisionMaskByKind(boss))) return -1;
+  return poly.attribute & 0xFF;
+}
+
+constexpr int kWaterAttribute = 11;
+
+// A cloth that shows again after hanging unseen starts from the body's present pose, not from where
+// it was left.
+void SettleCloth(CEm035* boss, int draw, CCnsChain* chain) {
+  if (boss->mDrawSet[draw] != 0) chain->ResetPose(&boss->mDraw[draw], &boss->mBodyMatrix, nullptr, 1);
 }
 
 }  // namespace
@@ -276,6 +299,7 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   } else if (InList(action, {39, 91, 92, 93, 94, 95, 96, 115})) {
     group3(number3);
     SetWords(action == 39 || action == 95 ? 1 : 0, 0, 0, 0, 0);
+    if (action == 39 || action == 95) SettleCloth(this, EM035_DRAW_FORM1_PART, &mFormChain[2]);
     if (action == 39) SpawnBodyEffect(847, 0);
     ResetAttach();
     SetAttach(EM035_PART_KATANA, 2);
@@ -292,18 +316,26 @@ void CEm035::SetActionMotion(int32_t action, int which) {
     group3(81);
     SetWords(0, 0, 0, 0, 0);
     SpawnBodyEffect(808, 1);
+    // The wind-up's sword light is the one the rival's colour goes to.
+    KeepSwordEffect(static_cast<CEffectBase*>(mEffect[EM035_EFFECT_ACTION_A].Get()));
+    SpawnActionEffect(2, 95, &mBodyMatrix);
+    SpawnEffect(3, GroundAttributeUnder(this) == kWaterAttribute ? 213 : 123, &mBodyMatrix, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else if (InList(action, {103, 104, 111, 113})) {
     group3(number3);
     SetWords(action == 111 ? 1 : 0, 0, 0, 0, 0);
+    // Part A hangs in place of part B while airborne.
+    if (action == 111) SettleCloth(this, EM035_DRAW_FORM0_PART_A, &mFormChain[0]);
     if (action == 104) SpawnBodyEffect(823, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else if (action == 112) {
     group3(91);
     SetWords(0, 0, 0, 0, 0);
+    const bool water = GroundAttributeUnder(this) == kWaterAttribute;
     SpawnActionEffect(3, 807, &mBodyMatrix);
+    SpawnEffect(water ? 3 : 0, water ? 242 : 44, &mBodyMatrix, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else {

@@ -283,12 +283,12 @@ void CEm035::ThinkTrickBehind() {
       break;
     case 1:
       if (!ActionEnded()) return;
-      AttachEffect(824, 1);
+      KeepSwordEffect(AttachEffect(824, 1));
       StartTrickDash(30.0f);
       break;
     case 2:
       if (!DashToPoint(FVECTOR{0.0f, 0.0f, -100.0f, 0.0f}, 1, kDashSpeed) || mThinkNo != think) return;
-      AttachEffect(824, 2, 1, true);
+      KeepSwordEffect(AttachEffect(824, 2, 1, true));
       FaceFront(true);
       ChangeAction(84);
       mThinkStep = 3;
@@ -311,7 +311,7 @@ void CEm035::ThinkTrickBehind() {
 void CEm035::ThinkTrickAway() {
   const int think = mThinkNo;
   const auto arrived = [&] {
-    AttachEffect(824, 2);
+    KeepSwordEffect(AttachEffect(824, 2));
     FaceFront(false);
     ChangeAction(84);
     mThinkStep = 5;
@@ -325,7 +325,7 @@ void CEm035::ThinkTrickAway() {
       break;
     case 1:
       if (!ActionEnded()) return;
-      AttachEffect(824, 1, 1, true);
+      KeepSwordEffect(AttachEffect(824, 1, 1, true));
       StartTrickDash(30.0f);
       break;
     case 2:
@@ -603,7 +603,7 @@ void CEm035::ThinkBarrage() {
       return;
     }
     ChangeAction(108);
-    AttachEffect(824, 1);
+    KeepSwordEffect(AttachEffect(824, 1));
     mThinkStep = 6;
   };
   switch (mThinkStep) {
@@ -622,7 +622,7 @@ void CEm035::ThinkBarrage() {
       break;
     case 2:
       if (!ActionEnded()) return;
-      AttachEffect(824, 1);
+      KeepSwordEffect(AttachEffect(824, 1));
       mThinkCount = think == 63 ? kBarrageVolleys[rank] : 1;
       if (think == 64) mRunAngle = static_cast<uint16_t>(CalcTargetAngle() - kDeg30 - 0x8000);
       startVolley();
@@ -827,13 +827,13 @@ void CEm035::ThinkPhaseChange() {
     case 1:
       if (!ActionEnded()) return;
       mThinkTimer = 120.0f;
-      AttachEffect(824, 1, 1, true);
+      KeepSwordEffect(AttachEffect(824, 1, 1, true));
       ChangeAction(85);
       mThinkStep = 2;
       break;
     case 2:
       if (!DashToPoint(arena, 2, kDashSpeed)) return;
-      AttachEffect(824, 2);
+      KeepSwordEffect(AttachEffect(824, 2));
       FaceFront(false);
       ChangeAction(84);
       mThinkStep = 3;

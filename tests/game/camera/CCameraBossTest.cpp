@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -259,6 +261,36 @@ TEST_F(CCameraBossTest, Mode9HoldsTheEyeAtZ5550OutsideItsTwoRooms) {
   Run(3);
   EXPECT_LE(boss.mWantEye.z, 5550.0f);
   EXPECT_EQ(boss.mWantEye.z, 5550.0f);
+}
+
+// Mode 9 measures the look point's distance from the player's head across the floor: the rival
+// high above in a dive moves the view no farther for his height.
+TEST_F(CCameraBossTest, Mode9TakesTheLookPointsDistanceAcrossTheFloor) {
+  struct Case {
+    const char* name;
+    int room;
+    FVECTOR at;
+  } cases[] = {{"other rooms", 1, {0, 1500, 1200, 1}}, {"room 144, near", 144, {0, 1500, 500, 1}},
+               {"room 144, far", 144, {0, 1500, 1200, 1}}, {"room 234", 234, {0, 1500, 500, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRoom(c.room);
+    PlayerAt(0, 0, 0);
+    target.mPos = c.at;
+    target.flags = 1;
+    Request(9, &target);
+    Run(3);
+    const FVECTOR head = boss.GetHeadPoint();
+    // The look point lies this share of the way from the head to the boss.
+    const float mix = c.room == 1 ? 0.2f : 0.4f;
+    const float across = std::hypot((c.at.x - head.x) * mix, (c.at.z - head.z) * mix);
+    float want = across + 400.0f;
+    if (c.room != 1) {
+      const float wide = std::max(across * 2.4142172f, c.room == 144 ? 400.0f : 450.0f);
+      want = c.room == 144 && wide > 800.0f ? across + 400.0f : wide;
+    }
+    EXPECT_NEAR(boss.mBossDistance, want, 0.01f);
+  }
 }
 
 TEST_F(CCameraBossTest, Mode14RestartsItsTimerOnlyForPhasesTwoToNine) {

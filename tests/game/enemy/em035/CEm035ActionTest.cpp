@@ -11,6 +11,7 @@
 #include "high/effect/CEffectBase.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/TestActor.h"
+#include "formats/CollisionWriter.h"
 
 namespace {
 
@@ -196,6 +197,75 @@ TEST_F(Em035, TurnWindowsTurnTowardThePlayerOnlyInsideThem) {
   e->mActionNo = 6;
   e->TurnStep();
   EXPECT_TRUE(asserts.Saw("false"));
+}
+
+// The thrust's wind-up (102) and the dive's landing (112) mark the ground the boss stands on: one
+// effect on water (attribute 11), another on any other ground.
+TEST_F(Em035, TheWindUpAndTheLandingMarkTheGroundUnderTheBoss) {
+  world.RegisterEffects({{3, 808}, {2, 95}, {3, 213}, {3, 123}, {3, 807}, {3, 242}, {0, 44}});
+  formats::GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  grid.polygons = formats::FloorQuad(-1000.0f, -1000.0f, 0.0f, 1000.0f, 0.0f, 0, 11);
+  for (const formats::PolySpec& poly : formats::FloorQuad(0.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f)) {
+    grid.polygons.push_back(poly);
+  }
+  ASSERT_TRUE(room.SetScenery(formats::WriteCollisionGrid(grid)));
+  const auto count = [](int kind, int number) {
+    const std::vector<MadeEffect> made = EnemyWorld::Effects();
+    return std::count_if(made.begin(), made.end(),
+                         [&](const MadeEffect& m) { return m.kind == kind && m.no == number && !m.work->IsGone(); });
+  };
+  using Effect = std::pair<int, int>;
+  struct Case {
+    const char* name;
+    float x;
+    int action;
+    std::vector<Effect> made;
+    Effect notMade;
+  } cases[] = {
+      {"wind-up on water", -500.0f, 102, {{3, 808}, {2, 95}, {3, 213}}, {3, 123}},
+      {"wind-up on ground", 500.0f, 102, {{3, 808}, {2, 95}, {3, 123}}, {3, 213}},
+      {"landing on water", -500.0f, 112, {{3, 807}, {3, 242}}, {0, 44}},
+      {"landing on ground", 500.0f, 112, {{3, 807}, {0, 44}}, {3, 242}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEm035* e = MakeStill(2, 0, FVECTOR{0.0f, 0.0f, 900.0f, 1.0f});
+    ASSERT_NE(e, nullptr);
+    e->mPos = FVECTOR{c.x, 0.0f, 0.0f, 1.0f};
+    std::vector<long> before;
+    for (const Effect& m : c.made) before.push_back(count(m.first, m.second));
+    const long notBefore = count(c.notMade.first, c.notMade.second);
+    e->ChangeAction(c.action);
+    for (size_t i = 0; i < c.made.size(); ++i) {
+      EXPECT_EQ(count(c.made[i].first, c.made[i].second), before[i] + 1) << c.made[i].first << "/" << c.made[i].second;
+    }
+    EXPECT_EQ(count(c.notMade.first, c.notMade.second), notBefore);
+  }
+}
+
+// The airborne actions bring out a cloth that hung unseen: part A of the first transformed body
+// for the dive (111), the transformed part of look 1 for 39 and 95. Each starts from the body's
+// present place, not from where it was last settled.
+TEST_F(Em035, TheAirborneActionsSettleTheClothTheyBringOut) {
+  struct Case {
+    int fight;
+    int action;
+    int list;
+  } cases[] = {{0, 111, EM035_BONES_FORM0_PART_A}, {1, 39, EM035_BONES_FORM1_PART}, {1, 95, EM035_BONES_FORM1_PART}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    CEm035* e = MakeStill(c.fight, 0, FVECTOR{0.0f, 0.0f, 900.0f, 1.0f});
+    ASSERT_NE(e, nullptr);
+    ASSERT_GT(e->mBoneCount[c.list], 0);
+    e->mPos = FVECTOR{5000.0f, 0.0f, 0.0f, 1.0f};
+    e->UpdateBodyMatrix();
+    e->ChangeAction(c.action);
+    const FMATRIX& settled = e->Bones(c.list)[0]->mConstraintMatrix;
+    EXPECT_LT(std::abs(settled.m[3][0] - 5000.0f), 500.0f);
+    EXPECT_LT(std::abs(settled.m[3][2]), 500.0f);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/em035/CEm035Shl01.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
 #include "formats/CharTableWriter.h"
 #include "formats/CollisionWriter.h"
@@ -247,6 +248,39 @@ TEST_F(Em035Attack, TheThrustSpeedsUpToFortyFiveAndStopsAtAThousandOrNearThePlay
   EXPECT_EQ(near->mActionNo, 104);
   EXPECT_LT(600.0f - near->mPos.z, 150.0f);
   EXPECT_GE(600.0f - near->mPos.z + 45.0f, 150.0f);
+}
+
+// With the rival as the player, every sword light of the normal form takes the rival's colour:
+// the trick's light (824) as well as the wind-up's of the thrust (808).
+TEST_F(Em035Attack, TheTrickAndThrustSwordLightsTakeTheRivalsColour) {
+  world.RegisterEffects({{3, 808}, {3, 824}});
+  FakePlayer rival(3);
+  struct Case {
+    CPlayer* player;
+    bool tinted;
+  } cases[] = {{&rival, true}, {room.player.get(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tinted ? "rival" : "other");
+    CEm035* e = MakeAt(0);
+    ASSERT_NE(e, nullptr);
+    c.player->mPos = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f};
+    room.mediator.mpPlayer[PL_MAIN] = c.player;
+    const auto check = [&](const CWork* work, int number) {
+      const auto* light = static_cast<const CEffectBase*>(work);
+      ASSERT_NE(light, nullptr) << number;
+      EXPECT_EQ(light->mDataNo, number);
+      EXPECT_EQ(light->mOverrideMode, c.tinted ? 2 : 0) << number;
+      const uint8_t want[3] = {28, 5, 0};
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<int>(light->mOverrideColour[i]), c.tinted ? want[i] : 0) << number << " " << i;
+    };
+    Start(e, 40);  // the trick behind: its vanishing start ends, the light comes before the dash
+    EndAction(e);
+    EXPECT_EQ(e->mActionNo, 85);
+    check(e->mEffect[1].Get(), 824);
+    Start(e, 46);  // the thrust's wind-up
+    EXPECT_EQ(e->mActionNo, 102);
+    check(e->mEffect[EM035_EFFECT_ACTION_A].Get(), 808);
+  }
 }
 
 }  // namespace
