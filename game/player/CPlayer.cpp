@@ -250,6 +250,9 @@ void CPlayer::Destroy() {
   for (CPlayerWeapon* weapon : mpWeapon) {
     if (weapon != nullptr) weapon->RequestKill();
   }
+  // The costume's extra sword reads its player every frame as the five do: it ends with them.
+  if (mpExtraWeapon != nullptr) mpExtraWeapon->RequestKill();
+  mpExtraWeapon = nullptr;
   RequestKill();
 }
 

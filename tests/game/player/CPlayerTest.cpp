@@ -161,6 +161,33 @@ TEST_F(CPlayerTest, WeaponIdsChooseTheirClassesAndAStrangeGunIsRefused) {
   EXPECT_EQ(player.mWeaponState[3], 7) << "the slot is left untouched";
 }
 
+// Every weapon work reads its player each frame: the player's end takes them all along, the
+// costume's extra sword too.
+TEST_F(CPlayerTest, DestroyEndsEveryWeaponWorkWithThePlayer) {
+  FakePlayerClassScope type3(3);
+  WeaponClassesScope weapons;
+  const PlayerWeaponCreate linked = [](CPlayer* player, int id) -> CPlayerWeapon* {
+    return PlWpCreateWork<fake::TestWeapon>(player, id);
+  };
+  gPlayerWeaponCreate[PLWP_NEWKESRIN_SWORD] = linked;
+  gPlayerWeaponCreate[PLWP_ORYN_SWORD] = linked;
+  SPlayerStatus status = Status({11, 255, 255, 255, 255});
+  status.costume = 3;
+  CPlayer* player = CPlayer::Create(3, 0, 0);
+  ASSERT_NE(player, nullptr);
+  player->Setup(&status);
+  CPlayerWeapon* sword = player->mpWeapon[0];
+  CPlayerWeapon* extra = player->mpExtraWeapon;
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(extra, nullptr) << "costume 3 carries the extra sword";
+  player->Destroy();
+  EXPECT_EQ(player->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(sword->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(extra->GetLifeState(), WORK_STATE_KILL_REQUESTED) << "no weapon outlives its player";
+  gWorkMove.Move();
+  gWorkMove.Move();
+}
+
 TEST_F(CPlayerTest, PlayerDataRequestsFollowTypeCostumeAndWeapons) {
   const auto plan = [](int type, const SPlayerStatus& status) {
     SPlayerDataRequest requests[PL_DATA_REQUESTS_MAX];
