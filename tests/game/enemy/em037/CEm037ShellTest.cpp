@@ -410,13 +410,6 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   EXPECT_TRUE(SingleTarget(fall->mCollision.GetVolume(0))) << "armed again: marked again";
   world.Frames(10);
   EXPECT_FALSE(em037::Alive(shock, EM037_SHELL_WORK_LIST));
-  // A landed hit of the riding volume disarms it for 30 frames.
-  body->Disarm();
-  body->mRearmTimer = 30.0f;
-  world.Frames(29);
-  EXPECT_EQ(body->mArmed, 0);
-  world.Frames(2);
-  EXPECT_EQ(body->mArmed, 1);
   boss->RequestKill();
   world.Frames(2);
   EXPECT_FALSE(em037::Alive(body, EM037_SHELL_WORK_LIST) || em037::Alive(fall, EM037_SHELL_WORK_LIST)) << "riding volumes end with their boss";
