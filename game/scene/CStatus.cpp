@@ -766,6 +766,11 @@ void CStatus::UpdateTutorial() {
       mFileStep = 2;
       return;
     case 2:
+      if (mpTutorial->IsEnd() != 0) {
+        // A window that could not set itself up has ended already: it is passed over unseen.
+        mFileStep = 4;
+        return;
+      }
       if (!mpTutorial->IsReadyToClose() || !FadeEnded()) return;
       mFileStep = 3;
       [[fallthrough]];

@@ -330,7 +330,9 @@ void CUIDGallery::ZoomView() {
       break;
     case 1:
       if ((mPictureState == 0 || mPictureState == 5) && mPictureWanted == 0) {
-        if (mLoadedPicture == mPictureCursor && mPictureShown != 0) {
+        // A picture whose file could not be requested is not asked for again: the zoom shows
+        // nothing, as the viewer does, and still takes the button that leaves it.
+        if (mLoadedPicture == mPictureCursor && (mPictureShown != 0 || mpPictureFile == nullptr)) {
           mStep[1] = 2;
         } else {
           mPictureWanted = 1;

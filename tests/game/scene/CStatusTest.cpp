@@ -317,6 +317,32 @@ TEST_F(CStatusTest, ARecordPageOpensItsTutorialsOneAfterAnotherThenComesBack) {
   EXPECT_TRUE(HeldFiles().empty());
 }
 
+TEST_F(CStatusTest, ATutorialWindowThatCannotSetItselfUpIsPassedOver) {
+  // The second of the three tutorials (file 7004) without its panel model.
+  InstallStatus({{7004, 0, formats::PackageOfItems({formats::SolidTexturePackage(1, 0x80808080), formats::Bytes(16, 1)})}},
+                "[file-entries]\n5 0 0 0 0 0 0 0 0 0 8210\n");
+  status_.Start(4);
+  ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
+  for (int i = 0; i < 5; ++i) PressInMenu(Pad::DOWN);
+  PressInMenu(Pad::DECIDE);
+  ASSERT_TRUE(RunUntil([this] { return RecordPagesTakeInput(); }));
+  PressInMenu(Pad::DECIDE);
+  AssertRecorder asserts;
+  for (int file : {817, 7005}) {
+    ASSERT_TRUE(RunUntil([this] { return status_.GetTutorial() != nullptr && status_.GetFileStep() == 3; })) << file;
+    const std::vector<int> held = HeldFiles();
+    EXPECT_NE(std::find(held.begin(), held.end(), file), held.end()) << file;
+    PressInMenu(Pad::DECIDE);
+  }
+  ASSERT_TRUE(RunUntil([this] { return RecordPagesTakeInput(); })) << "back on the pages";
+  EXPECT_TRUE(asserts.From("game/CUIDTutorial"));
+  PressInMenu(Pad::CANCEL);
+  ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
+  PressInMenu(Pad::CANCEL);
+  EXPECT_TRUE(Ended());
+  EXPECT_TRUE(HeldFiles().empty());
+}
+
 TEST_F(CStatusTest, RecordPagesThatFailGoBackToTheFileIndex) {
   // The record pages' second frame with more joints than its bones.
   std::vector<test::StatusBytes> broken = test::RecordPagesLayouts();

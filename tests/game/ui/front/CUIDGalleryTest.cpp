@@ -79,6 +79,25 @@ TEST_F(CUIDGalleryTest, TheViewerStopsAtTheLastPictureOfTheSet) {
   EXPECT_EQ(screen->mPictureShown, 1);
 }
 
+TEST_F(CUIDGalleryTest, APictureWhoseFileCannotBeRequestedStillZoomsAndComesBack) {
+  UidSetProgressFlag(48);  // picture 0 of set 0, whose file the installation lacks
+  CUIDGallery* screen = Open(0, 0);
+  Press(CROSS);
+  for (int i = 0; i < 60 && !(screen->mStep[0] == 2 && screen->mStep[1] == 2); ++i) Tick();
+  ASSERT_EQ(screen->mStep[0], 2) << "the viewer";
+  Tick();
+  EXPECT_EQ(screen->mPictureShown, 0);
+  Press(CROSS);
+  for (int i = 0; i < 60 && !(screen->mStep[0] == 3 && screen->mStep[1] == 4); ++i) Tick();
+  ASSERT_EQ(screen->mStep[0], 3);
+  ASSERT_EQ(screen->mStep[1], 4) << "the zoom takes input";
+  env_.TakeSounds();
+  Press(CROSS);
+  Tick();
+  EXPECT_EQ(screen->mStep[0], 2) << "back in the viewer";
+  EXPECT_EQ(screen->mScale, 0.5f);
+}
+
 TEST_F(CUIDGalleryTest, DownMovesCategoryAndRowAndStopsAtTheLast) {
   struct Case {
     int category, row;
