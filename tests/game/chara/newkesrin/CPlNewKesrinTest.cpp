@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "tests/support/AssertRecorder.h"
@@ -923,6 +924,42 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
   EXPECT_LE(kesrin_->mDtGauge - before, 10.0f) << "at most the charge already due";
   EXPECT_EQ(kesrin_->mWorkFlag[0], 0);
   rigs::SetEnemies({});
+}
+
+// The two-motion taunts pick by the random word the same way: an odd word takes the first of the
+// pair (2/3 of the transformed costume, 2/0 of the fists and the blade), an even word the second.
+TEST_F(NewKesrinTest, AnOddRandomWordPicksTheFirstTauntOfEitherPair) {
+  BindTables();
+  Equip();
+  const CMtRandom saved = gMtRandom;
+  struct Case {
+    const char* name;
+    uint8_t costume;
+    uint8_t transformed;
+    int32_t mode;
+    int odd;
+    int even;
+  } cases[] = {{"transformed costume", 1, 1, 0, 3, 4}, {"fists", 0, 0, 1, 0, 1}, {"blade", 0, 0, 2, 0, 1}};
+  for (const Case& c : cases) {
+    std::set<bool> seen;
+    for (uint32_t seed = 1; seed < 64 && seen.size() < 2; ++seed) {
+      SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+      gMtRandom.SetSeed(seed);
+      CMtRandom peek = gMtRandom;
+      const bool odd = (peek.GetU32() & 1) != 0;
+      seen.insert(odd);
+      kesrin_->mCostumeSpecial = c.costume;
+      kesrin_->mTransformedFlag = c.transformed;
+      kesrin_->mWeaponFormPending = c.mode;
+      kesrin_->mAction = eActCharacter;
+      kesrin_->mActStep = 0;
+      kesrin_->Taunt();
+      EXPECT_EQ(kesrin_->mMainMotionId, 2 * 256 + (odd ? c.odd : c.even));
+      EXPECT_EQ(kesrin_->mActStep, 1);
+    }
+    EXPECT_EQ(seen.size(), 2u) << c.name << ": both words were tried";
+  }
+  gMtRandom = saved;
 }
 
 TEST_F(NewKesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
