@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 
+#include "game/player/CLockOnTarget.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -537,6 +540,51 @@ TEST_F(NewKesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mBladeReturn, 0);
   EXPECT_EQ(kesrin_->mWeaponFormPending, 1);
+}
+
+// The blade aims at the lock-on entry of the actor it struck, which the weapon state looks up
+// once a frame. The entry lives in that actor: once the actor has ended, or the blade has struck
+// another one, the blade is handed no entry of it, also before the next look-up (the player's
+// list held by an event while the blade's list runs on) and after the actor's memory has gone.
+TEST_F(NewKesrinTest, TheBladeIsHandedNoLockOnEntryOfAnActorThatHasEnded) {
+  BindTables({{{5, 12}, NewKesrinTest::EventAt(2, 0x41)}});
+  Equip();
+  kesrin_->mWeaponFormPending = 2;
+  Attack(40);
+  for (int frame = 0; frame < 12 && shells_->thrown.empty(); ++frame) Frame();
+  ASSERT_EQ(kesrin_->mBladeReturn, 1) << "thrown";
+  IPl021ShellOwner* const owner = kesrin_.get();
+  auto first = std::make_unique<rigs::LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  rigs::LockOnEnemy second(100.0f, 0.0f, 300.0f);
+  const auto lookUp = [&](std::initializer_list<rigs::LockOnEnemy*> listed) {
+    rigs::LockOnFrame(listed);
+    kesrin_->UpdateWeaponState();
+  };
+
+  // Ended before the next look-up, then gone.
+  owner->SetBladeTarget(first.get());  // the blade's attack landed on it
+  lookUp({first.get(), &second});
+  ASSERT_EQ(owner->GetBladeTargetLock(), &first->record);
+  first->End();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "ended";
+  first.reset();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "gone";
+
+  // Another actor struck: the entry of the first is not handed out for it, even after the first
+  // has gone; the next look-up finds the entry of the second.
+  first = std::make_unique<rigs::LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  owner->SetBladeTarget(first.get());
+  lookUp({first.get(), &second});
+  ASSERT_EQ(owner->GetBladeTargetLock(), &first->record);
+  owner->SetBladeTarget(&second);
+  first.reset();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "the first's entry went with it";
+  lookUp({&second});
+  EXPECT_EQ(owner->GetBladeTargetLock(), &second.record);
+  // The same actor struck again keeps its entry.
+  owner->SetBladeTarget(&second);
+  EXPECT_EQ(owner->GetBladeTargetLock(), &second.record);
+  CLockOnTarget::ResetList(PL_MAIN);
 }
 
 TEST_F(NewKesrinTest, IdleChargesRaiseTheirStopRequestsEveryFrameExceptOnTheWall) {
