@@ -91,7 +91,7 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
   float GetShellParam(uint32_t offset) const override { return Param(offset); }
   SPl021RingView GetRingView() const override;
   bool GetShellTargetPos(int slot, FVECTOR* pos) const override;
-  const CLockOnTarget* GetBladeTargetLock() const override { return mBladeTargetLock; }
+  const CLockOnTarget* GetBladeTargetLock() const override;
   void SetBladeTarget(IActor* target) override;
   void OnRingShellGone(CPl021Shl01* shell) override;
 
@@ -284,6 +284,7 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
 
   uint8_t mGlowOn = 0;
   uint8_t mFrameCount = 0;
+  // The entry of mBladeTarget, valid while that actor lives: it is embedded in it.
   const CLockOnTarget* mBladeTargetLock = nullptr;
   CWorkRef mBladeTarget;
   uint8_t mBladeReturn = 0;

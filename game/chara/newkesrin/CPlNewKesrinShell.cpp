@@ -177,8 +177,18 @@ bool CPlNewKesrin::GetShellTargetPos(int slot, FVECTOR* pos) const {
   return true;
 }
 
+const CLockOnTarget* CPlNewKesrin::GetBladeTargetLock() const {
+  // The entry lives in the struck actor and is looked up once a frame: an actor that ended since
+  // (while this player's own frame was held) takes its entry with it. It is only ever the entry
+  // of the actor now held (SetBladeTarget drops it when another one is struck).
+  return mBladeTarget.Get() != nullptr ? mBladeTargetLock : nullptr;
+}
+
 void CPlNewKesrin::SetBladeTarget(IActor* target) {
-  mBladeTarget = CWorkRef::Of(dynamic_cast<CWork*>(target));
+  CWork* work = dynamic_cast<CWork*>(target);
+  // The entry looked up for another actor is not this one's: the next look-up finds it.
+  if (mBladeTarget.Get() != work) mBladeTargetLock = nullptr;
+  mBladeTarget = CWorkRef::Of(work);
 }
 
 void CPlNewKesrin::OnRingShellGone(CPl021Shl01* shell) {

@@ -196,7 +196,8 @@ void CPlNewKesrin::Taunt() {
         SetMotion(2, odd != 0 ? 3 : 4, -1.0f, 2, 255, 5);
         mActStep = 1;
       } else if (mWeaponForm != 0) {
-        SetMotion(2, odd != 0 ? 1 : 0, -1.0f, 2, 255, 5);
+        // The same pick as the costume's pair: an odd word takes the first taunt.
+        SetMotion(2, odd != 0 ? 0 : 1, -1.0f, 2, 255, 5);
         mActStep = 1;
       } else {
         SetMotion(2, 2, -1.0f, 2, 255, 5);

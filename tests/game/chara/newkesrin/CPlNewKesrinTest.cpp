@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 
+#include "game/player/CLockOnTarget.h"
+#include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
+#include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -538,6 +542,51 @@ TEST_F(NewKesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand
   EXPECT_EQ(kesrin_->mWeaponFormPending, 1);
 }
 
+// The blade aims at the lock-on entry of the actor it struck, which the weapon state looks up
+// once a frame. The entry lives in that actor: once the actor has ended, or the blade has struck
+// another one, the blade is handed no entry of it, also before the next look-up (the player's
+// list held by an event while the blade's list runs on) and after the actor's memory has gone.
+TEST_F(NewKesrinTest, TheBladeIsHandedNoLockOnEntryOfAnActorThatHasEnded) {
+  BindTables({{{5, 12}, NewKesrinTest::EventAt(2, 0x41)}});
+  Equip();
+  kesrin_->mWeaponFormPending = 2;
+  Attack(40);
+  for (int frame = 0; frame < 12 && shells_->thrown.empty(); ++frame) Frame();
+  ASSERT_EQ(kesrin_->mBladeReturn, 1) << "thrown";
+  IPl021ShellOwner* const owner = kesrin_.get();
+  auto first = std::make_unique<rigs::LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  rigs::LockOnEnemy second(100.0f, 0.0f, 300.0f);
+  const auto lookUp = [&](std::initializer_list<rigs::LockOnEnemy*> listed) {
+    rigs::LockOnFrame(listed);
+    kesrin_->UpdateWeaponState();
+  };
+
+  // Ended before the next look-up, then gone.
+  owner->SetBladeTarget(first.get());  // the blade's attack landed on it
+  lookUp({first.get(), &second});
+  ASSERT_EQ(owner->GetBladeTargetLock(), &first->record);
+  first->End();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "ended";
+  first.reset();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "gone";
+
+  // Another actor struck: the entry of the first is not handed out for it, even after the first
+  // has gone; the next look-up finds the entry of the second.
+  first = std::make_unique<rigs::LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  owner->SetBladeTarget(first.get());
+  lookUp({first.get(), &second});
+  ASSERT_EQ(owner->GetBladeTargetLock(), &first->record);
+  owner->SetBladeTarget(&second);
+  first.reset();
+  EXPECT_EQ(owner->GetBladeTargetLock(), nullptr) << "the first's entry went with it";
+  lookUp({&second});
+  EXPECT_EQ(owner->GetBladeTargetLock(), &second.record);
+  // The same actor struck again keeps its entry.
+  owner->SetBladeTarget(&second);
+  EXPECT_EQ(owner->GetBladeTargetLock(), &second.record);
+  CLockOnTarget::ResetList(PL_MAIN);
+}
+
 TEST_F(NewKesrinTest, IdleChargesRaiseTheirStopRequestsEveryFrameExceptOnTheWall) {
   Equip();
   kesrin_->mDrawMode = 1;
@@ -923,6 +972,42 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
   EXPECT_LE(kesrin_->mDtGauge - before, 10.0f) << "at most the charge already due";
   EXPECT_EQ(kesrin_->mWorkFlag[0], 0);
   rigs::SetEnemies({});
+}
+
+// The two-motion taunts pick by the random word the same way: an odd word takes the first of the
+// pair (2/3 of the transformed costume, 2/0 of the fists and the blade), an even word the second.
+TEST_F(NewKesrinTest, AnOddRandomWordPicksTheFirstTauntOfEitherPair) {
+  BindTables();
+  Equip();
+  const CMtRandom saved = gMtRandom;
+  struct Case {
+    const char* name;
+    uint8_t costume;
+    uint8_t transformed;
+    int32_t mode;
+    int odd;
+    int even;
+  } cases[] = {{"transformed costume", 1, 1, 0, 3, 4}, {"fists", 0, 0, 1, 0, 1}, {"blade", 0, 0, 2, 0, 1}};
+  for (const Case& c : cases) {
+    std::set<bool> seen;
+    for (uint32_t seed = 1; seed < 64 && seen.size() < 2; ++seed) {
+      SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+      gMtRandom.SetSeed(seed);
+      CMtRandom peek = gMtRandom;
+      const bool odd = (peek.GetU32() & 1) != 0;
+      seen.insert(odd);
+      kesrin_->mCostumeSpecial = c.costume;
+      kesrin_->mTransformedFlag = c.transformed;
+      kesrin_->mWeaponFormPending = c.mode;
+      kesrin_->mAction = eActCharacter;
+      kesrin_->mActStep = 0;
+      kesrin_->Taunt();
+      EXPECT_EQ(kesrin_->mMainMotionId, 2 * 256 + (odd ? c.odd : c.even));
+      EXPECT_EQ(kesrin_->mActStep, 1);
+    }
+    EXPECT_EQ(seen.size(), 2u) << c.name << ": both words were tried";
+  }
+  gMtRandom = saved;
 }
 
 TEST_F(NewKesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
