@@ -26,7 +26,8 @@ constexpr int kMissionLeaveFrames = 5;
 constexpr int kReleaseFrames = 3;
 constexpr int kMusicStream = 129;
 constexpr int kMusicChannel = 0;
-constexpr int kMusicFader = 0;
+// The music's own fader: the first one holds the player's volume setting and is left alone.
+constexpr int kMusicFader = 2;
 constexpr int kMusicFadeFrames = 60;
 constexpr int kMessageItem = 2;
 constexpr int kMessageFirst = 12000;

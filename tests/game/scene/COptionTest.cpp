@@ -9,6 +9,7 @@
 
 #include "tests/game/scene/MenuFakes.h"
 #include "game/ui/front/CUIDOption.h"
+#include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameTables.h"
 #include "high/screen/CFadeControl.h"
@@ -113,12 +114,44 @@ TEST_F(OptionTest, ExitFromTheStartMenuReleasesTheOptionMessagesAndFadesItsMusic
   option.Start(0);
   ASSERT_TRUE(Run(option, {10}));
   EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 129) << "the menu's own music";
-  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(0).GetMode(), CCriAdxFader::MODE_FADE_TO);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(2).GetMode(), CCriAdxFader::MODE_FADE_TO);
   for (int number : {12000, 12101, 12518}) EXPECT_EQ(gMessageMgr.Find(number), nullptr) << number;
   for (int number : {11999, 12519}) EXPECT_NE(gMessageMgr.Find(number), nullptr) << number;
   EXPECT_EQ(option.GetPageFile(OPTION_PAGE_LIST), nullptr);
   Frames(2);
   EXPECT_EQ(test::ScreenEnv::Count(44), 0) << "every screen removed";
+}
+
+// The first fader of each music channel holds the player's volume (level 4: 52%). The menu's music
+// fades in and out without touching it: after leaving, the title music plays at that volume again.
+TEST_F(OptionTest, TheMenuMusicFadesLeaveThePlayersVolumeInPlace) {
+  struct Volume {
+    int8_t kept = gConfigData.volumeLevel;
+    ~Volume() {
+      gConfigData.volumeLevel = kept;
+      CAppli::ApplyVolume();
+      gCriAdx.ResetAll();
+    }
+  } volume;
+  gConfigData.volumeLevel = 4;  // as the options screen sets it
+  CAppli::ApplyVolume();
+  const auto step = [](int frames) {
+    for (int i = 0; i < frames; ++i) gCriAdx.Update();
+  };
+  COption option;
+  option.Start(0);
+  for (int frame = 0; frame < 100 && gCriAdx.GetStream(0).GetStreamNo() != 129; ++frame) {
+    option.Update();
+    Frames(1);
+  }
+  ASSERT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 129) << "the menu's own music";
+  step(61);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(0).GetCurrent(), 52) << "faded in to the player's volume";
+  ASSERT_TRUE(Run(option, {10}));
+  step(61);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(0).GetCurrent(), 52) << "faded out without losing the volume";
+  gCriAdx.ResetAll();  // as the title does before it starts its music again
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(0).GetCurrent(), 52);
 }
 
 TEST_F(OptionTest, LeavingAPageFromTheStartMenuKeepsTheListAndFromAMissionReleasesIt) {
