@@ -571,6 +571,8 @@ void CEm013::OnReaction(const SAttackStatus* status, IActor*) {
 
 // ---- Power-up ----
 
+// The power-up effects hand their end on to what they spawn, so that ending the aura ends its
+// sparks too.
 void CEm013::BeginPowerUp() {
   const FMATRIX* bone2 = mpBone[2]->mpWorld;
   if (CEffectBase* glow = CEffectBase::Create(3, 220, nullptr, kRate)) {
@@ -579,9 +581,13 @@ void CEm013::BeginPowerUp() {
     glow->mOverrideColour[2] = 128;
     glow->mOverrideMode = 2;
     glow->SetParent(nullptr, bone2, 1);
+    glow->mEndFlag = 1;
   }
   CEffectBase* aura = CEffectBase::Create(3, 719, nullptr, kRate);
-  if (aura != nullptr) aura->SetParent(nullptr, bone2, 1);
+  if (aura != nullptr) {
+    aura->SetParent(nullptr, bone2, 1);
+    aura->mEndFlag = 1;
+  }
   mDreadfireAura = aura;
   gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
 }
@@ -593,6 +599,7 @@ void CEm013::EndPowerUp() {
     glow->mOverrideColour[2] = 128;
     glow->mOverrideMode = 2;
     glow->SetParent(nullptr, mpBone[2]->mpWorld, 1);
+    glow->mEndFlag = 1;
   }
   if (KernelAssert(!mDreadfireAura.IsEmpty(), "mpDreadfireAura", kSource, 1147)) mDreadfireAura.Kill();
   gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "game/enemy/CEmShl001.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "mw/MSE/MseGrm.h"
+#include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -1138,6 +1139,27 @@ TEST_F(Archer, ThePowerUpAuraIsKeptAndEndedOnce) {
   AssertRecorder asserts;
   e->EndPowerUp();
   EXPECT_TRUE(asserts.Saw("mpDreadfireAura"));
+}
+
+// The glow, the aura and the closing glow hand their end on to what they spawn: ending the aura
+// ends its sparks with it instead of leaving them behind.
+TEST_F(Archer, ThePowerUpEffectsEndWithWhatTheySpawned) {
+  world.RegisterEffects({{3, 220}, {3, 719}, {3, 233}});
+  CEm013* e = Make(Record());
+  e->BeginPowerUp();
+  const auto handOn = [](int no) {
+    for (const MadeEffect& made : EnemyWorld::Effects()) {
+      if (made.kind == 3 && made.no == no) return static_cast<int>(made.work->mEndFlag);
+    }
+    return -1;
+  };
+  EXPECT_EQ(handOn(220), 1);
+  EXPECT_EQ(handOn(719), 1);
+  auto* aura = static_cast<CEffectBase*>(e->mDreadfireAura.Get());
+  ASSERT_NE(aura, nullptr);
+  e->EndPowerUp();
+  EXPECT_EQ(aura->mEndState, EFFECT_KILLED_ENDING);
+  EXPECT_EQ(handOn(233), 1);
 }
 
 }  // namespace
