@@ -52,7 +52,9 @@ void Travel(CPlayer* player, const FVECTOR& target, bool toTarget, float stopWit
 void CPlayer::ActDash() {
   switch (mActStep) {
     case 0: {
-      mActionFlag = InAir(*this) ? 1 : 0;
+      // The style row that starts the dash records whether it began on the ground: that dash
+      // winds up to its motion's end and gives the air moves back for the jump it ends in.
+      mActionFlag = mActionScratch[0];
       if (mActionFlag != 0) {
         SetMotion(23, 15);
         SetAirActionCount(1);

@@ -350,6 +350,37 @@ TEST_F(CPlayerActOtherTest, ASeizeOfKind0EndsOnTheFirstFrameWithoutAReport) {
   }
 }
 
+// The dash started by its style row: from the ground it winds up in (23, 15) and gives the air
+// moves back for the jump it ends in; from the air it takes (23, 16) and its one air use stays spent.
+TEST_F(CPlayerActOtherTest, TheDashFromTheGroundRefillsTheAirMovesAndOneFromTheAirDoesNot) {
+  BindTables();
+  SAttackData dash{};
+  dash.kind = ATTACK_KIND_STYLE;
+  dash.id = 182;
+  dash.style = 2;
+  dash.form = -1;
+  dash.air = ATTACK_EITHER;
+  player_.mStyle = 2;
+  player_.mStyleLevel = 2;
+  test::PadFrameKeepingStick(pad_, player_, 0);
+  test::PadFrameKeepingStick(pad_, player_, PAD_CIRCLE);  // the style button, just pressed
+
+  player_.SetActionJump(0, 0, 10.0f, -1.5f);  // the take-off gives the air uses
+  ASSERT_TRUE(player_.LaunchAttack(&dash, false));
+  ASSERT_EQ(player_.mAction, eActDash);
+  Frame();
+  EXPECT_EQ(player_.mMainMotionId, Id(23, 16));
+  EXPECT_EQ(player_.mStyleMoveUses[1], 0) << "the air dash keeps its use spent";
+  player_.SetActionJump(8, 0, 0.0f, -1.5f);  // still airborne, no take-off
+  EXPECT_FALSE(player_.LaunchAttack(&dash, false)) << "one dash per air time";
+
+  player_.SetActionNeutral(0);
+  ASSERT_TRUE(player_.LaunchAttack(&dash, false));
+  Frame();
+  EXPECT_EQ(player_.mMainMotionId, Id(23, 15));
+  EXPECT_EQ(player_.mStyleMoveUses[1], 1) << "the ground dash gives the air dash back";
+}
+
 TEST_F(CPlayerActOtherTest, CostumesAndWeaponSetsOutsideTheTablesAreReported) {
   BindTables();
   AssertRecorder asserts;
