@@ -294,8 +294,7 @@ bool CEm030::SetupParts() {
   mFlinchAim.mpAim = &mFlinchPoint;
   mFlinchAim.mAimLimit = 1;
   mFlinchAim.mAimLimitCos = std::cos(80.0f * kTwoPi / 360.0f);
-  mFlinchAim.mUpLimit = 1;
-  mFlinchAim.mUpLimitCos = std::cos(90.0f * kTwoPi / 360.0f);
+  mFlinchAim.mAimThreshold = std::cos(90.0f * kTwoPi / 360.0f);
   mFlinchAim.mAimWeight = 0.0f;
   mFlinchAim.mEnable = 0;
   if (bone4 != nullptr && 4 < mBodyBoneCount) bone4->mpConstraint = &mFlinchAim;
@@ -304,8 +303,8 @@ bool CEm030::SetupParts() {
   mPlayerAim.mAimLimit = 1;
   mPlayerAim.mAimLimitCos = std::cos(60.0f * kTwoPi / 360.0f);
   mPlayerAim.mAimLimitSin = std::sin(60.0f * kTwoPi / 360.0f);
-  mPlayerAim.mUpLimit = 1;
-  mPlayerAim.mUpLimitCos = std::cos(70.0f * kTwoPi / 360.0f);
+  // Beyond 70 degrees the constraint reports the player out of sight and the look fades.
+  mPlayerAim.mAimThreshold = std::cos(70.0f * kTwoPi / 360.0f);
   mPlayerAim.mAimWeight = 1.0f;
   if (bone5 != nullptr && 5 < mBodyBoneCount) bone5->mpConstraint = &mPlayerAim;
   mFlinchState = 0;
@@ -389,7 +388,8 @@ void CEm030::Run() {
       mAimPoint = CCom::mTargetPos;
       mAimPoint.w = 1.0f;
       mPlayerAim.mAimMode = CNS_DIR_EXTERNAL_POS;
-      mPlayerAim.mAimWeight = std::clamp(mPlayerAim.mAimWeight + 0.1f * mFrameStep, 0.0f, 1.0f);
+      const float turn = mPlayerAim.mAimStatus == 2 ? -0.1f : 0.1f;
+      mPlayerAim.mAimWeight = std::clamp(mPlayerAim.mAimWeight + turn * mFrameStep, 0.0f, 1.0f);
     }
   }
   if (mAction != EM030_ACT_KNOCK_DOWN && mAction != EM030_ACT_BURST && mAction != EM030_ACT_PHASE) EndAuxTable();

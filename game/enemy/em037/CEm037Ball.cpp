@@ -221,6 +221,9 @@ void CEm037Ball::Setup() {
     eye.mAimLimitSin = 0.3420201f;
     eye.mAimThreshold = -0.9980267f;  // cos 176.4 degrees
     eye.mAimWeight = 0.8f;
+    // An eye looks along its Z axis and keeps its Y axis up.
+    mpBones[i]->mAxis = BONE_AXIS_Z;
+    mpBones[i]->mAxis2 = BONE_AXIS_Y;
     mpBones[i]->mpConstraint = &eye;
   }
   mDraw.SetMaterialColorA(0, 1u << 22);

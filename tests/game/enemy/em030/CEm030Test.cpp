@@ -349,6 +349,57 @@ TEST_F(Em030, HitStopFreezesActionsButNotTheMatrices) {
   EXPECT_NE(e->Action(), EM030_ACT_STAND);
 }
 
+// The player aim on bone 5 turns the head within 60 degrees of its animated axis; a player more
+// than 70 degrees off makes the constraint report the target out of sight, and the look then
+// fades by 0.1 a frame step instead of growing.
+TEST_F(Em030, ThePlayerAimFadesWhileThePlayerIsMoreThanSeventyDegreesOff) {
+  CEm030* e = Make();
+  ASSERT_NE(e, nullptr);
+  Player(0.0f, 0.0f, 300.0f);
+  e->Move();
+  CBone* head = e->GetBone(5);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->mpConstraint, &e->mPlayerAim);
+  ASSERT_NE(head->mpParent, nullptr);
+  // The bone's animated frame (before the aim turns it): its primary (X) axis and its position.
+  auto animated = [&](FVECTOR* axis, FVECTOR* at) {
+    FMATRIX a;
+    Vu0MulMatrix(&a, head->mpParent->mpWorld, &head->mLocal);
+    const FVECTOR row{a.m[0][0], a.m[0][1], a.m[0][2], 0.0f};
+    Vu0Normalize(axis, &row);
+    *at = FVECTOR{a.m[3][0], a.m[3][1], a.m[3][2], 1.0f};
+  };
+  const float cos60 = std::cos(60.0f * 3.14159265f / 180.0f);
+  const float cos70 = std::cos(70.0f * 3.14159265f / 180.0f);
+  for (const float degrees : {80.0f, 180.0f}) {
+    FVECTOR axis;
+    FVECTOR at;
+    animated(&axis, &at);
+    // A direction at the angle from the axis, turned in the horizontal plane.
+    const FVECTOR flat{-axis.z, 0.0f, axis.x, 0.0f};
+    FVECTOR side;
+    Vu0Normalize(&side, &flat);
+    const float r = degrees * 3.14159265f / 180.0f;
+    Player(at.x + 3000.0f * (std::cos(r) * axis.x + std::sin(r) * side.x), at.y,
+           at.z + 3000.0f * (std::cos(r) * axis.z + std::sin(r) * side.z));
+    e->Move();
+    ASSERT_EQ(e->mPlayerAim.mEnable, 1) << degrees;
+    animated(&axis, &at);
+    const FVECTOR to{e->mAimPoint.x - at.x, e->mAimPoint.y - at.y, e->mAimPoint.z - at.z, 0.0f};
+    FVECTOR unit;
+    Vu0Normalize(&unit, &to);
+    const float c = axis.x * unit.x + axis.y * unit.y + axis.z * unit.z;
+    ASSERT_LT(c, cos70 - 0.05f) << degrees << " degrees: the boss turned too far to tell";
+    EXPECT_LE(c, cos60);
+    EXPECT_EQ(e->mPlayerAim.mAimStatus, 2) << degrees;
+    const float before = e->mPlayerAim.mAimWeight;
+    e->Move();
+    ASSERT_EQ(e->mPlayerAim.mEnable, 1) << degrees;
+    EXPECT_FLOAT_EQ(e->mPlayerAim.mAimWeight, std::max(before - 0.1f * e->mFrameStep, 0.0f)) << degrees;
+    EXPECT_LT(e->mPlayerAim.mAimWeight, 1.0f) << degrees;
+  }
+}
+
 // The hit stop is counted in the game's frames: the player's slow time, which slows the enemies'
 // time group, does not lengthen the freeze a blow gives the boss.
 TEST_F(Em030, HitStopCountsGameFramesAlsoInTheEnemiesSlowTime) {

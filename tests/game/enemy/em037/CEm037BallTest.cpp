@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -289,7 +290,31 @@ TEST_F(Em037Ball, TheEyesFollowTheLookTargetAndTheCameraThinsTheOrb) {
   world.Frames(2);
   for (int i = 0; i < 2; ++i) {
     const CCnsDirPos& eye = ball->mEye[i];
-    EXPECT_EQ(ball->mpBones[i]->mpConstraint, &eye) << i;
+    const CBone* bone = ball->mpBones[i];
+    EXPECT_EQ(bone->mpConstraint, &eye) << i;
+    EXPECT_EQ(bone->mAxis, BONE_AXIS_Z) << i;
+    EXPECT_EQ(bone->mAxis2, BONE_AXIS_Y) << i;
+    // The eye's Z axis is turned from its animated direction toward the target.
+    FMATRIX animated;
+    if (bone->mpParent != nullptr) {
+      Vu0MulMatrix(&animated, bone->mpParent->mpWorld, &bone->mLocal);
+    } else {
+      animated = bone->mLocal;
+    }
+    const FMATRIX& world = *bone->mpWorld;
+    const FVECTOR to{eye.mAim.x - world.m[3][0], eye.mAim.y - world.m[3][1], eye.mAim.z - world.m[3][2], 0.0f};
+    auto cosTo = [&](const FMATRIX& m) {
+      const FVECTOR row{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+      return (row.x * to.x + row.y * to.y + row.z * to.z) / (Vu0Length(&row) * Vu0Length(&to));
+    };
+    // Beyond the 20-degree cone the aim is held on the cone, and the weight 0.8 then blends it
+    // with the animated axis: a turn of atan(0.8 sin 20 / (0.2 + 0.8 cos 20)) in the plane of the
+    // axis and the target.
+    const float before = std::acos(cosTo(animated));
+    ASSERT_GT(before, 0.35f) << i << ": the target lies within the cone";
+    const float cone = 20.0f * 3.14159265f / 180.0f;
+    const float turn = std::atan(0.8f * std::sin(cone) / (0.2f + 0.8f * std::cos(cone)));
+    EXPECT_NEAR(std::acos(cosTo(world)), before - turn, 0.002f) << i;
     EXPECT_EQ(eye.mAimMode, CNS_DIR_STORED_POS);
     EXPECT_EQ(eye.mAimLimit, 1);
     EXPECT_FLOAT_EQ(eye.mAimLimitCos, 0.9396926f);
