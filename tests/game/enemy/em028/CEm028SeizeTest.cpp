@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/EnemyBody.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
@@ -99,6 +101,21 @@ TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
   EXPECT_EQ(boss->mFlags[EM028_F_HEAVY], 1);
   Frame(boss);
   EXPECT_EQ(boss->Action(), 12) << "the escape is a heavy hit";
+}
+
+// The hold sets the boss at the player's position plus (-2.457, 0, -39.76) turned by its yaw: level
+// with him, also when he was seized a little above the boss.
+TEST_F(Seize, TheHoldPlacesTheBossLevelWithThePlayer) {
+  CEm028* boss = Lunging(80.0f, 30.0f);
+  Frame(boss, 2);
+  ASSERT_EQ(boss->Action(), 36);
+  const FVECTOR& p = room.player->mPos;
+  EXPECT_FLOAT_EQ(boss->mPos.y, p.y) << "no height in the offset";
+  const float dx = boss->mPos.x - p.x;
+  const float dz = boss->mPos.z - p.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), std::sqrt(2.457f * 2.457f + 39.76f * 39.76f), 1e-3f);
+  Frame(boss, 3);
+  EXPECT_FLOAT_EQ(boss->mPos.y, p.y) << "kept through the hold";
 }
 
 TEST_F(Seize, TimeOutReleases) {
