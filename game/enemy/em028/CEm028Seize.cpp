@@ -207,5 +207,5 @@ void CEm028::ActionRelease() {
   } else {
     KernelAssert(false, "false", kSource, 3357);
   }
-  CLockOnTarget::RegisterTarget(&mLockOn);
+  // Letting the player go, the boss is no lock-on target.
 }

@@ -4,6 +4,7 @@
 
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/player/CLockOnTarget.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/PlayerPad.h"
@@ -125,6 +126,24 @@ TEST_F(Seize, TimeOutReleases) {
   EXPECT_EQ(room.player->mHoldState, 22);
   EXPECT_EQ(room.player->mReleaseKind, 1);
   EXPECT_EQ(boss->Action(), 37);
+}
+
+// The release is the one action besides the death that does not offer the boss to the lock-on;
+// the hold, up to its last frame, does.
+TEST_F(Seize, TheReleaseIsNotALockOnTarget) {
+  CEm028* boss = Holding();
+  auto listed = [&] {
+    CLockOnTarget::ResetList(PL_MAIN);
+    Frame(boss);
+    CLockOnTarget::Select(0, PL_MAIN);
+    return CLockOnTarget::Contains(PL_MAIN, &boss->mLockOn);
+  };
+  EXPECT_TRUE(listed()) << "held";
+  boss->mHoldTimer = 0.5f;
+  EXPECT_TRUE(listed()) << "the hold's last frame";
+  ASSERT_EQ(boss->Action(), 37);
+  EXPECT_FALSE(listed()) << "releasing";
+  CLockOnTarget::ResetList(PL_MAIN);
 }
 
 TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
