@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/EnemyBody.h"
@@ -15,16 +16,30 @@ namespace {
 using namespace test;
 
 struct Seize : Boss {
-  // The boss lunging with its window open and the player `dx` away at height `dy`.
+  // Every action plays a 30-frame motion once; the lunge's table (35) opens the grab window at
+  // its frame 1 and closes it at frame 28.
+  static std::vector<formats::CharProgram> Programs() {
+    std::vector<formats::CharProgram> programs;
+    for (int n = 0; n < 39; ++n) {
+      formats::CharProgram p;
+      p.Motion(0, 0);
+      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
+      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    return programs;
+  }
+  // The boss lunging, the player `dz` away at height `dy`, up to the frame in which its table
+  // opens the grab window (a player within reach is seized in that frame).
   CEm028* Lunging(float dz, float dy = 0.0f) {
     PlacePlayer(0.0f, dz, dy);
     room.player->mDamageResult.hp = 1000.0f;
-    CEm028* boss = Make();
+    CEm028* boss = Make(grabbing);
     boss->StartAction(35);
-    Frame(boss);
-    boss->mGrabWindow = 1;
+    for (int f = 0; f < 5 && boss->mGrabWindow == 0 && boss->Action() == 35; ++f) Frame(boss);
+    EXPECT_TRUE(boss->mGrabWindow != 0 || boss->Action() == 36) << "the table opened the window";
     return boss;
   }
+  rigs::Em028Package grabbing{{24, 24, 15, 12}, 30.0f, Programs()};
   // Seized and in the hold's first frame.
   CEm028* Holding() {
     CEm028* boss = Lunging(80.0f);
@@ -53,7 +68,6 @@ TEST_F(Seize, WithinReachAndHeightThePlayerIsSeized) {
 
 TEST_F(Seize, OutOfReachTheBossLunges) {
   CEm028* boss = Lunging(500.0f);
-  Frame(boss);
   EXPECT_FLOAT_EQ(boss->mMoveSpeed, 0.1f);
   EXPECT_FLOAT_EQ(boss->mPos.z, 0.1f);
   EXPECT_EQ(boss->mSeizeTicket, 0);
