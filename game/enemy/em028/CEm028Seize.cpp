@@ -135,7 +135,9 @@ void CEm028::ActionHold() {
     const float c = std::cos(yaw);
     const float x = -2.457f;
     const float z = -39.76f;
+    // Level with him: the offset has no height, and the hover leaves the held pair as placed.
     mPos.x = player->mPos.x + x * c + z * s;
+    mPos.y = player->mPos.y;
     mPos.z = player->mPos.z - x * s + z * c;
     // The player's own frame turns it by its yaw, so the yaw is what makes it face the boss.
     player->mYaw = static_cast<int16_t>(GetEnemyYaw(this) - 0x7FFF);
@@ -205,5 +207,5 @@ void CEm028::ActionRelease() {
   } else {
     KernelAssert(false, "false", kSource, 3357);
   }
-  CLockOnTarget::RegisterTarget(&mLockOn);
+  // Letting the player go, the boss is no lock-on target.
 }

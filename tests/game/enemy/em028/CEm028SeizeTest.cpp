@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/player/CLockOnTarget.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/PlayerPad.h"
@@ -12,16 +16,30 @@ namespace {
 using namespace test;
 
 struct Seize : Boss {
-  // The boss lunging with its window open and the player `dx` away at height `dy`.
+  // Every action plays a 30-frame motion once; the lunge's table (35) opens the grab window at
+  // its frame 1 and closes it at frame 28.
+  static std::vector<formats::CharProgram> Programs() {
+    std::vector<formats::CharProgram> programs;
+    for (int n = 0; n < 39; ++n) {
+      formats::CharProgram p;
+      p.Motion(0, 0);
+      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
+      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    return programs;
+  }
+  // The boss lunging, the player `dz` away at height `dy`, up to the frame in which its table
+  // opens the grab window (a player within reach is seized in that frame).
   CEm028* Lunging(float dz, float dy = 0.0f) {
     PlacePlayer(0.0f, dz, dy);
     room.player->mDamageResult.hp = 1000.0f;
-    CEm028* boss = Make();
+    CEm028* boss = Make(grabbing);
     boss->StartAction(35);
-    Frame(boss);
-    boss->mGrabWindow = 1;
+    for (int f = 0; f < 5 && boss->mGrabWindow == 0 && boss->Action() == 35; ++f) Frame(boss);
+    EXPECT_TRUE(boss->mGrabWindow != 0 || boss->Action() == 36) << "the table opened the window";
     return boss;
   }
+  rigs::Em028Package grabbing{{24, 24, 15, 12}, 30.0f, Programs()};
   // Seized and in the hold's first frame.
   CEm028* Holding() {
     CEm028* boss = Lunging(80.0f);
@@ -50,7 +68,6 @@ TEST_F(Seize, WithinReachAndHeightThePlayerIsSeized) {
 
 TEST_F(Seize, OutOfReachTheBossLunges) {
   CEm028* boss = Lunging(500.0f);
-  Frame(boss);
   EXPECT_FLOAT_EQ(boss->mMoveSpeed, 0.1f);
   EXPECT_FLOAT_EQ(boss->mPos.z, 0.1f);
   EXPECT_EQ(boss->mSeizeTicket, 0);
@@ -101,6 +118,21 @@ TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
   EXPECT_EQ(boss->Action(), 12) << "the escape is a heavy hit";
 }
 
+// The hold sets the boss at the player's position plus (-2.457, 0, -39.76) turned by its yaw: level
+// with him, also when he was seized a little above the boss.
+TEST_F(Seize, TheHoldPlacesTheBossLevelWithThePlayer) {
+  CEm028* boss = Lunging(80.0f, 30.0f);
+  Frame(boss, 2);
+  ASSERT_EQ(boss->Action(), 36);
+  const FVECTOR& p = room.player->mPos;
+  EXPECT_FLOAT_EQ(boss->mPos.y, p.y) << "no height in the offset";
+  const float dx = boss->mPos.x - p.x;
+  const float dz = boss->mPos.z - p.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), std::sqrt(2.457f * 2.457f + 39.76f * 39.76f), 1e-3f);
+  Frame(boss, 3);
+  EXPECT_FLOAT_EQ(boss->mPos.y, p.y) << "kept through the hold";
+}
+
 TEST_F(Seize, TimeOutReleases) {
   CEm028* boss = Holding();
   boss->mHoldTimer = 0.5f;
@@ -108,6 +140,24 @@ TEST_F(Seize, TimeOutReleases) {
   EXPECT_EQ(room.player->mHoldState, 22);
   EXPECT_EQ(room.player->mReleaseKind, 1);
   EXPECT_EQ(boss->Action(), 37);
+}
+
+// The release is the one action besides the death that does not offer the boss to the lock-on;
+// the hold, up to its last frame, does.
+TEST_F(Seize, TheReleaseIsNotALockOnTarget) {
+  CEm028* boss = Holding();
+  auto listed = [&] {
+    CLockOnTarget::ResetList(PL_MAIN);
+    Frame(boss);
+    CLockOnTarget::Select(0, PL_MAIN);
+    return CLockOnTarget::Contains(PL_MAIN, &boss->mLockOn);
+  };
+  EXPECT_TRUE(listed()) << "held";
+  boss->mHoldTimer = 0.5f;
+  EXPECT_TRUE(listed()) << "the hold's last frame";
+  ASSERT_EQ(boss->Action(), 37);
+  EXPECT_FALSE(listed()) << "releasing";
+  CLockOnTarget::ResetList(PL_MAIN);
 }
 
 TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
