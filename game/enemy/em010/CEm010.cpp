@@ -492,22 +492,27 @@ void CEm010::Shake() {
 }
 
 void CEm010::UpdateBody() {
-  if (mVariant == 1) {
-    for (CBone** bones : {mpBoneA, mpBoneB}) {
-      CBone* root = bones[0];
-      if (root == nullptr) continue;
-      for (int k = 0; k < 3; ++k) {
-        root->SetCurveValue(BONE_CURVE_SX + k, 1.5f);
-        root->mCurve[BONE_CURVE_TX + k].mValue *= 1.5f;
-      }
-    }
-  }
   FMATRIX body = mMatrix;
   if (mAction == 61) {
     for (int k = 0; k < 3; ++k) body.m[2][k] *= mBodyScale;
   }
-  if (mDrawA.IsModelSet() != 0) mDrawA.CalcMatrix(&body);
-  if (mDrawB.IsModelSet() != 0) mDrawB.CalcMatrix(&body);
+  for (CDraw* draw : {&mDrawA, &mDrawB}) {
+    if (draw->IsModelSet() == 0) continue;
+    FMATRIX frame = body;
+    CBone* root = draw == &mDrawA ? mpBoneA[0] : mpBoneB[0];
+    if (mVariant == 1 && root != nullptr) {
+      // The larger variant: its roots scale by 1.5 and sit at 1.5 times the motion's position.
+      // The motion has already placed the root at 1.0 times, so the frame carries the other half;
+      // the root's own pose stays as the motion left it (it also gives the root motion, and it
+      // is not evaluated again while the motion holds).
+      for (int k = 0; k < 3; ++k) root->SetCurveValue(BONE_CURVE_SX + k, 1.5f);
+      const FMATRIX& local = root->mLocal;
+      for (int k = 0; k < 3; ++k) {
+        frame.m[3][k] += 0.5f * (local.m[3][0] * body.m[0][k] + local.m[3][1] * body.m[1][k] + local.m[3][2] * body.m[2][k]);
+      }
+    }
+    draw->CalcMatrix(&frame);
+  }
   mPos = Translation(mMatrix);
 }
 

@@ -1027,3 +1027,37 @@ TEST_F(Em010, TargetPointIsRaised150) {
 }
 
 }  // namespace
+
+TEST_F(Em010, VariantOnePlacesItsRootBonesAtOneAndAHalfTimesTheMotionsPosition) {
+  // Every motion of body A lifts its bone 0 from 0 to 100 over 20 frames.
+  Em010PackageSpec spec;
+  spec.mutate = [&spec](std::vector<std::optional<formats::PackageBytes>>& items) {
+    for (int b = 0; b < 4; ++b) {
+      items[7 + b] = formats::WritePackage({formats::EnemyMotion(spec.jointsA, 20.0f, 100.0f, false, formats::MOTION_TY)});
+      items[11 + b] = formats::WritePackage({formats::EnemyMotion(spec.jointsB, 20.0f, 100.0f, false, formats::MOTION_TY)});
+    }
+  };
+  Em010Package lifting(spec);
+  ASSERT_TRUE(Floor(3000));
+  PlacePlayer(0.0f, 0.0f, 2000.0f);
+  const auto rootRise = [](const CEm010* e) { return e->mpBoneA[0]->mpWorld->m[3][1] - e->mMatrix.m[3][1]; };
+  for (int variant : {0, 1}) {
+    CEm010* e = Create(Record(variant), lifting);
+    ASSERT_NE(e, nullptr);
+    e->Move();
+    const float scale = variant == 1 ? 1.5f : 1.0f;
+    for (int f = 1; f <= 4; ++f) {
+      world.RoomFrame(room.collisionGame);
+      ASSERT_FLOAT_EQ(e->mTblA.GetFrame(), static_cast<float>(f));
+      EXPECT_NEAR(rootRise(e), scale * 5.0f * f, 1e-3f) << "variant " << variant << " frame " << f;
+    }
+    // A hit stop holds the motion: the root stays where it was, frame after frame.
+    const float held = rootRise(e);
+    e->AttackHit(&Em010AttackTable(variant)[1], room.player.get(), nullptr);
+    ASSERT_GT(e->mHitStop, 1.0f);
+    for (int f = 0; f < 3; ++f) {
+      world.RoomFrame(room.collisionGame);
+      EXPECT_NEAR(rootRise(e), held, 1e-3f) << "variant " << variant << " in the hit stop";
+    }
+  }
+}
