@@ -21,6 +21,12 @@ constexpr float CYLINDER_ZERO = 0.000000000001f;
 // The nearest-face search of box/capsule starts from this distance.
 constexpr float FACE_SEARCH_START = 8000.0f;
 constexpr int NEXT_CORNER[3] = {1, 2, 0};
+// How far outside an edge a point may seem and still lie on it, as a share of the point's distance
+// from the edge's start plus its distance from the origin. Float rounding puts a point that lies on
+// an edge up to about 3e-7 of those lengths to either side (the ulp of a coordinate is at most
+// 1.2e-7 of it, and a computed point carries a few); 4e-6 covers that more than ten times over
+// while widening a polygon by no visible amount (0.006 at 1500 from the origin).
+constexpr float EDGE_ROUNDING = 4e-6f;
 // Two segments this close touch: lines in space seldom meet exactly in floats.
 constexpr double SEGMENT_TOUCH_DISTANCE = 0.001;
 
@@ -301,7 +307,15 @@ bool CCollisionCalc::IsPointInPolygon(const FVECTOR* point, const FVECTOR* corne
     const FVECTOR& a = corners[i];
     const FVECTOR& b = corners[i + 1 < count ? i + 1 : 0];
     // The sub-triangle (a, b, point) faces along the normal, or is flat with the point on the edge.
-    if (Dot(Cross(Sub(b, a), Sub(*point, a)), *normal) < 0.0f) return false;
+    const FVECTOR edge = Sub(b, a);
+    const FVECTOR fromA = Sub(*point, a);
+    const float side = Dot(Cross(edge, fromA), *normal);
+    if (side >= 0.0f) continue;
+    // side is |edge| |normal| times the point's distance outside the edge's line. A point on the
+    // edge may come out a hair outside through rounding (of the point itself, a crossing or a
+    // projection, and of the products here): that much still counts as on the edge.
+    const float reach = std::sqrt(LengthSquared(fromA)) + std::sqrt(LengthSquared(*point));
+    if (side < -EDGE_ROUNDING * reach * std::sqrt(LengthSquared(edge) * LengthSquared(*normal))) return false;
   }
   return true;
 }

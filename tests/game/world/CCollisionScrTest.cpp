@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -121,6 +122,52 @@ TEST_F(CCollisionScrTest, ALineStopsAtTheFirstSurfaceFacingIt) {
   ASSERT_TRUE(Scenery().CheckLine(&from2, &to2, &hit, &poly, 0));
   EXPECT_NEAR(hit.z, 300.0f, 1e-3f);
   EXPECT_FLOAT_EQ(poly.normal[2], -1.0f);
+}
+
+TEST_F(CCollisionScrTest, ProbesOnTheSharedEdgeOfTwoTrianglesFindTheSurface) {
+  // A quad rising 4 in 3 along +x (normal (-0.8, 0.6, 0)) around (cx, cy, 0), half size h, cut
+  // along one diagonal or the other. A probe down through a point of the diagonal, and a line
+  // along +x meeting it, find the surface there: the two triangles leave no crack between them,
+  // whether the quad is small or large, near the origin or far from it.
+  for (const float cx : {1.5f, 15.0f, 150.0f, 1500.0f, 15000.0f}) {
+    int misses = 0;
+    for (int size = 1; size <= 64; size += 3) {
+      const float h = cx * static_cast<float>(size) / 256.0f;
+      const float rise = h * 4.0f / 3.0f;
+      for (int level = -4; level <= 4; ++level) {
+        const float cy = static_cast<float>(level) * h;
+        if (cy - rise < -900.0f) continue;  // the ground probe reaches down to -1000
+        const formats::Corner n0{cx - h, cy - rise, -h}, n1{cx - h, cy - rise, h};
+        const formats::Corner f0{cx + h, cy + rise, -h}, f1{cx + h, cy + rise, h};
+        formats::GridSpec spec;
+        spec.min[0] = cx - 2 * h;
+        spec.min[1] = -1100.0f;
+        spec.min[2] = -2 * h;
+        spec.cellSize[0] = spec.cellSize[2] = static_cast<int32_t>(std::ceil(4 * h));
+        spec.cellSize[1] = static_cast<int32_t>(std::ceil(1200 + cy + 4 * h));
+        spec.count[0] = spec.count[1] = spec.count[2] = 1;
+        for (const bool rising : {true, false}) {
+          // The diagonal runs from (cx - h, -h) to (cx + h, h), or from (cx - h, h) to (cx + h, -h).
+          spec.polygons = rising ? std::vector<PolySpec>{{n0, n1, f1}, {n0, f1, f0}}
+                                 : std::vector<PolySpec>{{n0, n1, f0}, {f0, n1, f1}};
+          ASSERT_TRUE(room->SetScenery(formats::WriteCollisionGrid(spec)));
+          for (int step = -6; step <= 6; ++step) {
+            const float u = h * static_cast<float>(step) / 8.0f;  // x and z below are exact
+            const float x = cx + u, z = rising ? u : -u;
+            const float y = cy + u * 4.0f / 3.0f;
+            const float near = 1e-3f * h;
+            const FVECTOR above = P(x, cy + 2 * h, z), below = P(x, -1000.0f, z);
+            FVECTOR at{};
+            if (!Scenery().CheckGround(&above, &at, nullptr, 0) || std::fabs(at.y - y) > near) ++misses;
+            if (!Scenery().CheckLine(&above, &below, &at, nullptr, 0) || std::fabs(at.y - y) > near) ++misses;
+            const FVECTOR left = P(x - 2 * h, y, z), right = P(x + 2 * h, y, z);
+            if (!Scenery().CheckLine(&left, &right, &at, nullptr, 0) || std::fabs(at.x - x) > near) ++misses;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(misses, 0) << "probes missing the quads around x " << cx;
+  }
 }
 
 TEST_F(CCollisionScrTest, SpheresStopAtWallsAndRestOneRadiusAboveALevelFloor) {

@@ -522,6 +522,35 @@ TEST(CCollisionCalcTest, SegmentAgainstPlanesAndPolygons) {
   EXPECT_TRUE(gCollisionCalc.IsPointInPolygon(&outside, square, &up, 0));
 }
 
+TEST(CCollisionCalcTest, ASegmentThroughTheSharedEdgeOfTwoTrianglesHitsOneOfThem) {
+  // A slope rising 4 in 3 along +x, 100 across, cut along the diagonal from (x - 50, 50) to
+  // (x + 50, -50), near the origin and far from it. Slanting segments through points of the
+  // diagonal meet one triangle or the other; through points 0.1 beyond the quad's outline, neither.
+  for (const float x : {0.0f, 15.0f, 1500.0f, 15000.0f}) {
+    const float h = 50.0f, rise = h * 4.0f / 3.0f;
+    const FVECTOR n0 = P(x - h, -rise, -h), n1 = P(x - h, -rise, h), f0 = P(x + h, rise, -h), f1 = P(x + h, rise, h);
+    const STriangle halves[2] = {Triangle(n0, n1, f0), Triangle(f0, n1, f1)};
+    auto hits = [&](const FVECTOR& p) {
+      const SSegment segment{P(p.x + 3, p.y + 5, p.z + 2), P(p.x - 3, p.y - 5, p.z - 2)};
+      FVECTOR out;
+      return gCollisionCalc.CheckSegmentTriangle(&segment, &halves[0], &out) ||
+             gCollisionCalc.CheckSegmentTriangle(&segment, &halves[1], &out);
+    };
+    int misses = 0;
+    for (int k = 1; k < 64; ++k) {
+      const float t = static_cast<float>(k) / 64.0f;
+      misses += hits(P(n1.x + (f0.x - n1.x) * t, n1.y + (f0.y - n1.y) * t, n1.z + (f0.z - n1.z) * t)) ? 0 : 1;
+    }
+    EXPECT_EQ(misses, 0) << "the diagonal at x " << x;
+    // Beyond each side of the outline (the slope's own rise keeps the point on its plane).
+    EXPECT_FALSE(hits(P(x - h - 0.1f, -rise - 0.4f / 3.0f, 0))) << x;
+    EXPECT_FALSE(hits(P(x + h + 0.1f, rise + 0.4f / 3.0f, 0))) << x;
+    EXPECT_FALSE(hits(P(x, 0, -h - 0.1f))) << x;
+    EXPECT_FALSE(hits(P(x, 0, h + 0.1f))) << x;
+    EXPECT_TRUE(hits(P(x - h + 0.1f, -rise + 0.4f / 3.0f, 0))) << x;
+  }
+}
+
 TEST(CCollisionCalcTest, SegmentSphereIntersections) {
   const SSphere sphere{P(0, 0, 0), 2};
   struct Case {
