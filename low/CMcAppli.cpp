@@ -515,26 +515,10 @@ void CMcAppli::LoadIcon() {
   }
 }
 
-uint32_t CMcAppli::GetStateWord() const {
-  uint32_t word = status_;
-  if (status_ == MCS_STATUS_CHOOSE_SLOT) word |= kStateSlotList;
-  switch (status_) {
-    case MCS_STATUS_PORT_NO_CARD:
-    case MCS_STATUS_PORT_NO_SPACE:
-    case MCS_STATUS_PORT_BAD_HEADER:
-    case MCS_STATUS_PORT_NO_FOLDER:
-    case MCS_STATUS_PORT_NO_CARD_DAMAGED:
-    case MCS_STATUS_ASK_FORMAT:
-    case MCS_STATUS_ASK_SAVE_EMPTY:
-    case MCS_STATUS_ASK_OVERWRITE:
-    case MCS_STATUS_ASK_LOAD:
-      word |= kStateChoice;
-      break;
-    default:
-      break;
-  }
-  return word;
-}
+// The library's status carries the flags itself: the slot question has the slot-list bit and the
+// port question the choice bit. A yes/no question sets neither, so the screens keep the view
+// they have (the slot list stays up while a slot's load or save is confirmed and carried out).
+uint32_t CMcAppli::GetStateWord() const { return status_; }
 
 const uint8_t* CMcAppli::GetSlotHeaderCopy(int slot) const {
   return slot >= 0 && slot < MC_APPLI_SLOTS ? slotHeaders_[slot] : nullptr;

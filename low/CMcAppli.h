@@ -63,10 +63,10 @@ class CMcAppli {
   int FindNewestSlot() const;
 
   // What the memory-card screens show.
-  // Flag bits of the state word beside the library's status.
+  // Flag bits of the library's status that the screens switch their view by.
   static constexpr uint32_t kStateSlotList = 0x10000000u;  // the slot list is active
-  static constexpr uint32_t kStateChoice = 0x20000000u;    // a two-way choice is active
-  // The status handled last, with the two flags above.
+  static constexpr uint32_t kStateChoice = 0x20000000u;    // a two-way choice (the port) is active
+  // The status handled last.
   uint32_t GetStateWord() const;
   // The two-way choice: 0 the first word, 1 the second (right 1, left 0).
   int GetChoiceCursor() const { return yesNoCursor_; }

@@ -47,7 +47,8 @@ std::vector<uint8_t> SlotHeader() {
 Bytes CardFile() { return formats::PackageOfItems(test::MemoryCardChunks()); }
 Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
-// The card input: Left or Right held as the test says, never a decision.
+// The card input: Left or Right held as the test says; a decision only when the test presses
+// it, for one frame.
 struct CardInput {
   static bool& Left() {
     static bool held = false;
@@ -57,7 +58,15 @@ struct CardInput {
     static bool held = false;
     return held;
   }
-  static McAppliInput Read() { return McAppliInput{Left(), Right(), false, false}; }
+  static bool& Decide() {
+    static bool pressed = false;
+    return pressed;
+  }
+  static McAppliInput Read() {
+    const McAppliInput input{Left(), Right(), Decide(), false};
+    Decide() = false;
+    return input;
+  }
 };
 
 class TimeZone {
@@ -106,6 +115,7 @@ class CUIDMemoryCardTest : public test::MenuFixture {
   void TearDown() override {
     CardInput::Left() = false;
     CardInput::Right() = false;
+    CardInput::Decide() = false;
     MenuFixture::TearDown();
   }
   // The pad holds Right while the card input does.
@@ -193,6 +203,25 @@ TEST_F(CUIDMemoryCardTest, TheSlotListShowsDetailsDamageAndEmptySlotsAndLoadsNoP
   CardInput::Right() = false;
   for (int i = 0; i < 20; ++i) Tick();
   EXPECT_EQ(screen_->mPictureReady, 1);
+}
+
+// The card layer's state word is the library's status: only the slot question (0x10000000) and
+// the port question (0x20000000) switch the view, so the question whether to load the chosen
+// slot is asked over the slot list with the slot's details still shown.
+TEST_F(CUIDMemoryCardTest, TheLoadQuestionIsAskedOverTheSlotListWithTheSlotsDetails) {
+  gMcAppli.Start(6);
+  screen_ = CUIDMemoryCard::Create(file_, 6);
+  ASSERT_NE(screen_, nullptr);
+  ToSlot(0);
+  for (int i = 0; i < 20; ++i) Tick();
+  ASSERT_EQ(screen_->mNoDetails, 0);
+  CardInput::Decide() = true;
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(gMcAppli.GetMessage(), 20062);
+  EXPECT_EQ(gMcAppli.GetStateWord(), MCS_STATUS_ASK_LOAD);
+  EXPECT_EQ(screen_->mStep[0], 2);
+  EXPECT_EQ(screen_->mNoDetails, 0);
+  EXPECT_EQ(screen_->mLoadedMission, 7);
 }
 
 TEST_F(CUIDMemoryCardTest, TheWindowShowsTheMessagesThatWaitForAPressButNotTheCardsProgress) {
