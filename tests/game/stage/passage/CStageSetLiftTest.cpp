@@ -11,7 +11,9 @@
 #include "game/event/CEventMission.h"
 #include "high/work/CWorkRate.h"
 #include "rigs/StageSetRig.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "rigs/SoundCapture.h"
 #include "rigs/TestEnemy.h"
 
@@ -227,6 +229,30 @@ TEST_F(CStageSetLiftTest, CommandedShaftsArriveDepartAndRefuseADepartureFirst) {
   const float before = Y(lift);
   rig.Frame();
   EXPECT_EQ(Y(lift) - before, 10.0f);  // departs up at 10 a frame
+}
+
+// The lift only moves its matrix; what stands on its volume rides with it through the collision
+// frame. (The body pushes nothing, so only the carry moves it.)
+TEST_F(CStageSetLiftTest, ABodyStandingOnTheArrivingLiftRidesDownWithIt) {
+  CStageSetLift* lift = Make(10);
+  lift->Start(3);
+  rig.Frames(2);  // placed at 5800, arriving down at 8 a frame
+  ASSERT_EQ(lift->GetState(), 4);
+  test::CollisionActor body{0, {{COLLISION_ENTRY_PUSH, test::Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  body.manager.mPushWeight = 0;
+  body.Activate(0);
+  for (int f = 0; f < 5; ++f) {
+    // Sunk 10 into the top face (10 above the lift) as the lift stood before the frame, so that it
+    // still touches the face after the 8 it sinks.
+    body.Place(0, 0.0f, Y(lift) + 10.0f + 40.0f, 0.0f);
+    const float before = Y(lift);
+    rig.room->collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    body.manager.Update(0, 1.0f);
+    rig.room->collisionGame.EndFrame();
+    ASSERT_EQ(Y(lift) - before, -8.0f);
+    EXPECT_NEAR(body.Moved().y, -8.0f, 1e-3f) << "frame " << f;
+  }
 }
 
 TEST_F(CStageSetLiftTest, TypeFifteenRisesTo7000WaitsAndComesBack) {

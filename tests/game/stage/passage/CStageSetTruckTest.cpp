@@ -12,8 +12,10 @@
 #include "game/event/CEventMission.h"
 #include "game/event/EventScript.h"
 #include "high/collision/CCollision.h"
+#include "high/work/CWorkMove.h"
 #include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "formats/EventScriptWriter.h"
 #include "rigs/TestEnemy.h"
 
@@ -243,6 +245,38 @@ TEST_F(CStageSetTruckTest, AFencedCartLetsItsRidersOffOneByOne) {
   for (int f = 0; f < 200 && cart->GetState() < 2; ++f) rig.Frame();
   EXPECT_EQ(cart->GetState(), 2);
   for (auto& e : source.enemies) EXPECT_EQ(e->Count("SetAppearMode1"), 1);
+}
+
+// The cart only moves its matrix; a body standing on its floor rides round with it through the
+// collision frame. (The body pushes nothing, so only the carry moves it.)
+TEST_F(CStageSetTruckTest, ABodyStandingOnTheCartFloorRidesRoundWithIt) {
+  CStageSetTruck* truck = RunningTrack();
+  CStageSetTruckEnemy* cart = truck->CreateTruckEnemy(40.0f, 20.0f, 20.0f, -1);
+  ASSERT_NE(cart, nullptr);
+  cart->RequestEnemy(3, 0);  // a rider aboard keeps the floor
+  rig.Frame();
+  ASSERT_EQ(cart->GetState(), 0);
+  test::CollisionActor body{2, {{COLLISION_ENTRY_PUSH, test::Sphere(50.0f)}}};
+  body.manager.mPushWeight = 0;
+  body.Activate(0);
+  for (int f = 0; f < 5; ++f) {
+    // Sunk 10 into the floor's top face (10 above the cart) where the cart stood before the frame.
+    const FMATRIX& at = cart->GetCartMatrix();
+    const FVECTOR stood{at.m[3][0], at.m[3][1] + 10.0f + 40.0f, at.m[3][2], 1.0f};
+    body.Place(0, stood.x, stood.y, stood.z);
+    rig.room->collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    body.manager.Update(0, 1.0f);
+    rig.room->collisionGame.EndFrame();
+    ASSERT_EQ(cart->GetState(), 0);
+    const FMATRIX& now = cart->GetCartMatrix();
+    ASSERT_GT(std::hypot(now.m[3][0] - stood.x, now.m[3][2] - stood.z), 15.0f) << "the cart drives on";
+    FVECTOR rode;
+    Vu0ApplyMatrix(&rode, &body.manager.mCorrection[0], &stood);
+    EXPECT_NEAR(rode.x, now.m[3][0], 1e-2f) << "frame " << f;
+    EXPECT_NEAR(rode.y, stood.y, 1e-2f) << "frame " << f;
+    EXPECT_NEAR(rode.z, now.m[3][2], 1e-2f) << "frame " << f;
+  }
 }
 
 TEST_F(CStageSetTruckTest, ATruckTurningTheOtherWayMirrorsTheCart) {
