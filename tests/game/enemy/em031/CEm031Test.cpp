@@ -489,6 +489,22 @@ TEST_F(Em031, TheFourRulesChooseByStationsAndThePlayer) {
   }
 }
 
+// The player's attack start tells every live enemy its kind; the boss keeps it as its stance byte.
+TEST_F(Em031, ThePlayersAttackStartReachesTheStanceByte) {
+  CEm031* boss = Make();
+  room.enemySets.AddEnemy(boss);
+  gWorkMove.MoveList(6);  // a frame of its list: the boss runs
+  ASSERT_EQ(boss->GetLifeState(), WORK_STATE_RUNNING);
+  ASSERT_EQ(boss->mStance, 255);
+  room.player->SetActionAttack(17, 1, 1);
+  EXPECT_EQ(boss->mStance, 1);
+  room.player->SetActionAttack(17, 0, 1);
+  EXPECT_EQ(boss->mStance, 0);
+  room.player->SetActionAttack(17, 1, 0);
+  EXPECT_EQ(boss->mStance, 0) << "an attack started without its notice tells nobody";
+  room.enemySets.RemoveEnemy(boss);
+}
+
 TEST_F(Em031, TheEscapeTakesTheActionOfItsDirection) {
   CEm031* boss = Make(kEm031Stations[1].outerX, kEm031Stations[1].outerZ);
   struct Case {
