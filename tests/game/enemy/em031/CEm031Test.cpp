@@ -25,6 +25,9 @@
 #include "tests/support/EnemyRoomFrame.h"
 #include "rigs/FakePlayer.h"
 #include "tests/support/FixedDifficult.h"
+#include "tests/support/PlayerPad.h"
+#include "tests/game/player/PlayerFixture.h"
+#include "game/player/PlayerDataIndex.h"
 #include "rigs/LoadedEnemyGroups.h"
 #include "rigs/TestActor.h"
 
@@ -486,6 +489,22 @@ TEST_F(Em031, TheFourRulesChooseByStationsAndThePlayer) {
   }
 }
 
+// The player's attack start tells every live enemy its kind; the boss keeps it as its stance byte.
+TEST_F(Em031, ThePlayersAttackStartReachesTheStanceByte) {
+  CEm031* boss = Make();
+  room.enemySets.AddEnemy(boss);
+  gWorkMove.MoveList(6);  // a frame of its list: the boss runs
+  ASSERT_EQ(boss->GetLifeState(), WORK_STATE_RUNNING);
+  ASSERT_EQ(boss->mStance, 255);
+  room.player->SetActionAttack(17, 1, 1);
+  EXPECT_EQ(boss->mStance, 1);
+  room.player->SetActionAttack(17, 0, 1);
+  EXPECT_EQ(boss->mStance, 0);
+  room.player->SetActionAttack(17, 1, 0);
+  EXPECT_EQ(boss->mStance, 0) << "an attack started without its notice tells nobody";
+  room.enemySets.RemoveEnemy(boss);
+}
+
 TEST_F(Em031, TheEscapeTakesTheActionOfItsDirection) {
   CEm031* boss = Make(kEm031Stations[1].outerX, kEm031Stations[1].outerZ);
   struct Case {
@@ -674,9 +693,38 @@ TEST_F(Em031, AllStationsLitStunsLoopsFourTimesAtTierZeroAndLeapsToTheCentre) {
   EXPECT_FLOAT_EQ(boss->mDamageParam.damage.rates.classRate[4], 120.0f);
 }
 
-TEST_F(Em031, ATransformedPlayerMeetsTheNormalParametersDuringTheStun) {
+// A player who can transform: his status parameters, a costume that allows it (as his status
+// record carries it into the room) and three units of his gauge.
+struct Em031Transforming : Em031 {
+  fake::PlayerData data;
+  rigs::ScriptedPad pad;
+
+  void SetUp() override {
+    Em031::SetUp();
+    data.Status(PL_PARAM_CHARGE_RATE_A, 10.0f).Status(PL_PARAM_CHARGE_RATE_B, 10.0f);
+    data.Status(PL_PARAM_TRANSFORM_COOLDOWN, 120.0f);
+    data.Give(room.player.get());
+    SPlayerStatus status{};
+    room.player->WriteStatus(&status);
+    status.costumeExtra = 1;
+    status.dtGaugeMax = 10000.0f;
+    room.player->ReadStatus(status);
+    room.player->AddDreadfireGauge(3000.0f, true);
+    test::SettlePad(pad);
+  }
+  // The transformation button tapped and let go.
+  bool Transform() {
+    test::PadFrame(pad, *room.player, PAD_L1);
+    room.player->CheckDreadfire();
+    test::PadFrame(pad, *room.player, 0);
+    return room.player->CheckDreadfire();
+  }
+};
+
+TEST_F(Em031Transforming, ATransformedPlayerMeetsTheNormalParametersDuringTheStun) {
   CEm031* boss = Make();
-  room.player->mTransformedFlag = 1;
+  ASSERT_TRUE(Transform());
+  ASSERT_EQ(room.player->GetTransformedFlag(), 1);
   Light({0, 1, 2, 3, 4, 5, 6});
   Tick(boss, 2);
   ASSERT_EQ(boss->mAction, EM031_ACT_STUN_LIGHT);
