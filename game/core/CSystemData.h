@@ -83,6 +83,10 @@ class CSystemData {
   // only, outside the record: nothing saves or restores them.
   uint8_t mVitalRefill = 0;
   uint8_t mVitalRefillRunning = 0;
+  // The customize shop's style page has shown its explanation in this run of the program (it
+  // shows once, on the first visit while the help switch is on). Outside the record as well: a
+  // program started again explains the page once more.
+  uint8_t mStyleExplained = 0;
 
  private:
   bool InRange(int offset, int size) const;

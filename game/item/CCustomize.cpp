@@ -96,6 +96,9 @@ void CCustomize::Start(int page, uint8_t preload) {
   mRequestedPage = page;
   mCursorPage = 1;
   mPreload = preload;
+  // The style page explains itself on its first visit, as the help pages do while the help switch
+  // is on; once it has been shown, no later shop of the run shows it again.
+  mStyleVariant = gSystemData.mStyleExplained == 0 && gSystemData.GetU8(SYSTEM_DATA_HELP) == 1 ? 1 : 0;
   if (preload != 0) LoadPageFiles(page, false, false);
 }
 
@@ -288,6 +291,7 @@ bool CCustomize::OpenPage() {
     case CUSTOMIZE_STYLE:
       if (CharType() == 0) {
         mpScreen = CUIDStyleSelect::Create(file, data, mStyleVariant);
+        if (mpScreen != nullptr && mStyleVariant != 0) gSystemData.mStyleExplained = 1;
         mStyleVariant = 0;
       } else {
         mpScreen = CUIDStyleSelectV::Create(file, data);

@@ -14,6 +14,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
+#include "game/scene/CSceneStartMenu.h"
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "high/text/CMessageMgr.h"
@@ -67,6 +68,7 @@ constexpr int kItemPictureFile = 3902;
 constexpr int kStylePageFiles = 1715;
 constexpr int kWeaponPictureFile = 3903;
 constexpr int kPictureModelFile = 3904;
+constexpr int kExplanationFile = 3905;  // its textures in item 0, its model in item 1
 constexpr int kFileCount = 4007;
 
 // The shop's screen by its class.
@@ -102,6 +104,7 @@ class CustomizeShopTest : public ::testing::Test {
       tables += "\n";
     }
     tables += "730 fixed 0:3903\n";
+    tables += "817 fixed 0:3905\n";  // the style page's explanation picture
     for (int file : {320, 321, 322, 323, 324, 325}) tables += std::to_string(file) + " fixed 0:3902\n";
     for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
     tables += "[customize]\npicture 0:3900\n";
@@ -124,6 +127,7 @@ class CustomizeShopTest : public ::testing::Test {
       else if (i == kPageFiles + 3000 % 97) pack.AddEntry(formats::PackageOfItems(test::CustomGunLayouts()));
       else if (i == kWeaponPictureFile) pack.AddEntry(test::CustomWeaponPicture());
       else if (i == kPictureModelFile) pack.AddEntry(formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}));
+      else if (i == kExplanationFile) pack.AddEntry(formats::PackageOfItems({formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(1, 1)}));
       else if (i == kPictureFile) pack.AddEntry(formats::PackageOfItems({Bytes(16, 0), formats::WriteTim2(picture)}));
       else if (i == kHudFile) pack.AddEntry(formats::PackageOfItems(formats::HudChunks()));
       else pack.AddEntry(formats::PackageOfItems({Bytes(16, 1)}));
@@ -436,6 +440,70 @@ TEST_F(CustomizeShopTest, AnItemBoughtInTheShopReachesTheMissionRecord) {
   EXPECT_EQ(gameW_.mRedOrb, 0);
   EXPECT_EQ(gameW_.mItemNum[17], 1);
   EXPECT_EQ(gameW_.mItemNum[62], 1) << "the entry's purchase count";
+}
+
+// The style page opens with its explanation the first time it is visited while the help switch is
+// on; decide dismisses it into the list, and later shops of the run open on the list.
+TEST_F(CustomizeShopTest, TheStylePageExplainsItselfOnItsFirstVisitWithHelpOn) {
+  using Pad = test::MenuPad;
+  // Frames of the shop until the style page has taken its first step; its view then.
+  const auto firstView = [&](CCustomize& shop) {
+    for (int frame = 0; frame < 400; ++frame) {
+      shop.Update();
+      Frames(1);
+      auto* page = dynamic_cast<CUIDStyleSelect*>(shop.GetScreen());
+      if (page != nullptr && page->mStep[0] == 1) return page->GetView();
+    }
+    return -1;
+  };
+  const auto press = [&](CCustomize& shop, Pad::Button button) {
+    pad_.Hold(button, true);
+    shop.Update();
+    Frames(1);
+    pad_.Hold(button, false);
+    for (int i = 0; i < 60; ++i) {
+      shop.Update();
+      Frames(1);
+    }
+  };
+  const auto leave = [&](CCustomize& shop) {
+    press(shop, Pad::CANCEL);
+    for (int frame = 0; frame < 400 && !shop.IsEnd(); ++frame) {
+      shop.Update();
+      Frames(1);
+    }
+    EXPECT_TRUE(shop.IsEnd());
+    test::ScreenEnv::EndAllWorks();
+  };
+
+  {  // the help switch off: the list at once, and the explanation still owed
+    CCustomize shop;
+    shop.Start(CUSTOMIZE_STYLE, 0);
+    EXPECT_EQ(firstView(shop), 0);
+    leave(shop);
+  }
+  SetNewGameData();  // a new game turns the help switch on
+  {
+    CCustomize shop;
+    shop.Start(CUSTOMIZE_STYLE, 0);
+    EXPECT_EQ(firstView(shop), 2) << "the explanation";
+    for (int i = 0; i < 60; ++i) {  // its picture loads and fades in
+      shop.Update();
+      Frames(1);
+    }
+    auto* page = dynamic_cast<CUIDStyleSelect*>(shop.GetScreen());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetView(), 2) << "the explanation waits for a key";
+    press(shop, Pad::DECIDE);
+    EXPECT_EQ(page->GetView(), 0) << "dismissed into the list";
+    leave(shop);
+  }
+  {  // shown once per run
+    CCustomize shop;
+    shop.Start(CUSTOMIZE_STYLE, 0);
+    EXPECT_EQ(firstView(shop), 0);
+    leave(shop);
+  }
 }
 
 }  // namespace
