@@ -88,6 +88,8 @@ std::string ScreenName(CUIDCustomPage* screen) {
 class CustomizeShopTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A program's fresh system data, whatever an earlier test left (the help switch among it).
+    gSystemData = CSystemData();
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     // Every data file a small package; the index's smoke background a layout; the picture a
     // package whose item 1 is a TIM2 picture; the head-up display file.
