@@ -133,6 +133,7 @@ TEST_F(OptionTest, TheMenuMusicFadesLeaveThePlayersVolumeInPlace) {
       gCriAdx.ResetAll();
     }
   } volume;
+  for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();  // no fade left running on it
   gConfigData.volumeLevel = 4;  // as the options screen sets it
   CAppli::ApplyVolume();
   const auto step = [](int frames) {

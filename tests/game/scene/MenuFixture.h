@@ -19,6 +19,7 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CMcAppli.h"
+#include "low/CriAdx.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "formats/LayoutFile.h"
@@ -101,6 +102,8 @@ class MenuFixture : public ::testing::Test {
     gConfigData = CConfigData{};
     gSystemData = CSystemData();
     GameTablesReset();
+    // A music-volume fade a screen started (the style explanation's) ends with the test.
+    for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();
   }
 
   // One frame around the step: the card library, the load queue, the step, the load control, the

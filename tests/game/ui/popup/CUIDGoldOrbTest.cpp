@@ -83,6 +83,8 @@ class CUIDGoldOrbTest : public ::testing::Test {
     gMessageMgr.Exit();
     GameTablesReset();
     gSystemData = CSystemData();
+    // The question's music-volume fade ends with the test.
+    for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();
   }
 
   // One frame: the load queue, the load control, then the pad and the screens.
