@@ -72,4 +72,18 @@ struct Em028Package {
   std::vector<uint8_t> bytes;
 };
 
+// Every action plays its motion once; the lunge's table (35) opens the grab window at its frame 1
+// and closes it at frame 28. With `volumes` the lunge and the hold also switch on volume 0.
+inline std::vector<formats::CharProgram> Em028LungePrograms(bool volumes = false) {
+  std::vector<formats::CharProgram> programs;
+  for (int n = 0; n < 39; ++n) {
+    formats::CharProgram p;
+    p.Motion(0, 0);
+    if (volumes && (n == 35 || n == 36)) p.Volumes(0, -1, {0});
+    if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
+    programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+  }
+  return programs;
+}
+
 }  // namespace rigs

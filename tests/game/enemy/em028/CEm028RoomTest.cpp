@@ -41,18 +41,7 @@ struct BossRoomTest : ::testing::Test {
     world.RegisterEffects({{0, 203}, {0, 251}, {0, 235}, {0, 234}, {3, 815}, {3, 51}, {3, 361}, {2, 166}, {3, 359},
                            {3, 191}, {3, 449}, {3, 455}, {3, 462}, {3, 364}, {3, 430}, {3, 801}});
   }
-  // Every action plays the motion once; the lunge (35) opens its grab window at frame 1 and
-  // closes it at frame 28.
-  static std::vector<formats::CharProgram> Programs() {
-    std::vector<formats::CharProgram> programs;
-    for (int n = 0; n < 39; ++n) {
-      formats::CharProgram p;
-      p.Motion(0, 0);
-      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
-      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
-    }
-    return programs;
-  }
+  static std::vector<formats::CharProgram> Programs() { return rigs::Em028LungePrograms(); }
   static float SatelliteVitality(const CEm028* boss) {
     float sum = 0.0f;
     for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) {
@@ -212,17 +201,7 @@ struct HoldRoomTest : ::testing::Test {
     gFadeControl.Reset();
     gBossCameraRequest = BossCameraRequest{};
   }
-  static std::vector<formats::CharProgram> Programs() {
-    std::vector<formats::CharProgram> programs;
-    for (int n = 0; n < 39; ++n) {
-      formats::CharProgram p;
-      p.Motion(0, 0);
-      if (n == 35 || n == 36) p.Volumes(0, -1, {0});
-      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
-      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
-    }
-    return programs;
-  }
+  static std::vector<formats::CharProgram> Programs() { return rigs::Em028LungePrograms(true); }
   void Frame(int count = 1) {
     for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, attacker);
   }

@@ -16,18 +16,7 @@ namespace {
 using namespace test;
 
 struct Seize : Boss {
-  // Every action plays a 30-frame motion once; the lunge's table (35) opens the grab window at
-  // its frame 1 and closes it at frame 28.
-  static std::vector<formats::CharProgram> Programs() {
-    std::vector<formats::CharProgram> programs;
-    for (int n = 0; n < 39; ++n) {
-      formats::CharProgram p;
-      p.Motion(0, 0);
-      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
-      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
-    }
-    return programs;
-  }
+  static std::vector<formats::CharProgram> Programs() { return rigs::Em028LungePrograms(); }
   // The boss lunging, the player `dz` away at height `dy`, up to the frame in which its table
   // opens the grab window (a player within reach is seized in that frame).
   CEm028* Lunging(float dz, float dy = 0.0f) {
