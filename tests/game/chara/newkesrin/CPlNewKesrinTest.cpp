@@ -548,8 +548,10 @@ TEST_F(NewKesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand
 // list held by an event while the blade's list runs on) and after the actor's memory has gone.
 TEST_F(NewKesrinTest, TheBladeIsHandedNoLockOnEntryOfAnActorThatHasEnded) {
   BindTables({{{5, 12}, NewKesrinTest::EventAt(2, 0x41)}});
+  SPlayerStatus blade = Record();
+  blade.reserved = 2;  // the mission's stored weapon mode: the blade
+  kesrin_->LoadEquipSet(&blade);
   Equip();
-  kesrin_->mWeaponFormPending = 2;
   Attack(40);
   for (int frame = 0; frame < 12 && shells_->thrown.empty(); ++frame) Frame();
   ASSERT_EQ(kesrin_->mBladeReturn, 1) << "thrown";
@@ -978,17 +980,23 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
 // pair (2/3 of the transformed costume, 2/0 of the fists and the blade), an even word the second.
 TEST_F(NewKesrinTest, AnOddRandomWordPicksTheFirstTauntOfEitherPair) {
   BindTables();
-  Equip();
   const CMtRandom saved = gMtRandom;
   struct Case {
     const char* name;
-    uint8_t costume;
-    uint8_t transformed;
+    uint8_t costume;  // 3: a costume with a form of its own
+    int32_t transformed;
     int32_t mode;
     int odd;
     int even;
-  } cases[] = {{"transformed costume", 1, 1, 0, 3, 4}, {"fists", 0, 0, 1, 0, 1}, {"blade", 0, 0, 2, 0, 1}};
+  } cases[] = {{"transformed costume", 3, 1, 0, 3, 4}, {"fists", 0, 0, 1, 0, 1}, {"blade", 0, 0, 2, 0, 1}};
   for (const Case& c : cases) {
+    // The mission's equipment record gives the costume, the transformed flag and the weapon mode.
+    SPlayerStatus status = Record();
+    status.costume = c.costume;
+    status.transformed = c.transformed;
+    status.reserved = c.mode;
+    kesrin_->LoadEquipSet(&status);
+    Equip();
     std::set<bool> seen;
     for (uint32_t seed = 1; seed < 64 && seen.size() < 2; ++seed) {
       SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
@@ -996,11 +1004,7 @@ TEST_F(NewKesrinTest, AnOddRandomWordPicksTheFirstTauntOfEitherPair) {
       CMtRandom peek = gMtRandom;
       const bool odd = (peek.GetU32() & 1) != 0;
       seen.insert(odd);
-      kesrin_->mCostumeSpecial = c.costume;
-      kesrin_->mTransformedFlag = c.transformed;
-      kesrin_->mWeaponFormPending = c.mode;
-      kesrin_->mAction = eActCharacter;
-      kesrin_->mActStep = 0;
+      kesrin_->SetAction(eActCharacter);
       kesrin_->Taunt();
       EXPECT_EQ(kesrin_->mMainMotionId, 2 * 256 + (odd ? c.odd : c.even));
       EXPECT_EQ(kesrin_->mActStep, 1);
