@@ -97,6 +97,16 @@ inline std::vector<uint8_t> KesrinOffsetFloats(uint32_t size) {
 
 class NewKesrinTest : public ::testing::Test {
  protected:
+  // A stored equipment record as a mission hands it over (its weapons whatever they are).
+  static SPlayerStatus Record() {
+    SPlayerStatus status{};
+    for (uint8_t& id : status.weaponId) id = 0;  // whatever the record holds
+    status.gunSlot = 2;
+    status.style = 0;
+    status.hp = status.hpMax = 1000.0f;
+    status.reserved = 1;
+    return status;
+  }
   void SetUp() override {
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
