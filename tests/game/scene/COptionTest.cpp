@@ -17,6 +17,7 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CriAdx.h"
+#include "tests/support/PlayerVolume.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/LayoutFile.h"
@@ -125,17 +126,7 @@ TEST_F(OptionTest, ExitFromTheStartMenuReleasesTheOptionMessagesAndFadesItsMusic
 // The first fader of each music channel holds the player's volume (level 4: 52%). The menu's music
 // fades in and out without touching it: after leaving, the title music plays at that volume again.
 TEST_F(OptionTest, TheMenuMusicFadesLeaveThePlayersVolumeInPlace) {
-  struct Volume {
-    int8_t kept = gConfigData.volumeLevel;
-    ~Volume() {
-      gConfigData.volumeLevel = kept;
-      CAppli::ApplyVolume();
-      gCriAdx.ResetAll();
-    }
-  } volume;
-  for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();  // no fade left running on it
-  gConfigData.volumeLevel = 4;  // as the options screen sets it
-  CAppli::ApplyVolume();
+  const test::PlayerVolume volume(4);
   const auto step = [](int frames) {
     for (int i = 0; i < frames; ++i) gCriAdx.Update();
   };

@@ -19,11 +19,11 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CMcAppli.h"
-#include "low/CriAdx.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
+#include "tests/support/PlayerVolume.h"
 #include "tests/support/ScreenEnv.h"
 #include "rigs/ScriptedPad.h"
 #include "rigs/TempInstall.h"
@@ -103,7 +103,7 @@ class MenuFixture : public ::testing::Test {
     gSystemData = CSystemData();
     GameTablesReset();
     // A music-volume fade a screen started (the style explanation's) ends with the test.
-    for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();
+    StopVolumeFades();
   }
 
   // One frame around the step: the card library, the load queue, the step, the load control, the

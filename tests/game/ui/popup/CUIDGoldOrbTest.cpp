@@ -15,6 +15,7 @@
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
 #include "low/CriAdx.h"
+#include "tests/support/PlayerVolume.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/LayoutFile.h"
@@ -84,7 +85,7 @@ class CUIDGoldOrbTest : public ::testing::Test {
     GameTablesReset();
     gSystemData = CSystemData();
     // The question's music-volume fade ends with the test.
-    for (int i = 0; i < CCriAdx::STREAM_COUNT; ++i) gCriAdx.GetStream(i).GetFader(0).Reset();
+    test::StopVolumeFades();
   }
 
   // One frame: the load queue, the load control, then the pad and the screens.
@@ -161,15 +162,7 @@ TEST_F(CUIDGoldOrbTest, AGoldOrbRevivesOnTheSpotAndIsPaidWhenTheDialogEnds) {
 // The first fader of each music channel holds the player's volume (level 2: 26%): the question
 // dips it to half of that, and the answer brings it back to that volume, not to full.
 TEST_F(CUIDGoldOrbTest, TheQuestionHalvesThePlayersMusicVolumeAndTheAnswerGivesItBack) {
-  struct Volume {
-    int8_t kept = gConfigData.volumeLevel;
-    ~Volume() {
-      gConfigData.volumeLevel = kept;
-      CAppli::ApplyVolume();
-    }
-  } volume;
-  gConfigData.volumeLevel = 2;  // as the options screen sets it
-  CAppli::ApplyVolume();
+  const test::PlayerVolume volume(2);
   const auto music = [](int channel) { return gCriAdx.GetStream(channel).GetFader(0).GetCurrent(); };
   const auto step = [](int frames) {
     for (int i = 0; i < frames; ++i) gCriAdx.Update();
