@@ -218,9 +218,12 @@ void CEm026::ActLeap() {
         ClearVelocities();
         Step() = 5;
       } else if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
-        if ((mLevelBand > 1 || mWeaponSide == EM026_SIDE_BOTH) && mDistBand < 2) {
-          StartLunge();
-          Step() = 10;
+        if (mLevelBand > 1 || mWeaponSide == EM026_SIDE_BOTH) {
+          // One that may lunge runs on until the player is near.
+          if (mDistBand < 2) {
+            StartLunge();
+            Step() = 10;
+          }
         } else {
           SetTable(5);
           ClearVelocities();

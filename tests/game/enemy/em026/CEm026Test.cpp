@@ -492,6 +492,43 @@ TEST_F(Em026, AnInterruptedDashLeavesNoVelocity) {
   ClearEnemyList();
 }
 
+// The leap's run: one that may lunge (two blades, or a level band above 1) runs on past its run
+// time until the player is near and then lunges; any other stops once its run time is out.
+TEST_F(Em026, ALeapRunsOnUntilItMayLungeOrStopsWhenItMayNot) {
+  auto leapToRun = [](CEm026* e) {
+    e->ChangeAction(11);
+    for (int n = 0; n < 200 && e->Step() != 3; ++n) e->RunFrame();
+    return e->Step() == 3;
+  };
+  CEm026* single = Single(0);
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(single->mWeaponSide, EM026_SIDE_BOTH);
+  room.player->mPos = FVECTOR{single->mPos.x, 0.0f, single->mPos.z + 4000.0f, 1.0f};
+  ASSERT_TRUE(leapToRun(single));
+  for (int n = 0; n < 20; ++n) single->RunFrame();
+  EXPECT_EQ(single->mActionNo, 11);
+  EXPECT_EQ(single->Step(), 3) << "far from the player: keeps running";
+  EXPECT_EQ(single->Velocity().z, 16.0f);
+  room.player->mPos = FVECTOR{single->mPos.x, 0.0f, single->mPos.z + 300.0f, 1.0f};
+  single->RunFrame();
+  EXPECT_EQ(single->Step(), 10) << "near: the lunge";
+  EXPECT_EQ(single->mTableNo, 93);
+  ClearEnemyList();
+
+  CEm027* pair = Pair();
+  CEm026* member = Member(pair, 0);
+  ASSERT_NE(member, nullptr);
+  ASSERT_EQ(member->mWeaponSide, EM026_SIDE_FIRST);
+  ASSERT_LE(member->mLevelBand, 1);
+  room.player->mPos = FVECTOR{member->mPos.x, 0.0f, member->mPos.z + 4000.0f, 1.0f};
+  ASSERT_TRUE(leapToRun(member));
+  for (int n = 0; n < 6; ++n) member->RunFrame();
+  EXPECT_EQ(member->Step(), 6) << "one blade at a low band stops";
+  EXPECT_EQ(member->mTableNo, 5);
+  EXPECT_EQ(member->Velocity().z, 0.0f);
+  ClearEnemyList();
+}
+
 TEST_F(Em026, AGuardWithoutReactionPlaysOnlyItsLastTable) {
   CEm026* e = Single(0);
   ASSERT_NE(e, nullptr);
