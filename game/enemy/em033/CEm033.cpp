@@ -90,11 +90,10 @@ CEm033::CEm033() {
 
 // ---- Create ----
 
-CNonPlayer* CEm033::Create(SEnemyCreateData* record, void* package) {
-  return CreateWith(record, EmItemsOf(package, record));
-}
+namespace {
 
-CNonPlayer* CEm033::CreateWith(SEnemyCreateData* record, const CEmItems& items) {
+// The pooled create with the minion's identity, not yet in the live enemy list.
+CEm033* Build(SEnemyCreateData* record, const CEmItems& items) {
   const int joints = EmModelJoints(items, EM033_ITEM_MODEL);
   // Bones 0 to 7 are all used (the head is bone 7): a smaller skeleton is refused here, a larger
   // one by the pool.
@@ -112,6 +111,21 @@ CNonPlayer* CEm033::CreateWith(SEnemyCreateData* record, const CEmItems& items) 
   minion->mKind = ACTOR_KIND_ENEMY;
   minion->mId = static_cast<uint8_t>(minion->mEnemyCreateData.EnemyID);
   minion->mClass = EM033_CLASS_CODE;
+  return minion;
+}
+
+}  // namespace
+
+// The factory lists what it makes in the live enemy list itself: a minion of a room's set joins it
+// there, once.
+CNonPlayer* CEm033::Create(SEnemyCreateData* record, void* package) {
+  return Build(record, EmItemsOf(package, record));
+}
+
+// The boss summons past the factory, so its minions join the live enemy list here.
+CNonPlayer* CEm033::CreateWith(SEnemyCreateData* record, const CEmItems& items) {
+  CEm033* minion = Build(record, items);
+  if (minion == nullptr) return nullptr;
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->AddEnemy(minion);
   return minion;

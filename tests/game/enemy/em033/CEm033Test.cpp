@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em032/CEm032.h"
+#include "rigs/LoadedEnemyGroups.h"
 #include "tests/game/enemy/em032/Em032Fixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemyRoomFrame.h"
 
 namespace {
 
@@ -313,6 +317,50 @@ TEST_F(Em033Test, ALungeRisesAlongItsAimGatheringSpeedUpToItsCap) {
     }
   }
   CLockOnTarget::ResetAll();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+
+// A minion of a room's set comes from the factory, which lists what it makes in the live enemy
+// list; one the boss summons comes past the factory. Either counts once while it lives, leaves the
+// list once and adds one kill as it dies.
+struct Em033SetTest : Em032Fixture {
+  // A frame of the work lists and the room's enemy sets.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      world.Frames(1);
+      room.enemySets.Move();
+    }
+  }
+
+  rigs::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM033_ENEMY_ID), rigs::Em032Items()}}, &room};
+  std::vector<uint8_t> block;
+};
+
+TEST_F(Em033SetTest, EveryMinionIsListedOnceAndCountedOnceAsItDies) {
+  ASSERT_TRUE(groups.Ready());
+  const int32_t kills = room.world.mKillTotal;
+  CEm033* fromSet = SpawnBySet<CEm033>(room, block, EM033_ENEMY_ID, 2500, 2500, [this](int n) { Frames(n); });
+  ASSERT_NE(fromSet, nullptr);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 1) << "the set's minion";
+  CEm032* boss = Make();  // made past the factory: not listed
+  ASSERT_NE(boss, nullptr);
+  ASSERT_TRUE(boss->SpawnChild());
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 2) << "and the boss's";
+  const TWorkRef<CEm033> minions[2] = {fromSet, boss->mpChild[0].Get()};
+  Frames(1);
+  for (const TWorkRef<CEm033>& m : minions) m.Get()->SetAction(20);  // killing blows
+  for (int f = 0; f < 30 && (minions[0].GetLinked() != nullptr || minions[1].GetLinked() != nullptr); ++f) Frames(1);
+  EXPECT_EQ(minions[0].GetLinked(), nullptr);
+  EXPECT_EQ(minions[1].GetLinked(), nullptr);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  EXPECT_EQ(room.world.mKillTotal, kills + 2);
+  Frames(2);
+  EXPECT_FALSE(room.enemySets.IsBattleActive(0)) << "the set's wait saw its minion go";
 }
 
 }  // namespace
