@@ -144,7 +144,11 @@ T* CEm008::CreateBoss(SEnemyCreateData* record, void* package, const SLoadOne* l
   } else {
     enemy->mItems.Bind(package, enemy->mPackageSize);
   }
-  // The reactions reach the body's bones and the bone-9 model's.
-  for (int j = 0; j < EM008_BODY_BONES + EM008_CARRIED_BONES; ++j) enemy->mpJointWork[j] = enemy->mpBones[j];
+  // The reactions reach the body's bones at 0 to 22 and the bone-9 model's where the simple
+  // enemies keep their four-bone group, at 35 to 38 (the return glow follows joint 36, its bone 1).
+  for (int j = 0; j < EM008_BODY_BONES; ++j) enemy->mpJointWork[j] = enemy->mpBones[j];
+  for (int j = 0; j < EM008_CARRIED_BONES; ++j) {
+    enemy->mpJointWork[NPD_JOINT_MAX - EM008_CARRIED_BONES + j] = enemy->mpBones[EM008_BODY_BONES + j];
+  }
   return enemy;
 }

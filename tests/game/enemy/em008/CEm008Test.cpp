@@ -384,6 +384,35 @@ TEST_F(BossTest, HideRecordHides40FramesWithReactions42Then41) {
   world.Frames(1);
 }
 
+// Showing itself again (reaction 903 of the teleports' return) sends reaction 41, whose glow
+// (3/672, kept in slot 6) follows joint 36: bone 1 of the bone-9 model's four-bone group. Hiding
+// (reaction 902, then 42) ends it.
+TEST_F(BossTest, TheGlowOfItsReturnFollowsBone1OfTheBone9Model) {
+  world.RegisterEffects({{3, 672}});
+  rigs::BossPackage package;
+  Recording* enemy = MakeQuiet(package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  enemy->SetReaction(902, &enemy->mPos);
+  enemy->SetReaction(903, &enemy->mPos);
+  const CBone* carried1 = enemy->mpBones[EM008_BODY_BONES + 1];
+  ASSERT_NE(carried1, nullptr);
+  EXPECT_EQ(enemy->GetJoint(36), carried1);
+  int glows = 0;
+  for (const rigs::MadeEffect& made : rigs::EnemyWorld::Effects()) {
+    if (made.kind != 3 || made.no != 672) continue;
+    ++glows;
+    EXPECT_EQ(made.follows, carried1->mpWorld);
+    EXPECT_EQ(made.followMode, EFFECT_LINK_WHOLE);
+    EXPECT_EQ(static_cast<CWork*>(made.work), enemy->GetKept(6));
+  }
+  EXPECT_EQ(glows, 1);
+  enemy->SetReaction(902, &enemy->mPos);
+  EXPECT_EQ(enemy->GetKept(6), nullptr);
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
 TEST_F(BossTest, ChainPartsFadeTwoAFrame) {
   rigs::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
