@@ -172,7 +172,12 @@ CNonPlayer* CFactoryEnemy::Create(SEnemyCreateData* record, void* package) {
     enemy = classes.create[code](record, package);
   }
   if (enemy == nullptr) return nullptr;
-  if (code == 11 || code == 12) enemy->Setup();
+  if (code == 11 || code == 12) {
+    enemy->Setup();
+    // A set-up that could not build the enemy has already asked for its removal (its kill request
+    // found it unlisted): listing it now would leave the list holding it after it is gone.
+    if (enemy->IsGone()) return nullptr;
+  }
   Stamp(enemy, stampId, stampCode);
   Register(enemy);
   if (code <= 8) enemy->Setup();

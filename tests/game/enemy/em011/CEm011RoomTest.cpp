@@ -13,6 +13,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "rigs/FakeRoom.h"
 #include "game/enemy/em011/CEm011Shl00.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "rigs/EnemyRig.h"
 #include "formats/EnemySetWriter.h"
@@ -220,6 +221,39 @@ TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatte
   EXPECT_GT(construct->mSpread.GetEntryNum(), 0);
   for (int f = 0; f < 200 && Find<CEm012>() != nullptr; ++f) Frame();
   EXPECT_EQ(Find<CEm012>(), nullptr) << "removed after the scatter";
+}
+
+// Both classes set themselves up inside the factory, before it would list them. One whose model
+// cannot be set up removes itself there: the set spawns nothing of it, so the live list neither
+// holds nor counts it, and the set's wait for the room to be cleared is not held open by it.
+TEST_F(Em011Room, AnEnemyWhoseModelFailsIsNeitherListedNorCounted) {
+  struct Case {
+    int flyerMissing, constructMissing;
+    bool flyerLives, constructLives;
+  } cases[] = {{1, -1, false, true}, {-1, 0, true, false}, {0, 3, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flyer item " << c.flyerMissing << ", construct item " << c.constructMissing);
+    FlyerEnemyPackageSpec flyerSpec = ArmouredFlyer();
+    flyerSpec.missing = c.flyerMissing;
+    FlyerEnemyPackage flyer{flyerSpec};
+    ConstructEnemyPackageSpec constructSpec = DyingConstruct();
+    constructSpec.missing = c.constructMissing;
+    ConstructEnemyPackage construct{constructSpec};
+    gFlyerPackage = &flyer;
+    gConstructPackage = &construct;
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    AssertRecorder asserts;
+    Start();
+    const int lives = (c.flyerLives ? 1 : 0) + (c.constructLives ? 1 : 0);
+    ASSERT_EQ(room.enemySets.GetLiveCount(), lives);
+    EXPECT_EQ(Find<CEm011>() != nullptr, c.flyerLives);
+    EXPECT_EQ(Find<CEm012>() != nullptr, c.constructLives);
+    EXPECT_FLOAT_EQ(room.enemySets.GetPopulation(), static_cast<float>(lives));
+    room.enemySets.KillAllEnemy();
+    for (int f = 0; f < 4; ++f) Frame();
+    EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+    room.enemySets.StopSet();
+  }
 }
 
 // The flyer's shot flies through the player's body volume and hurts it with its flight hit; only
