@@ -110,6 +110,9 @@ CDemoModelWork* CDemoModelWork::Create(CModelClip* clip, uint8_t* model, uint32_
   work->mHasClothSim = clip->mpClothSim1D != nullptr ? 1 : 0;
   work->mSpecial = clip->mSpecial;
   const bool scm = work->mDrawKind == 2;
+  // A scene model searches the scene lights, as its drawing object does, until its clip's "Light"
+  // asks for another search.
+  work->mLightSearchType = scm ? CLightMgr::LS_TYPE_SCR : CLightMgr::LS_TYPE_OBJ;
   // A work that fails from here on is ended, and the clip never learns of it: it must forget
   // the clip, which may be released before the work's end.
   const auto abandon = [work] {

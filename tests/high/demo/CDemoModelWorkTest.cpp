@@ -173,6 +173,34 @@ TEST_F(CDemoModelWorkTest, CulledModelsAndTheirShadows) {
   }
 }
 
+// The cutscene's two ambient colours: (128, 128, 128) for the scene lights' search, (32, 32, 32)
+// for the objects'. A scene model searches as a scene model unless its clip's "Light" says
+// otherwise; the other models search as objects.
+TEST_F(CDemoModelWorkTest, SceneModelsSearchTheSceneLightsUnlessTheClipSaysOtherwise) {
+  struct Case {
+    const char* tag;
+    const char* keys;
+    float ambient;
+  };
+  const Case cases[] = {
+      {"MOD ", "", 32.0f}, {"SCM ", "", 128.0f}, {"SCM ", "Light 1", 32.0f}, {"MOD ", "Light 2", 128.0f}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.tag) + c.keys;
+    ASSERT_TRUE(PlayModel(std::string("UseCulling 0 ") + c.keys, formats::ChainSpec(3, c.tag))) << name;
+    Frame();
+    CDemoModelWork* work = ModelWork(0);
+    ASSERT_NE(work, nullptr) << name;
+    DrawFrame(&mView->view);
+    CModel* model = work->GetModel();
+    const int b = gGraphEnv.bufferIndex & 1;
+    const float ambient = work->IsScm() ? static_cast<SMdlPartScm*>(model->GetPart(0))->ambient[b].x
+                                        : model->mLight[b][0].m[3][0];
+    EXPECT_EQ(ambient, c.ambient) << name;
+    mDemo.Release();
+    KillWorks();
+  }
+}
+
 TEST_F(CDemoModelWorkTest, CrushOfAllPartsPreparesTheFirstSixteen) {
   formats::MdlSpec spec = formats::ChainSpec(3);
   spec.parts.assign(18, formats::MdlPartSpec{});
