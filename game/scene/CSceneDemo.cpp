@@ -324,8 +324,12 @@ void CSceneDemo::StartRealTime() {
   const int room = StageRoom();
   SLoadOne* stage = room >= 0 ? LoadedFile(GAME_LOAD_STAGE, room) : nullptr;
   KernelAssert(room < 0 || stage != nullptr, "one_st != NULL", kSource, __LINE__);
-  // Without its packages the cutscene plays nothing.
-  mPlayerReady = demo != nullptr && (room < 0 || stage != nullptr) && mDemo.Init(demo, stage) ? 1 : 0;
+  // Without its packages the cutscene plays nothing; nor when the set-up fails, which gives back
+  // at once what it built.
+  if (demo != nullptr && (room < 0 || stage != nullptr)) {
+    mPlayerReady = mDemo.Init(demo, stage) ? 1 : 0;
+    if (mPlayerReady == 0) mDemo.Release();
+  }
   mPlayable = mPlayerReady;
   if (stage == nullptr) return;
   CEventMission* event = mpGameW->mpEventMission;
@@ -431,6 +435,7 @@ void CSceneDemo::StartMovie() {
   mSubStep = 0;
   if (SLoadOne* demo = LoadedFile(GAME_LOAD_DEMO, mDemoNo)) {
     mPlayerReady = mDemo.InitMovie(demo) ? 1 : 0;
+    if (mPlayerReady == 0) mDemo.Release();
     RegisterMessages();
   }
   // A number past the movie table opens nothing: the movie has ended at once.

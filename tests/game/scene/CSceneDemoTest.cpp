@@ -446,6 +446,32 @@ TEST(CSceneDemo, ACutsceneWithoutItsPackagesPlaysNothingButRunsItsMusicAndTransi
   EXPECT_EQ(gAppli.mCaptureFront, 0);
 }
 
+// A set-up that fails keeps its clip heap until the player is released: the scene plays nothing
+// then, and the heap must not outlive the cutscene in the game's memory.
+TEST(CSceneDemo, APlayerWhoseScriptFailsGivesItsClipHeapBack) {
+  struct Case {
+    int cutscene;
+    const char* script;
+  };
+  const Case cases[] = {{20, "End"}, {20, "# Load Camera cam # Bogus"}, {305, "End"}};
+  for (const Case& c : cases) {
+    Rig r;
+    formats::DemoPackageSpec spec;
+    spec.script = c.script;
+    spec.params = {{"cam", "# Clip Camera still # End"}};
+    spec.movie = c.cutscene >= DEMO_MOVIE_FIRST;
+    AssertRecorder recorder;  // the parse failure is reported
+    r.StartOne(c.cutscene, 3, {100, 0},
+               "[cutscenes]\n" + CutsceneRecord(c.cutscene) + "[movies]\n5 cut5.sfd 512 448\n",
+               formats::WriteDemoPackage(spec));
+    ASSERT_TRUE(r.RunUntil(2)) << c.script;
+    EXPECT_TRUE(recorder.From("high/CDemo")) << c.script;
+    EXPECT_FALSE(CTrack::HasClipHeap()) << c.script;
+    EXPECT_EQ(r.RunToEnd(), SCENE_DEMO_ROOM) << c.script;
+    EXPECT_FALSE(CTrack::HasClipHeap()) << c.script;
+  }
+}
+
 TEST(CSceneDemo, Cutscenes17And52EndInWhiteAndOthersInBlack) {
   struct Case {
     int cutscene;
