@@ -267,7 +267,7 @@ void CEm029Cart::Damage(const SAttackStatus* status, IActor* attacker, const FVE
     case 1: {
       UtilPlayEnemySe(status->hitSound + 10, &at, static_cast<int8_t>(mId), 0, 1);
       mHitMark.SetMarkLink(0, &at, status, attacker, &boss->mTrans.matrix);
-      if (status->hitType == 0 && status->attackClass > 7) KernelAssert(false, "false", kSource, 797);
+      if (status->hitType == 0 && status->enemyReaction > 7) KernelAssert(false, "false", kSource, 797);
       // The damage falls on the owner's vitality, with the cart's rates.
       boss->mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) {

@@ -46,7 +46,8 @@ void CEm029::OnHit(const SAttackStatus* status, IActor* attacker, const FVECTOR*
     case 0: {
       UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
       mHitMark.SetMarkLink(0, &at, status, attacker, BoneMatrix(1));
-      switch (status->attackClass) {
+      // The reaction the hit asks of an enemy decides the stagger: the heavy ones stagger the boss.
+      switch (status->enemyReaction) {
         case 3:
         case 4:
         case 5:

@@ -487,20 +487,25 @@ TEST_F(Em029, HitsStaggerOnlyOnJointSixAndAlwaysDamage) {
   hit.hitType = 0;
   hit.damage = 100.0f;
   hit.critical = 0.0f;
+  // The record's first byte (the reaction it asks of an enemy) decides; the rate class does not.
   struct Case {
-    uint8_t attackClass;
+    uint8_t reaction;
+    uint8_t rateClass;
     int joint;
     bool busy;
     bool stagger;
-  } cases[] = {{3, 6, false, true}, {4, 6, false, true}, {5, 6, false, true}, {7, 6, false, true},
-               {3, 2, false, false}, {1, 6, false, false}, {6, 6, false, false}, {3, 6, true, false}};
+  } cases[] = {{3, 0, 6, false, true},  {4, 0, 6, false, true},  {5, 0, 6, false, true},  {7, 0, 6, false, true},
+               {3, 0, 2, false, false}, {1, 0, 6, false, false}, {6, 0, 6, false, false}, {3, 0, 6, true, false},
+               {1, 3, 6, false, false}, {2, 5, 6, false, false}};
   for (const Case& c : cases) {
     Force(boss, 4);
     boss->mFlag = c.busy ? EM029_FLAG_NO_STAGGER : 0u;
-    hit.attackClass = c.attackClass;
+    hit.enemyReaction = c.reaction;
+    hit.attackClass = c.rateClass;
     const float before = boss->Hp();
     boss->OnHit(&hit, nullptr, &boss->mPos, c.joint);
-    EXPECT_EQ(boss->Process() == 13, c.stagger) << int{c.attackClass} << "/" << c.joint << "/" << c.busy;
+    EXPECT_EQ(boss->Process() == 13, c.stagger)
+        << int{c.reaction} << "/" << int{c.rateClass} << "/" << c.joint << "/" << c.busy;
     EXPECT_LT(boss->Hp(), before) << "the hit still damages";
     EXPECT_FLOAT_EQ(boss->mLookTimer, 60.0f);
   }
