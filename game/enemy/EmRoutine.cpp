@@ -38,6 +38,8 @@ float EmRoutineDifficulty() {
 
 CModel* EmRoutineSetupModel(const SEmRoutineModel& body, void* const* items, const uint32_t* sizes,
                             const char* source) {
+  // The model's textures get palettes of its own.
+  body.draw->SetTexFlag(1);
   if (!body.draw->SetModel(items[EM_ROUTINE_ITEM_MODEL], items[EM_ROUTINE_ITEM_TEXTURES],
                            sizes[EM_ROUTINE_ITEM_TEXTURES])) {
     return nullptr;

@@ -21,6 +21,7 @@
 #include "tests/support/EnemyRoomFrame.h"
 #include "formats/ModelWriter.h"
 #include "formats/SoundWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "rigs/EnemyRig.h"
 #include "rigs/RoutineEnemyPackage.h"
 #include "rigs/SoundCapture.h"
@@ -31,6 +32,7 @@
 #include "high/work/CWorkMove.h"
 #include "high/motion/CBone.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 
 namespace {
 
@@ -161,6 +163,24 @@ TEST_F(Flyer, QueriesTargetGrabAndBones) {
   EXPECT_NE(e->GetBone(20), nullptr);
   EXPECT_EQ(e->GetBone(21), nullptr);
   EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// Its textures get palettes of their own (the model's custom palettes).
+TEST_F(Flyer, TheModelKeepsPalettesOfItsOwn) {
+  rigs::RoutineEnemyPackage textured(EM014_BONES, -1, EM014_ITEMS, 10.0f, 32, false,
+                                     {{EM014_ITEM_TEXTURES, SolidTexturePackage(2, 0x80808080)}});
+  CEm014* e = Spawn(Record(1), textured);
+  ASSERT_NE(e, nullptr);
+  // The enemy goes before the package it reads.
+  struct EndFirst {
+    CEm014* e;
+    ~EndFirst() { e->Kill(); }
+  } endFirst{e};
+  ASSERT_EQ(e->CWork::mStep[0], 1);
+  const CModel* model = e->mDraw.GetModel();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->mTextureNum, 2);
+  EXPECT_NE(model->mpCluts, nullptr);
 }
 
 SAttackStatus Hit(uint8_t damageClass, uint8_t hitType, float damage) {

@@ -10,12 +10,14 @@
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "rigs/FakeRoom.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
+#include "formats/TexturePackageWriter.h"
 #include "rigs/DrawRig.h"
 #include "rigs/EnemyRig.h"
 #include "rigs/FakePlayer.h"
@@ -135,6 +137,27 @@ TEST_F(Grabber, DamagedPackagesAreRefused) {
   CEm016* e = Make(Record(1));
   EXPECT_NE(e->GetBone(23), nullptr);
   EXPECT_EQ(e->GetBone(24), nullptr);
+}
+
+// Its textures get palettes of their own (the model's custom palettes).
+TEST_F(Grabber, TheModelKeepsPalettesOfItsOwn) {
+  RoutineEnemyPackage textured(EM016_BONES, -1, EM016_ITEMS, 200.0f, 32, false,
+                               {{EM016_ITEM_TEXTURES, SolidTexturePackage(2, 0x80808080)}});
+  SEnemyCreateData record = Record(1);
+  auto* e = static_cast<CEm016*>(CEm016::Create(&record, textured.bytes.data()));
+  ASSERT_NE(e, nullptr);
+  // The enemy goes before the package it reads.
+  struct EndFirst {
+    CEm016* e;
+    ~EndFirst() { e->Kill(); }
+  } endFirst{e};
+  e->mPackageSize = textured.Size();
+  e->Move();
+  ASSERT_EQ(e->CWork::mStep[0], 1);
+  const CModel* model = e->mDraw.GetModel();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->mTextureNum, 2);
+  EXPECT_NE(model->mpCluts, nullptr);
 }
 
 TEST_F(Grabber, WatchedItFadesOutInThirtyFramesAtLevelOneSixtyAtLevelZero) {
