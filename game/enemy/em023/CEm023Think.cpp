@@ -197,6 +197,8 @@ void CEm023::NodeEffects() {
     CEffectBase* effect = CEffectBase::CreateStd(3, kEffectNodeMark, &mNodeMatrix[i]);
     if (effect == nullptr) continue;
     effect->SetParent(nullptr, &mNodeMatrix[i], 0);
+    // Its end takes what it spawned with it.
+    effect->mEndFlag = 1;
     mEffect[i] = effect;
   }
 }

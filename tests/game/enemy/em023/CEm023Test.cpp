@@ -12,8 +12,11 @@
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
+#include "high/effect/CEffectBase.h"
+#include "high/effect/CValueMgr.h"
 #include "high/model/CModel.h"
 #include "high/work/CWork.h"
+#include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
 #include "rigs/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -530,6 +533,42 @@ TEST_F(Em023, FlinchAndAllSegmentsBrokenBothEndInTheFastRoll) {
   g->LiveThink();
   EXPECT_EQ(g->mRequest, EM023_REQ_ROLL3);
   EXPECT_FLOAT_EQ(g->mMoveSpeed, 5.0f);
+}
+
+// The effect works of kind `kind` and number `no` alive now.
+std::vector<CEffectBase*> LiveEffects(int kind, int no) {
+  std::vector<CEffectBase*> out;
+  for (int list = 0; list < 64; ++list) {
+    for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) {
+      auto* e = dynamic_cast<CEffectBase*>(w);
+      if (e != nullptr && !e->IsGone() && e->mKind == kind && e->mDataNo == no) out.push_back(e);
+    }
+  }
+  return out;
+}
+
+// A value whose one child (the rig's long-lived effect 899) starts at once.
+void RegisterSparkingValue(int no) {
+  static std::vector<uint8_t> sparking = formats::WriteValue({formats::ValueEntry{1, 899, 0}});
+  ASSERT_TRUE(gValueMgr.Register(sparking.data(), static_cast<uint32_t>(sparking.size()), static_cast<int16_t>(no)));
+}
+
+// The marks that a roll puts on the nodes end with what they spawned once the roll is over.
+TEST_F(Em023, TheRollsNodeMarksTakeTheirSparksWithThemWhenTheRollEnds) {
+  RegisterSparkingValue(833);
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  e->SetAction(EM023_REQ_ROLL2);  // as the pattern event 10 asks
+  world.Frames(3);
+  ASSERT_EQ(e->mAction, EM023_ACT_ROLL2_WAIT);
+  ASSERT_EQ(LiveEffects(3, 833).size(), static_cast<size_t>(e->mNodeNum - 1)) << "a mark on each node behind the lead";
+  ASSERT_FALSE(LiveEffects(1, 899).empty()) << "the marks sparked";
+  e->SetAction(EM023_REQ_SWIM);  // as the roll asks when its time is out
+  world.Frames(3);
+  ASSERT_EQ(e->mAction, EM023_ACT_SWIM);
+  EXPECT_TRUE(LiveEffects(3, 833).empty());
+  EXPECT_TRUE(LiveEffects(1, 899).empty()) << "the marks' sparks end with them";
 }
 
 TEST_F(Em023, ShellListsKeepTheirCapacityAndAFullListKillsTheNewShell) {
