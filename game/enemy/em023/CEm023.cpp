@@ -711,8 +711,9 @@ void CEm023::Fall() {
     for (int i = 1; i <= mBodyNum - 3; ++i) {
       CEm023Body* body = Segment(i);
       if (body == nullptr) continue;
+      // Left where the segment is now; its end takes what it spawned with it.
       CEffectBase* effect = CEffectBase::Create(3, 746, &body->mMatrix, kRateBit);
-      if (effect != nullptr) effect->SetParent(nullptr, &body->mMatrix, 1);
+      if (effect != nullptr) effect->mEndFlag = 1;
       TWorkRef<CWork>& slot = mEffect[mEffectCount % EM023_EFFECTS];
       slot.Kill();
       slot = effect;

@@ -571,6 +571,49 @@ TEST_F(Em023, TheRollsNodeMarksTakeTheirSparksWithThemWhenTheRollEnds) {
   EXPECT_TRUE(LiveEffects(1, 899).empty()) << "the marks' sparks end with them";
 }
 
+// The marks that the fall drops on the segments stay where they were dropped, and end with what
+// they spawned when the head goes.
+TEST_F(Em023, TheFallsMarksStayWhereTheyFellAndEndWithTheirSparks) {
+  RegisterSparkingValue(746);
+  Em023PackageSpec spec;
+  spec.pathHeight = 1000.0f;  // high above the floor: the segments fall a while before they land
+  Em023Package high(spec);
+  // The works bound to it end before it goes, however the test ends.
+  struct EndWorksFirst {
+    ~EndWorksFirst() { EffectEnv::EndAllWorks(); }
+  } endWorksFirst;
+  CEm023* e = Make(Record(0, 2), high);
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  e->mDamageResult.hp = 0.0f;
+  const CEm023Body* first = e->Segment(1);
+  ASSERT_NE(first, nullptr);
+  // The head runs before its segments: it drops the mark where the segment stood as the frame began.
+  float segmentY = 0.0f;
+  int frames = 0;
+  for (; frames < 1000 && LiveEffects(3, 746).empty(); ++frames) {
+    segmentY = first->mMatrix.m[3][1];
+    world.Frames(1);
+  }
+  ASSERT_EQ(e->CWork::mStep[1], 1) << "dropped in the fall, after " << frames << " frames";
+  const std::vector<CEffectBase*> marks = LiveEffects(3, 746);
+  ASSERT_EQ(marks.size(), static_cast<size_t>(e->mBodyNum - 3)) << "segments 1 to the body count - 3";
+  FMATRIX at;
+  marks[0]->GetWorldMatrix(&at);
+  const FVECTOR dropped{at.m[3][0], at.m[3][1], at.m[3][2], 1.0f};
+  EXPECT_NEAR(dropped.y, segmentY, 0.01f) << "dropped on its segment";
+  world.Frames(10);
+  ASSERT_FALSE(marks[0]->IsGone());
+  marks[0]->GetWorldMatrix(&at);
+  EXPECT_GT(dropped.y - first->mMatrix.m[3][1], 1.0f) << "the segment fell on";
+  EXPECT_FLOAT_EQ(at.m[3][1], dropped.y) << "the mark stays where it was dropped";
+  ASSERT_FALSE(LiveEffects(1, 899).empty()) << "the marks sparked";
+  e->EventFinish();
+  world.Frames(3);
+  EXPECT_TRUE(LiveEffects(3, 746).empty());
+  EXPECT_TRUE(LiveEffects(1, 899).empty()) << "the marks' sparks end with them";
+}
+
 TEST_F(Em023, ShellListsKeepTheirCapacityAndAFullListKillsTheNewShell) {
   CEm023* e = Make();
   ASSERT_NE(e, nullptr);
