@@ -311,15 +311,16 @@ TEST_F(CUIDCockpit00Test, TheHideHudFlagStopsTheDraw) {
   EXPECT_FALSE(test::ScreenEnv::Drawn(hud));
 }
 
-// The icons of the guard and double styles light by the player's own state: the guard style's
-// three pips by its guard level (the gauge against the stage limits 100, 200 and 300), the double
-// style's two lights while a split runs by its key delay, which L1 steps.
-// The display's chunks with style icons (of styles 3 and 5) whose parts take light colours.
+// The icons of the guard, time and double styles light by the player's own state: the guard style's
+// three pips by its guard level (the gauge against the stage limits 100, 200 and 300), the time
+// style's light while its style check finds it ready, the double style's two lights while a split
+// runs by its key delay, which L1 steps.
+// The display's chunks with style icons (of styles 3, 4 and 5) whose parts take light colours.
 std::vector<formats::Bytes> LitStyleIconChunks() {
   std::vector<formats::Bytes> chunks = formats::HudChunks();
   formats::MdlSpec icon = formats::LayoutModelSpec(1, 14);
   for (formats::MdlPartSpec& part : icon.parts) part.flags |= MDL_FILE_LIGHT_COLOR;
-  for (int style : {3, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = formats::WriteModel(icon).bytes;
+  for (int style : {3, 4, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = formats::WriteModel(icon).bytes;
   return chunks;
 }
 
@@ -361,6 +362,35 @@ TEST_F(CUIDCockpit00Test, TheGuardStyleIconFollowsTheGuardGauge) {
     } else {
       EXPECT_EQ(pips, c.pips) << c.gauge;
     }
+  }
+}
+
+TEST_F(CUIDCockpit00Test, TheTimeStyleIconPulsesWhileThePlayersStyleCheckFindsItReady) {
+  test::LayoutRecord file(LitStyleIconChunks());
+  rigs::FakePlayer& player = *room_.player;
+  player.mStyle = 4;
+  HUD* hud = HUD::Create(file.get(), nullptr);
+  ASSERT_NE(hud, nullptr);
+  env.Frame();
+  // A few frames only: the pulse is white at its crest, 30 frames on.
+  struct Case {
+    const char* name;
+    float gauge;
+    float cooldown;
+    char light;  // of part 1; P the pulse
+  } cases[] = {
+      {"a gauge of 3000", 3000.0f, 0.0f, 'P'},
+      {"a gauge of 2999", 2999.0f, 0.0f, 'N'},
+      {"the style cooling down", 5000.0f, 10.0f, 'N'},
+      {"ready again", 5000.0f, 0.0f, 'P'},
+  };
+  for (const Case& c : cases) {
+    player.mDtGauge = c.gauge;
+    player.mDtGaugeMax = 10000.0f;
+    player.mStyleCooldown = c.cooldown;
+    player.CheckStyleAction();
+    env.Frame();
+    EXPECT_EQ(StyleLight(hud, 1), c.light) << c.name;
   }
 }
 

@@ -5,9 +5,15 @@
 #include <string>
 
 #include "game/core/CSystemData.h"
+#include "game/player/CPlayerWeapon.h"
+#include "game/player/PlayerDataIndex.h"
 #include "game/ui/UIDCommon.h"
+#include "high/work/CWorkRef.h"
+#include "rigs/FakeRoom.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutRecord.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
 
@@ -128,6 +134,51 @@ TEST_F(CUIDCockpit02Test, TheRivalAnimatesLayer1ForBothSides) {
   EXPECT_FALSE(FramePart(screen, 2));
   EXPECT_FLOAT_EQ(screen->GetLayout(0).mDraw.GetFrame(1), 2.0f);
   EXPECT_EQ(env.TakeSounds().at(0).request.pan, 64 + 16) << "layer 1 plays on the right";
+}
+
+// The player's own weapon switch reaches the display the game-main scene keeps for it: R2 the
+// other melee weapon, L2 the other gun, each shown on its side with the icon of the weapon taken.
+TEST_F(CUIDCockpit02Test, ThePlayersWeaponSwitchShowsOnTheDisplayTheSceneKeeps) {
+  rigs::Room room;
+  rigs::ScriptedPad pad;
+  fake::PlayerData data;
+  data.Status(PL_PARAM_SWITCH_COOLDOWN, 15.0f);
+  CPlayer& player = *room.player;
+  data.Give(&player);
+  // Melee weapons 0 and 2, guns 5 and 6, as the mission record holds them.
+  uint8_t equip[GAME_EQUIP_BYTES];
+  SetDefaultEquip(equip);
+  const uint8_t weapons[5] = {0, 2, 5, 6, 255};
+  std::copy(weapons, weapons + 5, equip + EQUIP_OFS_WEAPON_ID);
+  SPlayerStatus status{};
+  MakeEquipSet(&status, equip);
+  player.ReadStatus(status);
+  TWorkRef<CUIDCockpit02> slot = Create({0, 2, 5, 6});
+  room.mediator.mppCockpit02 = &slot;
+  test::SettlePad(pad);
+
+  struct Case {
+    const char* name;
+    uint16_t press;
+    int side;
+    int iconLayout;  // the taken weapon's icon: 4 melee weapon 2, 2 gun 2
+    int icon;
+  } cases[] = {
+      {"R2: melee weapon 2", PAD_R2, Switch::SIDE_MELEE, 4, 2},
+      {"L2: gun 2", PAD_L2, Switch::SIDE_GUN, 2, 1},
+  };
+  for (const Case& c : cases) {
+    test::PadFrame(pad, player, 0);
+    test::PadFrame(pad, player, c.press);
+    player.CheckWeaponChange();
+    ASSERT_EQ(slot.Get()->mSide[c.side].state, 1) << c.name;
+    EXPECT_EQ(slot.Get()->mSide[c.side].selected, 1) << c.name;
+    EXPECT_EQ(slot.Get()->mIcon[c.side == Switch::SIDE_MELEE ? 1 : 3], c.icon) << c.name;
+    env.Frames(7);
+    EXPECT_TRUE(IconShown(slot.Get(), c.iconLayout)) << c.name;
+    EXPECT_FALSE(IconShown(slot.Get(), c.iconLayout - 1)) << c.name;
+  }
+  room.mediator.mppCockpit02 = nullptr;
 }
 
 }  // namespace
