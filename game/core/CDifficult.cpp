@@ -106,6 +106,11 @@ RankEntry BuiltInEntry(int group, int mission, int difficulty) {
     CopyValues(r.thresholds, known->style, 4);
     CopyValues(r.damage, known->damage, 4);
     entry.known |= kLineCriteria | Bit(RANK_CRITERION_DAMAGE);
+  } else if (const int16_t* style = StylishThresholds(group, mission, difficulty)) {
+    // The style counter grades against every record's style thresholds (in whole units of the
+    // average): the mission's result grades against the same, in hundredths.
+    for (int i = 0; i < 4; ++i) r.thresholds[i] = int32_t{style[i]} * 100;
+    entry.known |= Bit(RANK_CRITERION_STYLE);
   }
   return entry;
 }

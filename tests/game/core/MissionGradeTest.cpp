@@ -92,13 +92,15 @@ TEST_F(MissionGradeTest, ValuesAreLimitedBeforeTheyAreGraded) {
 }
 
 TEST_F(MissionGradeTest, ACriterionWithoutThresholdsGradesZero) {
-  // Mission 5, difficulty 1 has neither compiled nor given thresholds but the items'.
+  // Mission 5, difficulty 1 has neither compiled nor given time, orb or damage thresholds; its
+  // style thresholds are the style counter's (40/35/30/20, in hundredths here), the items' shared.
   const SMissionPlay play{Frames(1, 0), 9999, 99.0f, 1.0f, 0, 0};
   const SMissionGrade grade = GradeMission(0, 5, 1, play, 60);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(grade.ranks[i], 0) << i;
+  for (int i : {RANK_CRITERION_TIME, RANK_CRITERION_ORBS, RANK_CRITERION_DAMAGE}) EXPECT_EQ(grade.ranks[i], 0) << i;
+  EXPECT_EQ(grade.ranks[RANK_CRITERION_STYLE], 4) << "9900 is above S0 4000";
   EXPECT_EQ(grade.ranks[RANK_CRITERION_ITEMS], 4);
-  EXPECT_EQ(grade.overall, 1);
-  EXPECT_EQ(grade.totalBonus, 1000 + 4000);
+  EXPECT_EQ(grade.overall, 2) << "(1 + 1 + 5 + 1 + 5) x 0.2 = 2.6";
+  EXPECT_EQ(grade.totalBonus, 2000 + 4000);
 }
 
 TEST_F(MissionGradeTest, TheBestRankIsKeptAndMissionsOutsideTheRowAreRefused) {

@@ -143,6 +143,35 @@ TEST_F(CUIDResultTest, GradesInItsFirstFrameAndKeepsTheRank) {
   for (int part = 0; part < 7; ++part) EXPECT_FALSE(Visible(screen, 1, part)) << "the digits stay hidden";
 }
 
+TEST_F(CUIDResultTest, GradesStyleAgainstTheStyleThresholdsOfEveryMission) {
+  // Mission 5, difficulty 3: the style counter's thresholds are 40/35/30/20 for the first half and
+  // 50/40/30/20 for character 3's, in whole units of the average; the result grades in hundredths.
+  const struct Case {
+    int character;
+    float average;
+    int32_t rank;
+  } cases[] = {
+      {0, 45.0f, 4},
+      {0, 40.0f, 3},  // equal to S0 is not above it
+      {0, 25.0f, 1},
+      {3, 45.0f, 3},
+      {3, 50.5f, 4},
+  };
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 5);
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 3);
+  for (const Case& c : cases) {
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(c.character));
+    gameW_.mStyleSum = c.average;
+    test::LayoutRecord file(formats::ResultScreenChunks());
+    CUIDResult* screen = CUIDResult::Create(file.get(), 0);
+    AssertRecorder asserts;  // no picture file can be loaded here
+    Frame();
+    EXPECT_EQ(screen->GetGrade().values[RANK_CRITERION_STYLE], static_cast<int32_t>(c.average * 100.0f));
+    EXPECT_EQ(screen->GetGrade().ranks[RANK_CRITERION_STYLE], c.rank) << c.character << " " << c.average;
+    test::ScreenEnv::EndAllWorks();
+  }
+}
+
 TEST_F(CUIDResultTest, PicksThePictureByCharacterSelectorAndRank) {
   struct Case {
     int character;
