@@ -900,6 +900,50 @@ TEST(GameMain, DeathCountsAndTheContinueScreenDecides) {
   }
 }
 
+// The mission's difficulty value rises by its rate in every frame of play (the frame in which the
+// player is found dead included), not while an event holds the game nor in the death state, and only
+// a continue from the restart point takes it back: to 20 below the level the mission started from.
+TEST(GameMain, TheDifficultyRisesInPlayAndOnlyTheRestartPointLowersIt) {
+  MissionRankRecord record{};
+  record.start = 150.0f;
+  record.maximum = 400.0f;
+  record.rate = 0.5f;
+  struct Case {
+    const char* name;
+    int result;   // of the continue screen
+    float after;  // the value once the screen has answered
+  } cases[] = {
+      {"continue here", 1, 155.5f},
+      {"from the restart point", 2, 130.0f},
+      {"retry", 3, 155.5f},
+      {"give up", 4, 155.5f},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    ASSERT_TRUE(r.StartInMain()) << c.name;
+    r.difficult.Set(&record);
+    for (int i = 0; i < 6; ++i) r.Frame();
+    EXPECT_FLOAT_EQ(r.difficult.Get(), 153.0f) << c.name << ": six frames of play";
+    r.scene.BeginEvent(0);
+    for (int i = 0; i < 6; ++i) r.Frame();
+    EXPECT_FLOAT_EQ(r.difficult.Get(), 153.0f) << c.name << ": an event holds it";
+    r.scene.EndEvent(0);
+    for (int i = 0; i < 4; ++i) r.Frame();
+    r.Die();
+    r.Frame();
+    ASSERT_EQ(r.scene.GetState(), GAME_MAIN_DEAD) << c.name;
+    r.Frame();
+    EXPECT_FLOAT_EQ(r.difficult.Get(), 155.5f) << c.name << ": the death state holds it";
+    CUIDGoldOrb* screen = Rig::FindScreen<CUIDGoldOrb>();
+    ASSERT_NE(screen, nullptr) << c.name;
+    screen->mResult = c.result;
+    screen->mStep[0] = 6;  // the screen's final step
+    r.Frame();
+    EXPECT_FLOAT_EQ(r.difficult.Get(), c.after) << c.name;
+  }
+}
+
 TEST(GameMain, DeathInThePalaceOrAtTheLimitCountsNothing) {
   struct Case {
     const char* name;
