@@ -22,6 +22,7 @@
 #include "formats/SaveImageWriter.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
+#include "game/player/CPlayerWeapon.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkMove.h"
@@ -420,6 +421,38 @@ TEST_F(FrontEndSmokeTest, TitleOptionsAndContinueReachTheMissionSelectOnTheRealS
     if (report.file.rfind("game/", 0) == 0) ADD_FAILURE() << "reported: " << report.file << ":" << report.line;
   }
   select.Term();
+}
+
+// The rival chosen on the real title: the start menu takes the title's character before it gives
+// the new game its stored equipment, so the rival starts with the rival's weapons, and the
+// title's answers to the questions stay in the game-wide data.
+TEST_F(FrontEndSmokeTest, ARivalChosenOnTheTitleStartsWithTheRivalsEquipment) {
+  constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
+  int result = 0;
+  CSceneStartMenu scene;
+  scene.Init();
+  // The rival is unlocked, the first mode is not; no save was made since the start.
+  gSystemData.SetI32(SYSTEM_DATA_FLAGS, 1 << 12);
+  gSystemData.SetI32(SYSTEM_DATA_SAVED, 0);
+  for (int i = 0; i < 300 && !(scene.GetTitle() != nullptr && scene.GetStep() == 2 && gFadeControl.IsEnd() != 0); ++i) Step(scene, &result);
+  CUIDTitle* title = scene.GetTitle();
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->mCursor, TITLE_NEW_GAME);
+  Push(scene, kDecideButton, kRest, &result);  // new game: the character choice
+  Push(scene, -1, 9000, &result);              // over to the rival
+  Push(scene, kDecideButton, kRest, &result);  // the rival: straight on to the variant question
+  Push(scene, kDecideButton, kRest, &result);  // the last question: the new game starts
+  for (int i = 0; i < 300 && result == 0; ++i) Step(scene, &result);
+  EXPECT_EQ(result, 1) << "the first mission";
+  EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_CHARACTER), 3);
+  EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_HELP), 0) << "the rival plays without the earned-items help";
+  EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), 1);
+  EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_ORB_MODE), 0);
+  const uint8_t rivalWeapons[5] = {11, 12, 13, 255, 255};
+  for (int slot = 0; slot < 5; ++slot) {
+    EXPECT_EQ(gSystemData.GetU8(168 + EQUIP_OFS_WEAPON_ID + slot), rivalWeapons[slot]) << "slot " << slot;
+  }
+  scene.Term();
 }
 
 }  // namespace
