@@ -4,6 +4,7 @@
 
 #include "game/core/GameMemory.h"
 #include "game/core/GameServices.h"
+#include "game/effect/CPtcl.h"
 #include "high/effect/CEffect.h"
 #include "high/effect/CGenerator.h"
 #include "high/work/CMtRandom.h"
@@ -34,6 +35,14 @@ CEffectBase* CreateKind(int kind, int no, const FMATRIX* matrix) {
 
 bool KnownKind(int kind) { return (kind & 0xFF) <= EFFECT_KIND_VALUE; }
 
+// A work that never ends by itself: effects and generators that loop have the loop length, while
+// a particle's length is its parameter's life, which marks an endless one by a value below -10000.
+bool Endless(int list, CEffectBase* effect) {
+  const float length = effect->GetLength();
+  if (list == EFFECT_LIST_PARTICLE || list == EFFECT_LIST_FAKE_PARTICLE) return length < PTCL_LIFE_ENDLESS;
+  return length >= EFFECT_LOOP_LENGTH;
+}
+
 // Detaches the effect works that follow a matrix in [begin, begin + bytes); with endLoops those
 // that loop are asked to end as well. The number detached.
 int LetGo(const void* begin, size_t bytes, bool endLoops) {
@@ -59,7 +68,7 @@ int LetGo(const void* begin, size_t bytes, bool endLoops) {
       if (start) effect->ApplyStartParent();
       if (parent) effect->DetachParent();
       // A loop would go on for good where its owner was last: it ends instead.
-      if (endLoops && !effect->IsGone() && effect->GetLength() >= EFFECT_LOOP_LENGTH) effect->RequestKill();
+      if (endLoops && !effect->IsGone() && Endless(list, effect)) effect->RequestKill();
       ++detached;
     }
   }

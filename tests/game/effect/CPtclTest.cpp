@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "game/core/GameMemory.h"
 #include "high/motion/CCurve.h"
 #include "high/work/CMtRandom.h"
 #include "high/effect/CPtclMgr.h"
@@ -159,6 +161,34 @@ TEST_F(CPtclTest, LifeRunsOutUnlessEndless) {
   CRealParticle* endless = Spawn(GameParticle(formats::kLine00, -10001.0f).Boxes(kStraight));
   env->Frames(200);
   EXPECT_EQ(endless->GetLifeState(), WORK_STATE_RUNNING);
+}
+
+// An emitter that follows a matrix in memory that goes lets go of it; one whose life never runs
+// out would stay where the matrix was last for good, so it ends, as a looping effect does.
+TEST_F(CPtclTest, AnEndlessEmitterWhoseFollowedMatrixGoesEnds) {
+  struct Case {
+    float life;
+    bool ends;
+  };
+  for (const Case& c : {Case{-10001.0f, true}, Case{50.0f, false}}) {
+    SCOPED_TRACE(c.life);
+    file = GameParticle(formats::kLine00, c.life).Boxes(kStraight).Write();
+    ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), kId));
+    CHeapFrame frame;
+    FMATRIX* owner = new (MemAlloc(&frame, sizeof(FMATRIX), 1)) FMATRIX;
+    Vu0UnitMatrix(owner);
+    owner->m[3][0] = 40.0f;
+    FMATRIX identity;
+    Vu0UnitMatrix(&identity);
+    CParticle* p = CParticle::CreateEx(&identity, nullptr, kId, owner, EFFECT_LINK_WHOLE, 0.0f, 0);
+    ASSERT_NE(p, nullptr);
+    env->Frames(2);
+    frame.Release();
+    EXPECT_FALSE(p->IsLinked());
+    EXPECT_EQ(p->IsGone(), c.ends);
+    rigs::EffectEnv::EndAllWorks();
+    gPtclMgr.Reset();
+  }
 }
 
 TEST_F(CPtclTest, AStartDelayMovesTheParticleButHidesIt) {
