@@ -1,5 +1,6 @@
 #include "game/ui/status/CUIDStatusMap.h"
 
+#include <array>
 #include <cmath>
 
 #include "game/core/CGameW.h"
@@ -26,11 +27,21 @@ constexpr int kNameMessage[MAP_NUM] = {21000, 21000, 21000, 21001, 21002, 21003,
                                        21010, 21011, 21005, 21012, 21013, 21014, 21015, 21016};
 constexpr int kMapFile[MAP_NUM] = {2000, 2000, 2000, 2100, 2110, 2120, 2134, 2142, 2200, 2228, 2232, 2007, 2238,
                                    2222, 2106, 2116, 2128, 2151, 2129, 2140, 2143, 2225, -1,   2237, 2300, 2400};
-// Two map files stand for alternatives chosen by the mission's state.
+// Two map files stand for alternatives chosen by the mission's state: disc files named directly,
+// not logical numbers. The map variant is 0 or 1, the area variant a byte.
 constexpr int kMapFileByVariant = 2200;
 constexpr int kMapFileByArea = 2222;
 constexpr int kVariantFiles = 3003;
 constexpr int kAreaFiles = 3005;
+template <int First, int Count>
+constexpr std::array<SFileDesc, Count> DiscFiles() {
+  std::array<SFileDesc, Count> entries{};
+  for (int i = 0; i < Count; ++i) entries[i] = SFileDesc{0, static_cast<int16_t>(First + i)};
+  return entries;
+}
+// A load record keeps a pointer to its entry: these outlive every load.
+constexpr std::array<SFileDesc, 2> kVariantEntries = DiscFiles<kVariantFiles, 2>();
+constexpr std::array<SFileDesc, 256> kAreaEntries = DiscFiles<kAreaFiles, 256>();
 
 // Name indices 600..611 are shared names.
 constexpr int kSharedNameFirst = 600;
@@ -103,14 +114,15 @@ bool IsHiddenBaseMap(int map) { return map == 0 || map == 1 || map == 24 || map 
 
 int CUIDStatusMap::NameMessage(int map) { return map >= 0 && map < MAP_NUM ? kNameMessage[map] : -1; }
 
-int CUIDStatusMap::MapFile(int map) {
-  if (map < 0 || map >= MAP_NUM) return -1;
-  const int file = kMapFile[map];
-  if (file != kMapFileByVariant && file != kMapFileByArea) return file;
+int CUIDStatusMap::MapFile(int map) { return map >= 0 && map < MAP_NUM ? kMapFile[map] : -1; }
+
+const SFileDesc* CUIDStatusMap::MapFileEntry(int map) {
+  const int file = MapFile(map);
+  if (file != kMapFileByVariant && file != kMapFileByArea) return file < 0 ? nullptr : GetFileIdDesc(file, LANGUAGE_CURRENT);
   const CEventMissionLight* event = MissionEvent();
   const int mission = GetMissionNo();
-  if (file == kMapFileByVariant) return kVariantFiles + (event != nullptr && event->GetMapVariant(mission) == 1 ? 1 : 0);
-  return kAreaFiles + (event != nullptr ? event->GetAreaVariant(mission) : 0);
+  if (file == kMapFileByVariant) return &kVariantEntries[event != nullptr && event->GetMapVariant(mission) == 1 ? 1 : 0];
+  return &kAreaEntries[event != nullptr ? event->GetAreaVariant(mission) & 0xFF : 0];
 }
 
 int CUIDStatusMap::RoomNameIndex(int key) {
@@ -456,7 +468,9 @@ bool CUIDStatusMap::MoveViewMachine() {
     case 1: {
       if ((mMode & MODE_ROOMS) == 0) return true;
       Release(&mpMapFile);
-      if (!Request(MapFile(mSelectedMap), &mpMapFile)) return false;
+      const SFileDesc* entry = MapFileEntry(mSelectedMap);
+      if (entry == nullptr) return false;
+      mpMapFile = gLoadCtrl.LoadFileByEntry(entry, 0);  // none free: asked again next frame
       if (mpMapFile != nullptr) mViewState = 2;
       return true;
     }

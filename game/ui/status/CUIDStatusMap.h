@@ -11,6 +11,7 @@
 #include "game/ui/CUIDLayout.h"
 #include "game/ui/CUIDMenuScreen.h"
 
+struct SFileDesc;
 struct SLoadOne;
 class CCustomizeData;
 
@@ -64,8 +65,13 @@ class CUIDStatusMap : public CUIDMenuScreen {
   int32_t GetResult() const { return mStep[0] == STEP_DONE ? mResult : 0; }
 
   // The name message and the map file of a map (-1 outside the maps or for a map without file).
+  // Map files 2200 and 2222 stand for alternatives, which MapFileEntry resolves.
   static int NameMessage(int map);
   static int MapFile(int map);
+  // The file entry the room view loads for a map: that of its map file's number, or for the two
+  // alternatives the disc file the mission's state picks (3003 + the map variant for 2200,
+  // 3005 + the area variant for 2222). Null when the map has no file.
+  static const SFileDesc* MapFileEntry(int map);
   // The name index of a map room after the rooms that share a name (-1 none), and its message.
   static int RoomNameIndex(int key);
   // The colour of a room piece: `pulse` is the pulse level 96..160.

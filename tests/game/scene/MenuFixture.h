@@ -28,6 +28,7 @@
 #include "rigs/ScriptedPad.h"
 #include "rigs/TempInstall.h"
 #include "win32/WinAfs.h"
+#include "win32/WinFileTable.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
 
@@ -71,6 +72,8 @@ class MenuFixture : public ::testing::Test {
     install_.WriteFile("data2/icon02.ico", std::vector<uint8_t>(109016, 0xA3));
     install_.WriteFile("data2/icon.sys", std::vector<uint8_t>(964, 0xA4));
     GameTablesReset();
+    // A second installation in one test is read afresh: its file table lists the files it adds.
+    WinFileTableReset();
     WinAfsReset();
     CMcAppli::SetInputReader(&MenuFixture::Answer);
     gSystemData = CSystemData();

@@ -91,7 +91,8 @@ class StatusFixture : public MenuFixture {
   static constexpr int kHudData = 19999;
 
   // The files of every tab; `extra` adds or replaces files by logical number (one without bytes
-  // leaves the number out of the installation).
+  // leaves the number out of the installation). An extra file without a logical number (-1) is
+  // installed under its own data number, a file the game names by its disc number.
   void InstallStatus(const std::vector<File>& extra = {}, const std::string& extraTables = "") {
     std::vector<File> files;
     int data = 20000;
@@ -119,12 +120,12 @@ class StatusFixture : public MenuFixture {
     for (const File& file : extra) {
       bool replaced = false;
       for (File& mine : files) {
-        if (mine.logical == file.logical) {
+        if (file.logical >= 0 && mine.logical == file.logical) {
           mine.bytes = file.bytes;
           replaced = true;
         }
       }
-      if (!replaced) files.push_back({file.logical, data++, file.bytes});
+      if (!replaced) files.push_back({file.logical, file.logical < 0 ? file.data : data++, file.bytes});
     }
     std::erase_if(files, [](const File& file) { return file.bytes.empty(); });
     // Numbers the game knows the data file of keep it.

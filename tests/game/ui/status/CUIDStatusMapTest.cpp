@@ -296,6 +296,60 @@ TEST_F(CUIDStatusMapTest, AFailedSetUpOrMapFileFinishesUndrawnWithBack) {
   EXPECT_EQ(page->mShown, 0);
 }
 
+// Map 8 and map 13 are each drawn from one of several disc files, picked by the mission's state:
+// map 8 by flag 3 in mission 10 (always the second in mission 11), map 13 by the low byte of
+// variable 4 in missions 15 to 19.
+TEST_F(CUIDStatusMapTest, TheAlternativeMapsLoadTheDiscFileTheMissionsStatePicks) {
+  struct Case {
+    const char* name;
+    int map;
+    int mission;
+    bool flag3;
+    int32_t variable4;
+    int disc;
+  } cases[] = {
+      {"map 8 in mission 10", 8, 10, false, 0, 3003},
+      {"map 8 in mission 10 after its flag 3", 8, 10, true, 0, 3004},
+      {"map 8 in mission 11", 8, 11, false, 0, 3004},
+      {"map 13 in mission 16, area variant 2", 13, 16, false, 0x102, 3007},
+  };
+  room_.world.mpEventMission = &room_.event;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScreenEnv::EndAllWorks();
+    gLoadCtrl.ReleaseLoadOne(file_);
+    // The map's two rooms, keys 80 and 81 (entered from rooms 180 and 181), in every disc file.
+    std::vector<File> files;
+    for (int disc = 3003; disc <= 3007; ++disc) files.push_back({-1, disc, test::MapScreenFile(1, 1, 2)});
+    for (int picture : {1903, 1904, 1080, 1081}) files.push_back({picture, 0, test::WeaponModel(1)});
+    InstallStatus(files, formats::MapScreenTables(c.map, 80, 2, 12) + "[map-menu]\n2 8\n3 13\n");
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    if (c.flag3) {
+      room_.event.SetFlag(3);
+    } else {
+      room_.event.ClearFlag(3);
+    }
+    room_.event.SetVar(4, c.variable4);
+    map_.Clear();
+    map_.Update(181, c.mission, 0);
+    file_ = gLoadCtrl.LoadFileById(1908, 0, LANGUAGE_CURRENT);
+    RunFrames(3);
+    CUIDStatusMap* page = Open();
+    EXPECT_EQ(page->GetResult(), 0) << "the page runs";
+    EXPECT_EQ(page->mRoomUnderCursor, 81);
+    std::vector<int> maps;
+    for (int i = 0; i < LD_RECORD_COUNT; ++i) {
+      const SLoadOne* record = gLoadCtrl.RecordAt(i);
+      if (record->state == LD_STATE_LOADED && record->desc != nullptr && record->desc->fileNo >= 3003 &&
+          record->desc->fileNo <= 3007) {
+        maps.push_back(record->desc->fileNo);
+      }
+    }
+    EXPECT_EQ(maps, std::vector<int>{c.disc});
+  }
+  room_.world.mpEventMission = nullptr;
+}
+
 TEST(CUIDStatusMapTables, NamesFilesAndRoomNamesByNumber) {
   EXPECT_EQ(CUIDStatusMap::NameMessage(0), 21000);
   EXPECT_EQ(CUIDStatusMap::NameMessage(8), 21012);
