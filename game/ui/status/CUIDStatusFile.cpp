@@ -80,7 +80,7 @@ void CUIDStatusFile::Move() {
       return;
   }
   UidDrawColumnHelp(kHelpFirst + mCursor);
-  UidDrawGuideLine(kGuideMessage);
+  UidDrawFooter(kGuideMessage);
   CWorkTrans::RequestDraw(this);
 }
 

@@ -215,7 +215,7 @@ void CUIDStatusItem::Move() {
     return;
   }
   DrawNames();
-  UidDrawGuideLine(kGuideMessage);
+  UidDrawFooter(kGuideMessage);
   CWorkTrans::RequestDraw(this);
 }
 

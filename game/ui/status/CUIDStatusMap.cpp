@@ -10,6 +10,7 @@
 #include "game/core/CEventMissionLight.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
+#include "game/ui/status/UIDStatusCommon.h"
 #include "high/model/CModel.h"
 #include "high/screen/CDrawPrim.h"
 #include "high/text/CMessage.h"
@@ -790,7 +791,7 @@ void CUIDStatusMap::DrawTexts() {
       DrawLine(32, 192, 120);
     }
   }
-  UidDrawGuideLine(mStep[0] == STEP_MAP_LIST ? kGuideMapList : kGuideRoomView);
+  UidDrawFooter(mStep[0] == STEP_MAP_LIST ? kGuideMapList : kGuideRoomView);
 }
 
 void CUIDStatusMap::Draw() {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <string>
+
 #include "game/core/CSystemData.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
@@ -10,6 +14,14 @@
 #include "tests/support/MenuPad.h"
 #include "rigs/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/TestLanguage.h"
+#include "formats/MessageWriter.h"
+#include "high/text/CMessageMgr.h"
+#include "high/work/CLoad.h"
+#include "rigs/FontInstall.h"
+#include "rigs/TempInstall.h"
+#include "win32/WinAfs.h"
+#include "win32/WinGlyph.h"
 
 namespace {
 
@@ -29,7 +41,14 @@ std::vector<Bytes> FileIndexChunks() {
 
 class CUIDStatusFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { gSystemData = CSystemData(); }
+  void TearDown() override {
+    gSystemData = CSystemData();
+    // The texts and font a test gave the page.
+    gMessageMgr.Exit();
+    gLoad.Init();
+    WinAfsReset();
+    WinGlyphResetForTest();
+  }
 
   CUIDStatusFile* Open(int cursor, int directTab) {
     custom_.mDirectTab = directTab;
@@ -44,6 +63,7 @@ class CUIDStatusFileTest : public ::testing::Test {
   Pad pad{env};
   test::LayoutRecord file_{FileIndexChunks()};
   CCustomizeData custom_;
+  WinGlyphWork glyph_{};
 };
 
 TEST_F(CUIDStatusFileTest, TheCursorEntryIsLitAndEnlargedAndWraps) {
@@ -94,6 +114,29 @@ TEST_F(CUIDStatusFileTest, TheShoulderButtonsSwitchTabsUnlessOpenedDirectly) {
     page->RequestKill();
     pad.Frames(2);
   }
+}
+
+// The bottom line is drawn in size 16 whatever the language's own text size (20 in language 1):
+// its letters are as tall as those of the help text above it, which is drawn in size 16.
+TEST_F(CUIDStatusFileTest, TheBottomLineIsDrawnInSize16InEveryLanguage) {
+  test::TestLanguage language(1);
+  rigs::TempInstall install;
+  WinGlyphResetForTest();
+  ASSERT_TRUE(rigs::LoadSolidSystemFont(install));
+  ASSERT_TRUE(gMessageMgr.Init());
+  std::string text = formats::WriteMessageFile({{20000, {"AA"}}, {12550, {"BBBB"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));
+  CUIDStatusFile* page = Open(0, 0);
+  while (WinGlyphTakeWork(1, &glyph_)) {
+  }
+  pad.Frames(1);
+  // The letters' heights by their row: two rows, the help text and the bottom line.
+  std::map<float, float> heights;
+  while (WinGlyphTakeWork(1, &glyph_)) heights[glyph_.y0] = std::fabs(glyph_.y1 - glyph_.y0);
+  ASSERT_GE(heights.size(), 2u) << "the help text and the bottom line";
+  EXPECT_FLOAT_EQ(heights.rbegin()->second, heights.begin()->second) << "the bottom line as the help text";
+  page->RequestKill();
+  pad.Frames(2);
 }
 
 }  // namespace
