@@ -7,6 +7,9 @@ CChainNode::~CChainNode() = default;
 CChain::~CChain() = default;
 
 CChainNode* CChain::AddTail(CChainNode* node) {
+  // Appending the node that already ends the chain changes nothing: it must not become its own
+  // successor (a light's owner hands it over twice in a frame where it flashes).
+  if (node == mpTail && mpTail != nullptr) return node;
   node->mpNext = nullptr;
   node->mpPrev = mpTail;
   if (mpTail != nullptr) {

@@ -207,4 +207,37 @@ TEST(CLightSourceTest, RegisteringFollowsTheType) {
   }
 }
 
+// An enemy flashes its attack light (the light is handed to the manager at once) and, later in
+// the same move, its running light step hands it over again: the search still meets it once
+// and ends.
+TEST_F(CLightMgrTest, ALightHandedOverTwiceInAFrameIsSearchedOnce) {
+  Dynamic(1, 2.0f);
+  SLightParam param{};
+  param.type = 5;
+  param.duration = 60.0f;
+  param.startPosition[0] = 1.0f;
+  param.endPosition[0] = 1.0f;
+  param.startColor[0] = param.endColor[0] = 100;
+  FMATRIX bone;
+  Vu0UnitMatrix(&bone);
+  CLightSource flash;
+  struct Unlink {
+    CChain& chain;
+    ~Unlink() { chain.RemoveAll(); }
+  } unlink{manager.mDynamicLights};  // before the light goes
+  flash.SetParam(&param, &bone, true);
+  flash.ApplyParam();
+  ASSERT_TRUE(flash.Update());
+  flash.AddToMgr(&manager);
+  ASSERT_TRUE(flash.UpdateStep(1.0f));
+  flash.AddToMgr(&manager);
+
+  std::vector<const CChainNode*> met;
+  for (const CChainNode* n = manager.mDynamicLights.GetHead(); n != nullptr && met.size() < 4; n = n->GetNext()) {
+    met.push_back(n);
+  }
+  ASSERT_EQ(met, (std::vector<const CChainNode*>{&lights[0]->node, &flash.mNode}));
+  EXPECT_EQ(Found(1 | LIGHT_SEARCH_DYNAMIC), 2);
+}
+
 }  // namespace

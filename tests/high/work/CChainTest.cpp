@@ -55,4 +55,21 @@ TEST(CChainTest, RemoveAllAndForeignNodes) {
   EXPECT_EQ(b.GetPrev(), nullptr);
 }
 
+TEST(CChainTest, AppendingTheLastNodeAgainLeavesTheChainAsItWas) {
+  CChain chain;
+  CChainNode a, b;
+  chain.AddTail(&a);
+  EXPECT_EQ(chain.AddTail(&a), &a);  // the only node
+  ASSERT_EQ(a.GetNext(), nullptr);
+  EXPECT_EQ(a.GetPrev(), nullptr);
+  chain.AddTail(&b);
+  chain.AddTail(&b);  // the last of two
+  ASSERT_EQ(b.GetNext(), nullptr);
+  EXPECT_EQ(b.GetPrev(), &a);
+  EXPECT_EQ(Walk(chain), (std::vector<CChainNode*>{&a, &b}));
+  chain.Remove(&b);
+  EXPECT_EQ(Walk(chain), (std::vector<CChainNode*>{&a}));
+  chain.RemoveAll();
+}
+
 }  // namespace
