@@ -110,6 +110,8 @@ void CCameraPlayer::Reset(float yaw) {
   mLastPlayerPos = player;
 }
 
+void CCameraPlayer::ResetBehind(float heading) { Reset(heading + VU0_PI); }
+
 void CCameraPlayer::ResetToward(const FVECTOR* point) {
   FVECTOR player{0.0f, 0.0f, 0.0f, 1.0f};
   PlayerPos(&player);

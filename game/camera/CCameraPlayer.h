@@ -33,8 +33,12 @@ class CCameraPlayer : public CCamera {
   // Points known to lie in the open part of the room; a count below 1 changes nothing, more than
   // eight are reported and the first eight kept.
   void SetInitPositions(const FVECTOR* positions, int8_t count);
-  // Behind the player at that yaw (radians), swept into place from the nearest open point.
+  // The eye on the side of the player the yaw (radians) points to, at the look-at point +
+  // (sin yaw, cos yaw) across the floor, swept into place from the nearest open point.
   void Reset(float yaw);
+  // Reset behind the player as he faces `heading` (his facing angle, radians): the view looks
+  // the way he walks.
+  void ResetBehind(float heading);
   void ResetToward(const FVECTOR* point);
   void ResetTowardOwnEye();
   void Update() override;

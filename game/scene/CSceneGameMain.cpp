@@ -274,7 +274,7 @@ void CSceneGameMain::SetPlayerCamera(float elevation, float distance, float lock
 
 void CSceneGameMain::SetPlayerCameraYaw(float angle) {
   const CPlayer* player = Player();
-  mCameraPlayer.Reset((player != nullptr ? player->GetYaw() : 0.0f) + angle);
+  mCameraPlayer.ResetBehind((player != nullptr ? player->GetYaw() : 0.0f) + angle);
   // The view looks through the player camera again: a flight shown until now stops being current.
   mMiniDemoActive = 0;
 }

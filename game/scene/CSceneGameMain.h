@@ -248,7 +248,8 @@ class CSceneGameMain : public CScene {
   void SetUpStage();
   void SetUpScreenEffects();
   void SetUpStartPosition();
-  void SetUpCameras(float yaw);
+  // Both player cameras behind the player as he faces `heading` (radians).
+  void SetUpCameras(float heading);
   void SetUpItems();
   void SetUpEnemies();
   bool SetUpHud();

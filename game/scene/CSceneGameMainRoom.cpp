@@ -278,7 +278,7 @@ void CSceneGameMain::SetUpStartPosition() {
   SetPlayerStart(mStartPosNo);
 }
 
-void CSceneGameMain::SetUpCameras(float yaw) {
+void CSceneGameMain::SetUpCameras(float heading) {
   uint32_t size = 0;
   const void* areas = ConfigItem(CONFIG_CAMERA_AREAS, &size);
   mCameraCtrl.SetAreaData(areas, size);
@@ -294,8 +294,8 @@ void CSceneGameMain::SetUpCameras(float yaw) {
     camera->SetConfig(config->camRotX, config->camLen[0], config->camLen[1]);
     camera->SetInitPositions(config->camInit, config->camInitNum);
   }
-  mCameraPlayer.Reset(yaw);
-  mCameraBoss.Reset(yaw);
+  mCameraPlayer.ResetBehind(heading);
+  mCameraBoss.ResetBehind(heading);
   if (config->camAov > 0.0f) mCameraPlayer.mFov = config->camAov;
   mCameraCtrl.Start(static_cast<uint8_t>(config->shadow >= 0 ? config->shadow : kDefaultShadowMode));
   mCameraCtrl.Update();

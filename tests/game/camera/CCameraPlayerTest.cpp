@@ -21,7 +21,7 @@ constexpr float kDegree = 0.017453292f;
 
 class CCameraPlayerTest : public test::CameraWorld {
  protected:
-  // Reset behind the player at the origin and the wait over.
+  // Reset with the eye on the +z side of the player at the origin (yaw 0), and the wait over.
   void Ready() {
     PlayerAt(0, 0, 0);
     playerCamera.Reset(0.0f);

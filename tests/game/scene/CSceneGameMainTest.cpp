@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <cmath>
+#include <cstdlib>
 
 #include "rigs/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
@@ -60,6 +62,7 @@
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MissionWorld.h"
 #include "tests/support/RoomFixture.h"
+#include "tests/support/PlayerPad.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
 #include "rigs/TempInstall.h"
@@ -71,6 +74,15 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPi = 3.14159265f;
+
+// Where a camera's eye stands as seen from the player, turned against his heading and measured as
+// his heading is (0 toward +z, a quarter turn toward +x), in -pi..pi: +-pi when it is behind him,
+// 0 in front (he walks along (sin heading, cos heading)).
+float EyeFromHeading(const CCamera& camera, const CPlayer& player) {
+  const float bearing = std::atan2(camera.mEye.x - player.mPos.x, camera.mEye.z - player.mPos.z);
+  return std::remainder(bearing - player.GetYaw(), 2.0f * kPi);
+}
 
 formats::RoomFiles Room(int number) {
   formats::RoomFiles room;
@@ -259,7 +271,8 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   const SLoadOneGame* stage = r.loader.Find(GAME_LOAD_STAGE, 100);
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(player->mpStagePlayerData, stage->loadOne->GetChunk(7, nullptr));
-  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 90.0f * kDegreesToRadians);
+  // The camera's yaw points from the player to its eye: behind him, half a turn from his heading.
+  EXPECT_NEAR(r.scene.GetPlayerCamera().mYaw, -90.0f * kDegreesToRadians, 1e-5f);
   const auto* head = static_cast<const CLight*>(r.scene.GetLightMgr().mLights.GetHead());
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->mpData, &r.scene.GetStaticLights().GetLight(0));
@@ -281,6 +294,56 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_EQ(GetGameContext(), nullptr);
   EXPECT_FALSE(IsGameMainRunning());
   EXPECT_EQ(gAppli.GetView().GetCamera(), nullptr);
+}
+
+// A room starts with both cameras behind the player, looking the way he faces: up on the stick
+// keeps his heading, and the camera-centre button, which swings the camera behind him, leaves it
+// where it is.
+TEST_F(GameMainTest, TheRoomStartsWithTheCamerasBehindThePlayerWhereUpOnTheStickWalksHimOn) {
+  Rig& r = *rig_;
+  WriteF32LE(r.world.mEquip + EQUIP_OFS_HP_MAX, 1000.0f);  // he stands (no vitality: he falls)
+  ASSERT_TRUE(r.StartInMain());
+  CPlayer* player = r.Player();
+  ASSERT_NE(player, nullptr);
+  const int16_t heading = player->mYaw;
+  EXPECT_NEAR(player->GetYaw(), 90.0f * kDegreesToRadians, 1e-5f) << "the start entry's yaw";
+  EXPECT_NEAR(std::fabs(EyeFromHeading(r.scene.GetPlayerCamera(), *player)), kPi, 1e-3f);
+  const CCameraCtrl* control = r.scene.GetMediator().mpCameraCtrl;
+  ASSERT_NE(control->mpBossCamera, nullptr);
+  EXPECT_NEAR(std::fabs(EyeFromHeading(*control->mpBossCamera, *player)), kPi, 1e-3f);
+  ASSERT_EQ(control->GetCurrentCamera(), &r.scene.GetPlayerCamera());
+
+  // The player reads the stick against the camera the view looks through.
+  CView::SetCurrent(&gAppli.GetView());
+  struct ViewBack {
+    ~ViewBack() { CView::SetCurrent(nullptr); }
+  } viewBack;
+  rigs::ScriptedPad pad;
+  test::SettlePad(pad);
+  pad.LeftStick(0, -127);
+  for (int i = 0; i < 10; ++i) {
+    pad.Frame();
+    r.Frame();
+  }
+  EXPECT_EQ(player->GetStickState(), 1) << "the stick is tilted in full";
+  // The stick's angle is as fine as its 8-bit axes.
+  EXPECT_LE(std::abs(static_cast<int16_t>(player->mTargetYaw - heading)), 0x100) << "he would turn to " << player->mTargetYaw;
+  pad.Release();
+  for (int i = 0; i < 5; ++i) {
+    pad.Frame();
+    r.Frame();
+  }
+  const float before = EyeFromHeading(r.scene.GetPlayerCamera(), *player);
+  EXPECT_NEAR(std::fabs(before), kPi, 0.02f);
+  pad.Button(9, true);  // R3: the camera-centre button
+  pad.Frame();
+  r.Frame();
+  pad.Release();
+  for (int i = 0; i < 8; ++i) {
+    pad.Frame();
+    r.Frame();
+  }
+  EXPECT_NEAR(std::fabs(EyeFromHeading(r.scene.GetPlayerCamera(), *player)), kPi, 0.02f);
 }
 
 TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
@@ -630,6 +693,8 @@ TEST_F(GameMainTest, Command118LooksThroughThePlayerCameraAfterAFlight) {
   EXPECT_EQ(gAppli.GetView().GetCamera(), control);
   EXPECT_EQ(control->GetCurrentCamera(), &r.scene.GetPlayerCamera());
   for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(control->mEye[k], r.scene.GetPlayerCamera().mEye[k]) << k;
+  // Behind the player turned by 90 degrees: the eye stands a quarter turn short of his back.
+  EXPECT_NEAR(EyeFromHeading(r.scene.GetPlayerCamera(), *r.Player()), -90.0f * kDegreesToRadians, 1e-3f);
 }
 
 // ---- The caption ----
@@ -1008,7 +1073,7 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_EQ(player->mPos.z, -20.0f);
   EXPECT_FLOAT_EQ(player->GetYaw(), 1.25f);
   EXPECT_EQ(player->mStartKind, 0);
-  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 1.25f);
+  EXPECT_NEAR(r.scene.GetPlayerCamera().mYaw, 1.25f - kPi, 1e-5f) << "behind the player";
   EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
 }
