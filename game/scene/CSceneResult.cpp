@@ -321,8 +321,11 @@ void CSceneResult::UpdateStory() {
       if (mpScreen->mPhase < PHASE_SHOWN) break;
       if (gSpecialResultFlag != 0) {
         StartMusic();
-      } else if (mpGameW->PrepareBreak(mpScreen->mBreakType)) {
-        mpGameW->StartBreak();
+      } else {
+        // The frozen last picture breaks in sight: a cutscene before this scene ends by holding
+        // the screen black.
+        gFadeControl.SetColor(0, 0);
+        if (mpGameW->PrepareBreak(mpScreen->mBreakType)) mpGameW->StartBreak();
       }
       mStep = STEP_GO_ON;
       break;

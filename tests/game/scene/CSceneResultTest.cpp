@@ -68,6 +68,10 @@ class SceneResultTest : public ::testing::Test {
         }
       });
       clearest_ = std::min(clearest_, gFadeControl.GetColor() >> 24);
+      if (scene_->GetStep() == kStepAwaitingBreak) {
+        ++breakFrames_;
+        darkestUnderBreak_ = std::max(darkestUnderBreak_, gFadeControl.GetColor() >> 24);
+      }
     }
     kindBeforeTerm_ = gAppli.mSceneKind;
     scene_->Term();
@@ -82,6 +86,11 @@ class SceneResultTest : public ::testing::Test {
   int shownUnderRanking_ = 0;  // frames the ranking was up and the result screen still drawn
   int promptUnderCard_ = 0;  // frames the memory card showed a message and the save prompt was drawn
   uint32_t clearest_ = 0xFF;  // the lowest alpha of the screen fade seen
+  // The step in which the scene waits for the screen break; the frames it spent there and the
+  // highest alpha of the screen fade over them.
+  static constexpr int32_t kStepAwaitingBreak = 6;
+  int breakFrames_ = 0;
+  uint32_t darkestUnderBreak_ = 0;
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
 };
@@ -310,6 +319,16 @@ TEST_F(SceneResultTest, TheRivalsMissionEndShowsTheResultOverBlackAndFadesItIn) 
   EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 103) << "the result's music, as no screen break runs";
   EXPECT_EQ(clearest_, 0u) << "the result faded in";
   EXPECT_EQ(gSpecialResultFlag, 0);
+}
+
+// A cutscene that leads to the result freezes its last picture for the screen break and ends by
+// holding the screen black: the break and the result then show through that black.
+TEST_F(SceneResultTest, AfterACutsceneTheScreenBreakShowsThroughTheBlackTheCutsceneLeft) {
+  Mission(4);
+  gFadeControl.SetColor(0x80000000u, 0);  // as the cutscene scene leaves the screen
+  EXPECT_EQ(Run({2}), 1);
+  EXPECT_GT(breakFrames_, 0);
+  EXPECT_EQ(darkestUnderBreak_, 0u) << "the screen stays clear while the picture breaks";
 }
 
 TEST_F(SceneResultTest, TheSpecialResultShowsOverBlackAndItsFlagIsClearedOnLeaving) {
