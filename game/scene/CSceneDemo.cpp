@@ -462,7 +462,9 @@ bool CSceneDemo::UpdateMovie() {
         mSubStep = 3;
       } else {
         if (!start && !ended) return false;
-        if (IsNextResult() && gAppli.mFrozen == 0) {
+        // Mission 20's result shows over black without the break, and clears no frozen picture:
+        // as after a real-time cutscene, none is taken for it.
+        if (IsNextResult() && MissionNo() != kCreditsMission && gAppli.mFrozen == 0) {
           gAppli.mCaptureRequest = 1;
           gAppli.mCaptureFront = 1;
         }
@@ -473,7 +475,7 @@ bool CSceneDemo::UpdateMovie() {
       return false;
     }
     case 2:
-      if (IsNextResult()) StartBreak();
+      if (IsNextResult() && MissionNo() != kCreditsMission) StartBreak();
       mSubStep = 3;
       return false;
     case 3:

@@ -377,6 +377,29 @@ TEST(CSceneDemo, CutscenesFrom300PlayMovieNumberMinus300) {
   }
 }
 
+// A cutscene that leads to the result freezes its last picture for the result's screen break,
+// except in mission 20, whose result shows over black and leaves a frozen picture in place: a
+// movie as a real-time cutscene.
+TEST(CSceneDemo, OnlyAResultWithTheBreakHasTheLastPictureFrozen) {
+  struct Case {
+    int cutscene;
+    int mission;
+    bool frozen;
+  };
+  const Case cases[] = {{20, 4, true}, {20, 20, false}, {305, 4, true}, {305, 20, false}};
+  for (const Case& c : cases) {
+    Rig r;
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    const std::string tables = c.cutscene < DEMO_MOVIE_FIRST ? "[cutscenes]\n" + CutsceneRecord(c.cutscene) : "";
+    r.StartOne(c.cutscene, 5, {}, tables + "[movies]\n5 cut5.sfd 512 448\n");
+    EXPECT_EQ(r.RunToEnd(), SCENE_DEMO_RESULT) << c.cutscene << " in mission " << c.mission;
+    EXPECT_EQ(gAppli.mCaptureRequest, c.frozen ? 1 : 0) << c.cutscene << " in mission " << c.mission;
+    EXPECT_EQ(gSpecialResultFlag, c.frozen ? 0 : 1) << c.cutscene << " in mission " << c.mission;
+    gAppli.mCaptureRequest = 0;
+    gSpecialResultFlag = 0;
+  }
+}
+
 TEST(CSceneDemo, AChosenChainRunsDownItsCountThenReturnsToTheMissionSelect) {
   Rig r;
   gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 1);
