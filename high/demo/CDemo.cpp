@@ -296,6 +296,10 @@ void CDemo::Release() {
   ReleaseTracks();
   CTrack::ReleaseClipHeap();
   mScrEfcGenerator.ReleaseAll();
+  // The cutscene speed and the stream gate are the cutscene's while it plays: a cutscene skipped
+  // inside a work-rate clip, or while it waits for its music, hands them back as an ended one does.
+  gWorkRate.mRate[1] = 1.0f;
+  gWorkRate.mRate[2] = 1.0f;
   mState = DEMO_STATE_IDLE;
   mTrackNum = 0;
   mpSoundClip = nullptr;

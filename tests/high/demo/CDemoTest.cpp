@@ -261,6 +261,28 @@ TEST_F(CDemoTest, AScriptWithoutTracksLeavesNothing) {
 
 // The camera follows its motion data at the clip frame that the timeline gives, also while a
 // work-rate clip halves the cutscene speed, and the cutscene ends on the frame the clock predicts.
+// A cutscene skipped while a work-rate clip has slowed it, or while it waits for its music, gives
+// the speed and the stream gate back whole, as one that ends on its own leaves them.
+TEST_F(CDemoTest, ASkippedCutsceneGivesItsSpeedAndStreamGateBack) {
+  DemoPackageSpec slowed = CameraScript(1000.0f, "WorkRate rate", "WorkRate rate");
+  slowed.params.emplace_back("rate", "# Clip ChangeType D DistValue 0.5 SetFrame 0 SkipFrame 0 CutFrame 0 Life 200 # End");
+  ASSERT_TRUE(Init(slowed));
+  Frame();
+  Frame();
+  ASSERT_EQ(gWorkRate.mRate[1], 0.5f) << "the clip runs";
+  mDemo.Release();
+  EXPECT_EQ(gWorkRate.mRate[1], 1.0f);
+
+  DemoPackageSpec waiting = CameraScript(1000.0f, "Sound snd", "Sound snd");
+  waiting.params.emplace_back("snd", "# Clip No 3 # End");
+  ASSERT_TRUE(Init(waiting));
+  gCriAdx.GetStream(0).GetHandle()->state = ADXT_STATE_STOPPED;  // the stream is not ready yet
+  Frame();
+  ASSERT_EQ(gWorkRate.mRate[2], 0.0f) << "the clock waits";
+  mDemo.Release();
+  EXPECT_EQ(gWorkRate.mRate[2], 1.0f);
+}
+
 TEST_F(CDemoTest, ACameraCutscenePlaysToItsPredictedEnd) {
   formats::CameraMotionSpec camera;
   camera.present = (1u << 0) | (1u << 12);  // base x and the field of view
