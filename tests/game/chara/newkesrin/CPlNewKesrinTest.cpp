@@ -10,6 +10,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/newkesrin/CPlNewKesrinFixture.h"
 #include "rigs/FakeRoom.h"
+#include "rigs/TestEnemy.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -884,6 +885,48 @@ TEST_F(NewKesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
   kesrin_->mWeaponState[2] = 1;
   kesrin_->UpdateWeaponState();
   EXPECT_EQ(kesrin_->mCharge[2], 0) << "the blade left the hand";
+}
+
+// ---- Style bonus ----
+
+// The sheathe that ends the sword combo (attack 3) pays its style bonus at event 2 of the sheathe
+// motion when the nearest enemy stands nearer than +0x228: the style counter books key 318 with
+// memory time +0x1A0 and points +0x1A4, and the gauge gains +0x1A8. Farther away nothing is paid.
+TEST_F(NewKesrinTest, TheComboSheathePaysItsStyleBonusOnlyNearAnEnemy) {
+  WriteF32LE(&entries_[2][0x1A0], 40.0f);  // memory time
+  WriteF32LE(&entries_[2][0x1A4], 50.0f);  // points
+  WriteF32LE(&entries_[2][0x1A8], 30.0f);  // gauge
+  const formats::CharProgram sheathe = formats::CharProgram()
+                                           .Motion(0, 0)
+                                           .End(2, 0)
+                                           .Triggers(0, {0, 0, 0x42, 0, 0})
+                                           .End(3, 0)
+                                           .Triggers(0, {0, 0, 0x40, 0, 0})
+                                           .End(fake::OWN, 1);
+  BindTables({{{3, 16}, sheathe}});
+  Equip();
+  rigs::TestEnemy enemy;
+  rigs::SetEnemies({&enemy});
+  struct Case {
+    const char* name;
+    float distance;  // +0x228 reads 552
+    float points;
+    float gauge;
+  };
+  for (const Case& c : {Case{"near", 551.0f, 350.0f, 30.0f}, Case{"at the reach", 552.0f, 300.0f, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    kesrin_->mStylishCount.Reset();
+    kesrin_->mDtGauge = 0.0f;
+    kesrin_->mDtGaugeMax = 10000.0f;
+    enemy.mPos = FVECTOR{0.0f, 0.0f, c.distance, 1.0f};
+    Attack(3);
+    for (int frame = 0; frame < 100 && kesrin_->mAction == eActAttack; ++frame) Frame();
+    EXPECT_EQ(kesrin_->mAction, eActNeutral);
+    EXPECT_FLOAT_EQ(kesrin_->mStylishCount.mPoints, c.points);
+    EXPECT_FLOAT_EQ(kesrin_->mDtGauge, c.gauge);
+    EXPECT_EQ(kesrin_->mStylishCount.IsFreshAction(318), c.gauge == 0.0f);
+  }
+  rigs::SetEnemies({});
 }
 
 // ---- Action changes ----
