@@ -621,6 +621,63 @@ TEST_F(TavreRoomTest, TheHooksReturnEndsTheStyleThrowWithinAFrame) {
   EXPECT_EQ(tavre_->mWeaponState[2], 0) << "back in hand";
 }
 
+// The hook of the style throw strikes an enemy with its flight row (60), carries it for 30 frames
+// and lets it go with the release blast (row 61), which strikes it once more; then it flies home.
+TEST_F(TavreRoomTest, TheHooksFlightAndReleaseBlastStrikeTheCarriedEnemyWithTheirRows) {
+  constexpr int kVexaGun = 9;
+  std::string tables = "[player-attack]\n";
+  for (int n = 0; n < kStatusRows; ++n) {
+    const int damage = n == 60 ? 5 : n == 61 ? 20 : 1;
+    tables += "0 -1 " + std::to_string(n) + " 0 0 0 " + std::to_string(damage) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
+  }
+  Mount(0.0f, tables);
+  // The normal difficulty, whose player-side damage factor is 1.
+  const test::SystemDataGuard systemData;
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  SPlayerStatus status = FreshStatus(kVexaGun);
+  status.style = 1;
+  status.styleLevel = 1;
+  MakeTavre(status);
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 5}, {EFFECT_KIND_VALUE, 551}});
+  // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
+  rigs::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  rigs::EnemyPackage package(spec);
+  const WorksEnd worksEnd;  // before the package goes
+  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
+                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
+  const SEnemyCreateData record = rigs::EnemyRecord(20, at.x, at.y, at.z);
+  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
+  enemy->mKind = ACTOR_KIND_ENEMY;
+  enemy->mId = 20;
+  rigs::SetEnemies({enemy});
+  pad_.Release();
+  Frame();
+  ASSERT_EQ(enemy->mDamageResult.hp, 100.0f);
+
+  const uint32_t lock = Held(BTN_R1);
+  ASSERT_EQ(Play({{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, 0), std::vector<int>{172});
+  for (int i = 0; i < 20 && Live<CPl000Shl09>().empty(); ++i) Frame();
+  ASSERT_EQ(Live<CPl000Shl09>().size(), 1u) << "the hook was thrown";
+  CPl000Shl09* hook = Live<CPl000Shl09>()[0];
+  for (int i = 0; i < 30 && hook->mPhase != CPl000ShlThrown::PHASE_CARRY; ++i) Frame();
+  ASSERT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_CARRY) << "the hook caught enemy 20";
+  EXPECT_EQ(enemy->mDamageResult.hp, 95.0f) << "struck once by the flight row";
+  int carried = 0;
+  while (hook->mPhase == CPl000ShlThrown::PHASE_CARRY && carried < 60) {
+    Frame();
+    ++carried;
+  }
+  ASSERT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_RETURN);
+  EXPECT_GE(carried, 30) << "the carry lasts its 30 frames";
+  EXPECT_LE(carried, 32);
+  for (int i = 0; i < 8; ++i) Frame();
+  EXPECT_EQ(enemy->mDamageResult.hp, 75.0f) << "and once by the release blast";
+}
+
 // The room's event update runs before the works move. A Circle press that the shop's mark takes
 // there (key L, the keyboard's Circle, or the pad's Circle) is used for the frame: the player's
 // style move, started by the same Circle in style 0, does not start with it. Off the mark the press
