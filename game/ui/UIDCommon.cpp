@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kGuideRight = 472;
+constexpr int kFooterSize = 16;
 // A 2D screen of this many lines or fewer runs in field mode.
 
 }  // namespace
@@ -71,6 +72,11 @@ uint32_t UidCycleColour() {
 void UidDrawGuideLine(int message) {
   const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, 0));
   UidDrawMessage(message, kGuideRight - width, UidBottomLineY());
+}
+
+void UidDrawFooter(int message) {
+  const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, kFooterSize));
+  UidDrawMessage(message, kGuideRight - width, UidBottomLineY(), kFooterSize);
 }
 
 bool UidIsMessageShown() { return gMessage.GetState() != MSG_STATE_IDLE; }

@@ -87,8 +87,10 @@ int UidBottomLineY();
 // The y to draw at on a row placed apart for the two display heights: row `field` - v in field
 // mode (the 224-line display), else `frame` - v (the 448-line one).
 int UidFieldRowY(int field, int frame);
-// A guide text on the bottom line, right-aligned to x = 472.
+// A guide text on the bottom line in the language's size, right-aligned to x = 472.
 void UidDrawGuideLine(int message);
+// The bottom line of the status and shop pages: the same in size 16 whatever the language.
+void UidDrawFooter(int message);
 
 // The message window: shown while its state is not idle; a screen closes it.
 bool UidIsMessageShown();

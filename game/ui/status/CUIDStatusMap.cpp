@@ -10,7 +10,6 @@
 #include "game/core/CEventMissionLight.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
-#include "game/ui/status/UIDStatusCommon.h"
 #include "high/model/CModel.h"
 #include "high/screen/CDrawPrim.h"
 #include "high/text/CMessage.h"

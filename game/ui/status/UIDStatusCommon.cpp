@@ -5,14 +5,11 @@
 #include "game/core/GameFileId.h"
 #include "game/ui/UIDCommon.h"
 #include "high/motion/CBone.h"
-#include "high/text/CMessage.h"
 #include "low/GraphEnv.h"
 
 namespace {
 
 constexpr int kHelpSize = 16;
-constexpr int kFooterSize = 16;
-constexpr int kFooterRight = 472;
 
 }  // namespace
 
@@ -22,11 +19,6 @@ void UidDrawColumnHelp(int message) {
   } else {
     UidDrawMessage(message, 292, UidFieldRowY(154, 308) + 16, kHelpSize);
   }
-}
-
-void UidDrawFooter(int message) {
-  const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, kFooterSize));
-  UidDrawMessage(message, kFooterRight - width, UidBottomLineY(), kFooterSize);
 }
 
 bool UidRequestFile(int number, SLoadOne** record) {

@@ -8,9 +8,6 @@ struct SLoadOne;
 // The help text of the status menu's column pages: size 16 at (36, 152) for the rival
 // characters, else at (292, screen row 308 + 16).
 void UidDrawColumnHelp(int message);
-// The bottom line of the status pages: size 16 in every language, right-aligned to x = 472 on
-// the screen's bottom text line.
-void UidDrawFooter(int message);
 // Asks for a logical file into *record: false where the installation has no file for the number
 // (the page fails, since waiting for it would keep the menu open for ever); else true, *record
 // left null while no load record is free (asked for again next frame).
