@@ -19,14 +19,25 @@ void WriteDataFiles(const TempInstall& install, const std::vector<DataFile>& fil
   install.WriteText("data2/filetable.txt", table);
 }
 
-bool LoadSolidSystemFont(const TempInstall& install) {
-  std::vector<int> all(7896);
-  for (int i = 0; i < 7896; ++i) all[static_cast<size_t>(i)] = i;
-  WriteDataFiles(install, {{260, "font.bin", formats::WriteSjisFont(all)}});
-  WinAfsReset();
-  AfsInit();
+DataFile SolidSystemFontFile() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<int> all(7896);
+    for (int i = 0; i < 7896; ++i) all[static_cast<size_t>(i)] = i;
+    return formats::WriteSjisFont(all);
+  }();
+  return {260, "font.bin", bytes};
+}
+
+bool LoadSystemFont() {
   for (int frame = 0; frame < 100 && !gFont.LoadFont(1, 450, 16380); ++frame) AfsUpdate();
   return gFont.IsReady();
+}
+
+bool LoadSolidSystemFont(const TempInstall& install) {
+  WriteDataFiles(install, {SolidSystemFontFile()});
+  WinAfsReset();
+  AfsInit();
+  return LoadSystemFont();
 }
 
 }  // namespace rigs

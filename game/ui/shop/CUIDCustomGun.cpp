@@ -147,7 +147,7 @@ void CUIDCustomGun::Move() {
   }
   UpdateParts();
   gMessage.DrawMessage(kDescription[mCursor], 232, 164, UID_TEXT_COLOUR, 0, UID_DEPTH_VEIL, true);
-  UidDrawGuideLine(kGuideMessage);
+  UidDrawFooter(kGuideMessage);
   CWorkTrans::RequestDraw(this);
 }
 

@@ -97,7 +97,7 @@ void CUIDCustomGunV::Move() {
   }
   UpdateParts();
   gMessage.DrawMessage(kDescription[mCursor][mLevel[mCursor]], 232, 164, UID_TEXT_COLOUR, 0, UID_DEPTH_VEIL, true);
-  UidDrawGuideLine(kGuideMessage);
+  UidDrawFooter(kGuideMessage);
   CWorkTrans::RequestDraw(this);
 }
 

@@ -217,7 +217,7 @@ void CUIDCustomItem::Move() {
     return;
   }
   DrawNames();
-  UidDrawGuideLine(kGuideMessage);
+  UidDrawFooter(kGuideMessage);
   CWorkTrans::RequestDraw(this);
 }
 

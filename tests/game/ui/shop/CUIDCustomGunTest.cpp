@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/player/CCustomizeData.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"
+#include "formats/MessageWriter.h"
 #include "high/model/CModel.h"
 #include "low/LittleEndian.h"
+#include "rigs/FontInstall.h"
 #include "tests/game/scene/StatusFixture.h"
+#include "tests/game/ui/BottomLineGlyphs.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"
+#include "tests/support/TestLanguage.h"
+#include "win32/WinGlyph.h"
 
 namespace {
 
@@ -24,8 +31,15 @@ class CUIDCustomGunTest : public test::StatusFixture {
   void SetUp() override {
     std::vector<File> pictures;
     for (int file = 3010; file <= 3014; ++file) pictures.push_back({file, 0, test::WeaponModel(1)});
+    // The system font, for the tests that look at the letters drawn.
+    const formats::DataFile font = rigs::SolidSystemFontFile();
+    pictures.push_back({-1, font.number, font.bytes});
     InstallStatus(pictures);
     for (int item : kGunItem) custom_.SetItemNum(item, 1);
+  }
+  void TearDown() override {
+    WinGlyphResetForTest();
+    test::StatusFixture::TearDown();
   }
   void SetLevel(int gun, int32_t level) { WriteU32LE(custom_.mEquip + EQUIP_OFS_LEVEL + 4 * kGunSlot[gun], level); }
   int32_t Level(int gun) { return ReadI32LE(custom_.mEquip + EQUIP_OFS_LEVEL + 4 * kGunSlot[gun]); }
@@ -59,6 +73,7 @@ class CUIDCustomGunTest : public test::StatusFixture {
 
   test::LayoutRecord file_{test::CustomGunLayouts()};
   CCustomizeData custom_;
+  std::string text_;
 };
 
 TEST_F(CUIDCustomGunTest, AGunAtTheLastLevelIsRefusedWhateverTheOrbs) {
@@ -168,6 +183,24 @@ TEST_F(CUIDCustomGunTest, AMissingLayoutChunkStopsThePageUndrawn) {
   EXPECT_EQ(page->mResult, 2);
   EXPECT_EQ(page->mStep[0], 6);
   EXPECT_FALSE(test::ScreenEnv::Drawn(page));
+  Close(page);
+}
+
+// The bottom line (message 12550) is drawn in size 16 right-aligned to x = 472 whatever the
+// language's own text size (20 in language 1).
+TEST_F(CUIDCustomGunTest, TheBottomLineIsDrawnInSize16InEveryLanguage) {
+  test::TestLanguage language(1);
+  WinGlyphResetForTest();
+  ASSERT_TRUE(rigs::LoadSystemFont());
+  text_ = formats::WriteMessageFile({{12550, {"BBBB"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
+  CUIDCustomGun* page = Open();
+  test::TakeGlyphRects();
+  RunFrames(1);
+  const std::vector<test::GlyphRect> drawn = test::TakeGlyphRects();
+  const std::vector<test::GlyphRect> line = test::Size16BottomLine(12550);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(test::OnTheRowsOf(drawn, line), line);
   Close(page);
 }
 

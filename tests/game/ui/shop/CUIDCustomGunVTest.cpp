@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"
+#include "formats/MessageWriter.h"
+#include "high/text/CMessageMgr.h"
+#include "high/work/CLoad.h"
+#include "rigs/FontInstall.h"
+#include "rigs/TempInstall.h"
+#include "tests/game/ui/BottomLineGlyphs.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/TestLanguage.h"
+#include "win32/WinAfs.h"
+#include "win32/WinGlyph.h"
 
 namespace {
 
@@ -19,6 +30,13 @@ constexpr uint32_t kSkill53 = 1u << 21;
 
 class CUIDCustomGunVTest : public ::testing::Test {
  protected:
+  void TearDown() override {
+    // The texts and font a test gave the page.
+    gMessageMgr.Exit();
+    gLoad.Init();
+    WinAfsReset();
+    WinGlyphResetForTest();
+  }
   CUIDCustomGunV* Open() {
     CUIDCustomGunV* page = CUIDCustomGunV::Create(file_.get(), &custom_);
     EXPECT_NE(page, nullptr);
@@ -100,6 +118,27 @@ TEST_F(CUIDCustomGunVTest, AnUpgradeBelowTheLastLevelFlashesForThirtyFramesAndLe
   pad.Frames(3);
   EXPECT_EQ(page->mResult, 4);
   EXPECT_EQ(custom_.mStatus.ability[1], kSkill51);
+}
+
+// The bottom line (message 12550) is drawn in size 16 right-aligned to x = 472 whatever the
+// language's own text size (20 in language 1).
+TEST_F(CUIDCustomGunVTest, TheBottomLineIsDrawnInSize16InEveryLanguage) {
+  test::TestLanguage language(1);
+  rigs::TempInstall install;
+  WinGlyphResetForTest();
+  ASSERT_TRUE(rigs::LoadSolidSystemFont(install));
+  ASSERT_TRUE(gMessageMgr.Init());
+  std::string text = formats::WriteMessageFile({{12550, {"BBBB"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size())));
+  CUIDCustomGunV* page = Open();
+  test::TakeGlyphRects();
+  pad.Frames(1);
+  const std::vector<test::GlyphRect> drawn = test::TakeGlyphRects();
+  const std::vector<test::GlyphRect> line = test::Size16BottomLine(12550);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(test::OnTheRowsOf(drawn, line), line);
+  page->RequestKill();
+  pad.Frames(1);
 }
 
 }  // namespace

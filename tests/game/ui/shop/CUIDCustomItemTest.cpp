@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/core/CSystemData.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/UIDCommon.h"
+#include "formats/MessageWriter.h"
 #include "high/model/CModel.h"
 #include "high/text/CMessageMgr.h"
 #include "win32/WinSettings.h"
+#include "rigs/FontInstall.h"
 #include "tests/game/scene/StatusFixture.h"
+#include "tests/game/ui/BottomLineGlyphs.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"
+#include "tests/support/TestLanguage.h"
+#include "win32/WinGlyph.h"
 
 namespace {
 
@@ -24,6 +31,9 @@ class CUIDCustomItemTest : public test::StatusFixture {
   void SetUp() override {
     std::vector<File> pictures;
     for (int item : {5, 6, 7, 8}) pictures.push_back({500 + item, 0, test::CustomItemPicture()});
+    // The system font, for the tests that look at the letters drawn.
+    const formats::DataFile font = rigs::SolidSystemFontFile();
+    pictures.push_back({-1, font.number, font.bytes});
     InstallStatus(pictures);
     custom_.mRedOrb = 100000;
     custom_.mStatus.costumeExtra = 1;
@@ -32,6 +42,7 @@ class CUIDCustomItemTest : public test::StatusFixture {
   }
   void TearDown() override {
     gSystemData = CSystemData();
+    WinGlyphResetForTest();
     test::StatusFixture::TearDown();
   }
 
@@ -58,6 +69,7 @@ class CUIDCustomItemTest : public test::StatusFixture {
 
   test::LayoutRecord file_{test::CustomItemLayouts()};
   CCustomizeData custom_;
+  std::string text_;
 };
 
 TEST_F(CUIDCustomItemTest, DecideOnARowThatCannotBeBoughtNamesTheReason) {
@@ -256,6 +268,24 @@ TEST_F(CUIDCustomItemTest, ALayoutWithMoreJointsThanBonesStopsThePageUndrawn) {
   EXPECT_EQ(page->mResult, 2);
   EXPECT_EQ(page->mStep[0], 7);
   EXPECT_FALSE(test::ScreenEnv::Drawn(page));
+  Close(page);
+}
+
+// The bottom line (message 12551) is drawn in size 16 right-aligned to x = 472 whatever the
+// language's own text size (20 in language 1).
+TEST_F(CUIDCustomItemTest, TheBottomLineIsDrawnInSize16InEveryLanguage) {
+  test::TestLanguage language(1);
+  WinGlyphResetForTest();
+  ASSERT_TRUE(rigs::LoadSystemFont());
+  text_ = formats::WriteMessageFile({{12551, {"BBBB"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
+  CUIDCustomItem* page = Open();
+  test::TakeGlyphRects();
+  RunFrames(1);
+  const std::vector<test::GlyphRect> drawn = test::TakeGlyphRects();
+  const std::vector<test::GlyphRect> line = test::Size16BottomLine(12551);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(test::OnTheRowsOf(drawn, line), line);
   Close(page);
 }
 
