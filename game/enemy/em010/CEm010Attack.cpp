@@ -572,9 +572,12 @@ void CEm010::GrabStep() {
         mHoldSpeed = 16.65f;
         mReel = 0.0f;
         if (player != nullptr) {
+          // The player's facing is his 16-bit yaw; his own frame builds his turn from it.
           const float dx = mMatrix.m[3][0] - player->mPos.x;
           const float dz = mMatrix.m[3][2] - player->mPos.z;
-          player->mVector[0].y = std::atan2(dx, dz);
+          const auto yaw = static_cast<int16_t>(Vu0Atan2Angle16(dx, dz));
+          player->mYaw = yaw;
+          player->Rotation().y = static_cast<float>(yaw) * 6.2831855f / 65536.0f;
         }
         mStruggle = kReelBudget;
       } else {

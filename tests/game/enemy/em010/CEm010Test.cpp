@@ -15,6 +15,7 @@
 #include "high/work/CMtRandom.h"
 #include "rigs/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "formats/CollisionWriter.h"
@@ -960,6 +961,26 @@ TEST_F(Em010Grab, ReelingInAdvancesByAFrameShareAndCreaks) {
   EXPECT_NEAR(e->mReel, 0.166f, 1e-4f);
   EXPECT_EQ(sounds, (std::vector<float>{0.0f, 5.0f})) << "sound 56 every 5 frames";
   EXPECT_NEAR(room.player->mPos.z, 600.0f + (150.0f - 600.0f) * 0.166f, 0.01f);
+}
+
+// When the hold runs out close to the enemy, reeling in turns the player to face the enemy: his
+// yaw changes, and his own frame, which builds his turn from his yaw, keeps him so.
+TEST_F(Em010Grab, ReelingInTurnsThePlayerToFaceTheEnemy) {
+  fake::PlayerData data;
+  data.Give(room.player.get());
+  CEm010* e = Seized();
+  ASSERT_EQ(e->mGrabState, 2) << "seized";
+  room.player->mYaw = 0x2000;
+  PlacePlayer(e->mMatrix.m[3][0] + 300.0f, 0.0f, e->mMatrix.m[3][2]);  // on the enemy's +x side
+  e->mGrabState = 3;
+  e->mDistBand = 0;
+  e->mTimer = 0.5f;
+  e->GrabStep();
+  ASSERT_EQ(e->mGrabState, 4) << "reeling in";
+  EXPECT_EQ(room.player->mYaw, -0x4000) << "facing -x, towards the enemy";
+  room.player->mStep[0] = 1;
+  room.player->Move();
+  EXPECT_NEAR(room.player->Rotation().y, -0x4000 * 6.2831855f / 65536.0f, 1e-4f);
 }
 
 // Close to the enemy the hold turns into the strike (action 23, motion 44) that reels the player
