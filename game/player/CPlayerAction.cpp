@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* SOURCE = "game/CPlayerAction";
+// The motion bank of the seize motions: the holder's own, handed over while it holds the player.
+constexpr int CAUGHT_MOTION_BANK = 32;
 
 bool IsBusyWithEnemies() {
   const CGameMediator* mediator = GetGameMediator();
@@ -423,6 +425,7 @@ int16_t CPlayer::BeginCaught(int kind, const SMotionBank* catchMotions) {
   mHoldState = 99;
   mReleaseKind = 0;
   mCaughtValue = catchMotions;
+  mMotionBank[CAUGHT_MOTION_BANK] = catchMotions != nullptr ? *catchMotions : SMotionBank{};
   // The ticket never becomes 0 once a seize has happened.
   mCatchTicket = mCatchTicket == 255 ? 1 : static_cast<uint8_t>(mCatchTicket + 1);
   SetAction(eActCaught);
@@ -447,6 +450,7 @@ int16_t CPlayer::TryCatch(int arg) {
 
 uint8_t CPlayer::EndCaught(bool force) {
   mCaughtValue = nullptr;
+  mMotionBank[CAUGHT_MOTION_BANK] = SMotionBank{};
   if (mHoldFlag != 0 || force) return 1;
   if (CheckGround(-20.0f)) {
     SetActionNeutral(0);

@@ -350,6 +350,36 @@ TEST_F(CPlayerActOtherTest, ASeizeOfKind0EndsOnTheFirstFrameWithoutAReport) {
   }
 }
 
+// The holder hands over its motions for the seized player: the character table's seize entries
+// (bank 32) play them, and a later seize plays its own holder's.
+TEST_F(CPlayerActOtherTest, TheSeizedPlayerPlaysTheHoldersMotions) {
+  formats::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+  spec.motionSets[0].push_back(formats::MotionSet{{{0, 0, 1, 3200}, {1, 0, 1, 3200}}, {}});
+  spec.groups[32][30] = formats::CharProgram().Motion(0, 4).End(fake::OWN, 1);
+  tables_.Bind(&player_, spec);
+  const formats::PackageBytes holderFile = formats::WritePackage({formats::RootMotion(27.0f, 0.0f)});
+  const SMotionBank holderMotions{holderFile.data(), static_cast<uint32_t>(holderFile.size())};
+
+  const int16_t ticket = player_.BeginCaught(3, &holderMotions);
+  ASSERT_NE(ticket, 0);
+  ASSERT_EQ(player_.SetCaughtState(3, static_cast<uint8_t>(ticket), 0, 30), 1);
+  Frame();
+  ASSERT_EQ(player_.mAction, eActCaught);
+  EXPECT_EQ(player_.mMainMotionId, Id(32, 30));
+  EXPECT_FLOAT_EQ(tables_.rig.draw.GetEndFrame(1), 27.0f) << "the holder's motion plays";
+
+  // The next holder's motions are the ones the next seize plays.
+  player_.EndCaught(false);
+  ASSERT_NE(player_.mAction, eActCaught);
+  const formats::PackageBytes nextFile = formats::WritePackage({formats::RootMotion(15.0f, 0.0f)});
+  const SMotionBank nextMotions{nextFile.data(), static_cast<uint32_t>(nextFile.size())};
+  const int16_t next = player_.BeginCaught(3, &nextMotions);
+  ASSERT_NE(next, 0);
+  ASSERT_EQ(player_.SetCaughtState(3, static_cast<uint8_t>(next), 0, 30), 1);
+  Frame();
+  EXPECT_FLOAT_EQ(tables_.rig.draw.GetEndFrame(1), 15.0f);
+}
+
 // The dash started by its style row: from the ground it winds up in (23, 15) and gives the air
 // moves back for the jump it ends in; from the air it takes (23, 16) and its one air use stays spent.
 TEST_F(CPlayerActOtherTest, TheDashFromTheGroundRefillsTheAirMovesAndOneFromTheAirDoesNot) {
