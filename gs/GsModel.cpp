@@ -219,21 +219,20 @@ uint64_t gSkinnedVertices = 0;  // since the start, for the frame's throughput f
 constexpr uint32_t kJobVertices = 8 * BATCH;
 
 // The common material's vertices from `first` on, with workers: each span of the store takes all
-// the batches it has room for at once, and they are handed to the workers, while the strip flags
-// (which skinning only passes on) are read here. A batch straddling the end of a store block is
-// skinned here and written in two spans, as the draw in place does. A full store ends the material.
+// the vertices it has room for at once, and they are handed to the workers, while the strip flags
+// (which skinning only passes on) are read here. Every vertex is skinned on its own, so a batch
+// that a store block's end splits is skinned in two jobs, each part in the span that holds it.
+// A full store ends the material.
 void QueuePlainMaterial(const GsSkinStreams& streams, const TexCoordStream& coords, uint32_t first, uint32_t vertexCount,
-                        uint32_t diffuse, uint32_t specular, SkinBatchFunction skinBatch, SkinnedBatch& batch, RunBuilder& runs) {
+                        uint32_t diffuse, uint32_t specular, RunBuilder& runs) {
   while (first < vertexCount) {
-    const uint32_t rest = vertexCount - first;
     uint32_t handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
     uint32_t span = 0;
-    auto* out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, rest, &span));
+    auto* out = static_cast<uint8_t*>(Gs_NewVertices(GS_VERTEX_LIT, vertexCount - first, &span));
     if (out == nullptr) return;
-    const uint32_t whole = span == rest ? span : span / BATCH * BATCH;
-    gSkinnedVertices += whole;
-    for (uint32_t done = 0; done < whole;) {
-      const uint32_t count = std::min(kJobVertices, whole - done);
+    gSkinnedVertices += span;
+    for (uint32_t done = 0; done < span;) {
+      const uint32_t count = std::min(kJobVertices, span - done);
       Gs_QueueSkinning(GsSkinJob{streams, coords.stream, coords.u, coords.v, out, first, count, diffuse, specular}, RunSkinJob);
       for (uint32_t k = 0; k < count; k += BATCH) {
         const uint32_t n = std::min(BATCH, count - k);
@@ -244,12 +243,6 @@ void QueuePlainMaterial(const GsSkinStreams& streams, const TexCoordStream& coor
       handle += 4 * count;
       out += sizeof(GsVertexLit) * count;
     }
-    if (span == whole) continue;
-    const uint32_t count = std::min(BATCH, vertexCount - first);
-    gSkinnedVertices += count;
-    skinBatch(streams, first, count, &batch);
-    if (!WritePlainRest(batch, 0, count, out, span - whole, handle, first, coords, diffuse, specular, runs)) return;
-    first += count;
   }
 }
 #endif
@@ -537,7 +530,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       };
 #if defined(__x86_64__)
       if (queued && plain) {
-        QueuePlainMaterial(streams, coords, 0, mat.vertexCount, plainDiffuse, plainSpecular, skinBatch, batch, runs);
+        QueuePlainMaterial(streams, coords, 0, mat.vertexCount, plainDiffuse, plainSpecular, runs);
         continue;
       }
 #endif
