@@ -58,7 +58,6 @@ struct FrameBlock {
 FrameBlock* gFirstBlock = nullptr;
 FrameBlock* gLastBlock = nullptr;
 FrameBlock* gCurrentBlock = nullptr;
-uint32_t gBytesLeft = 0;
 
 std::atomic<int32_t> gSwitches[11];
 
@@ -133,7 +132,8 @@ int32_t ChooseFormats(const GsDeviceConfig* config, host::GfxPresentParameters* 
 void FrameAllocatorListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_FRAME_END) {
     gCurrentBlock = nullptr;
-    gBytesLeft = 0;
+    gs_frame_detail::gArea = nullptr;
+    gs_frame_detail::gBytesLeft = 0;
   }
 }
 
@@ -337,26 +337,32 @@ void Gs_NotifyDevice(int event, host::GfxDevice* device) {
   for (ListenerNode* node = gListeners; node != nullptr; node = node->next) node->listener(event, device);
 }
 
-void* Gs_FrameAlloc(uint32_t size) {
-  if (size >= gBytesLeft) {
-    FrameBlock* next = gCurrentBlock != nullptr ? gCurrentBlock->next : gFirstBlock;
-    if (next == nullptr) {
-      next = static_cast<FrameBlock*>(std::malloc(sizeof(FrameBlock)));
-      if (next != nullptr) {
-        next->next = nullptr;
-        if (gLastBlock != nullptr) gLastBlock->next = next;
-        else gFirstBlock = next;
-        gLastBlock = next;
-      }
+namespace gs_frame_detail {
+
+uint8_t* gArea = nullptr;
+uint32_t gBytesLeft = 0;
+
+// The next block (kept, or made), and the record at its top.
+void* AllocInNextBlock(uint32_t size) {
+  FrameBlock* next = gCurrentBlock != nullptr ? gCurrentBlock->next : gFirstBlock;
+  if (next == nullptr) {
+    next = static_cast<FrameBlock*>(std::malloc(sizeof(FrameBlock)));
+    if (next != nullptr) {
+      next->next = nullptr;
+      if (gLastBlock != nullptr) gLastBlock->next = next;
+      else gFirstBlock = next;
+      gLastBlock = next;
     }
-    gCurrentBlock = next;
-    gBytesLeft = next != nullptr ? FRAME_BLOCK_BYTES : 0;
-    if (size >= gBytesLeft) return nullptr;
   }
-  // Blocks fill from the top down. Records here hold pointers, so the step is 8 bytes.
+  gCurrentBlock = next;
+  gArea = next != nullptr ? next->area : nullptr;
+  gBytesLeft = next != nullptr ? FRAME_BLOCK_BYTES : 0;
+  if (size >= gBytesLeft) return nullptr;
   gBytesLeft = (gBytesLeft - size) & ~7u;
-  return gCurrentBlock->area + gBytesLeft;
+  return gArea + gBytesLeft;
 }
+
+}  // namespace gs_frame_detail
 
 void Gs_SetSwitch(int index, int32_t value) {
   if (index < 0 || index >= 11) return;

@@ -60,7 +60,24 @@ int Gs_IsDrawEnabled();
 
 void Gs_AddDeviceListener(GsDeviceListener listener);
 void Gs_NotifyDevice(int event, host::GfxDevice* device);
-void* Gs_FrameAlloc(uint32_t size);
+
+namespace gs_frame_detail {
+// The frame allocator's current block: its records fill the area from the top down, `bytesLeft`
+// bytes of it are still free.
+extern uint8_t* gArea;
+extern uint32_t gBytesLeft;
+void* AllocInNextBlock(uint32_t size);
+}  // namespace gs_frame_detail
+
+// Memory that lasts until the frame's end, 8-byte aligned; null when none can be had. The step
+// down the current block is inline: the draw takes several records a part.
+inline void* Gs_FrameAlloc(uint32_t size) {
+  using namespace gs_frame_detail;
+  if (size >= gBytesLeft) return AllocInNextBlock(size);
+  // Records here hold pointers, so the step is 8 bytes.
+  gBytesLeft = (gBytesLeft - size) & ~7u;
+  return gArea + gBytesLeft;
+}
 
 void Gs_SetSwitch(int index, int32_t value);
 int32_t Gs_GetSwitch(int index);
