@@ -151,13 +151,16 @@ bool WideBound() {
   for (int j0 = 0; j0 < joints && outside != 0; j0 += 4) {
     // Lanes past the last joint repeat it and count for nothing.
     int at[4];
-    uint32_t used = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-      at[lane] = j0 + lane < joints ? j0 + lane : joints - 1;
-      if (j0 + lane < joints && bound.spheres[at[lane]].w >= 0.0f) used |= 1u << lane;
-    }
+    for (int lane = 0; lane < 4; ++lane) at[lane] = j0 + lane < joints ? j0 + lane : joints - 1;
+    // The spheres, turned as the matrices below; a lane is used when its joint is one and some
+    // vertex weighs it (a radius of 0 or more: the float's own test, as the conversion is exact).
+    __m256d spheres[4];
+    for (int lane = 0; lane < 4; ++lane) spheres[lane] = _mm256_cvtps_pd(_mm_loadu_ps(&bound.spheres[at[lane]].x));
+    Transpose(spheres[0], spheres[1], spheres[2], spheres[3]);
+    const uint32_t joined = joints - j0 >= 4 ? 0xFu : (1u << (joints - j0)) - 1;
+    const uint32_t used = static_cast<uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(spheres[3], _mm256_setzero_pd(), _CMP_GE_OQ))) & joined;
     if (used == 0) continue;
-    // column[c][r]: row r, column c of the four joints' matrices; the spheres likewise.
+    // column[c][r]: row r, column c of the four joints' matrices.
     Quad column[3][4];
     for (int r = 0; r < 4; ++r) {
       __m256d rows[4];
@@ -165,9 +168,6 @@ bool WideBound() {
       Transpose(rows[0], rows[1], rows[2], rows[3]);
       for (int c = 0; c < 3; ++c) column[c][r] = Quad(rows[c]);
     }
-    __m256d spheres[4];
-    for (int lane = 0; lane < 4; ++lane) spheres[lane] = _mm256_cvtps_pd(_mm_loadu_ps(&bound.spheres[at[lane]].x));
-    Transpose(spheres[0], spheres[1], spheres[2], spheres[3]);
     const Quad sx = Quad(spheres[0]), sy = Quad(spheres[1]), sz = Quad(spheres[2]), w = Quad(spheres[3]);
     Quad centre[3];
     for (int c = 0; c < 3; ++c) centre[c] = sx * column[c][0] + sy * column[c][1] + sz * column[c][2] + column[c][3];
@@ -183,8 +183,10 @@ bool WideBound() {
     }
     const Quad radius = w * Quad(_mm256_sqrt_pd(most));
     const Quad reach = Abs(centre[0]) + Abs(centre[1]) + Abs(centre[2]) + radius;
-    // A plane stays while every joint in use lies wholly beyond it.
-    for (int p = 0; p < PLANES; ++p) {
+    // A plane stays while every joint in use lies wholly beyond it: only those still standing
+    // are tested (a cleared bit stays cleared).
+    for (uint32_t standing = outside; standing != 0; standing &= standing - 1) {
+      const int p = __builtin_ctz(standing);
       const int k = p / 2, lane = p % 2;
       const double a0 = planes.a[0][k][lane], a1 = planes.a[1][k][lane], a2 = planes.a[2][k][lane];
       const double d = planes.d[k][lane], norm = planes.norm[k][lane], size = planes.size[k][lane];
