@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "gs/GsDevice.h"
@@ -270,3 +271,43 @@ TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChange
 }
 
 }  // namespace
+
+// Each joint's skinning matrix is its world matrix after its inverse bind pose, every element the
+// sum of the four products in turn, to the bit: joints turned and moved so that no row or column
+// of either matrix is trivial, for any lane mix-up to show.
+TEST_F(CModelDrawTest, EachSkinningMatrixIsTheJointsInverseBindThenItsWorldToTheBit) {
+  MdlSpec spec = formats::ChainSpec(5);
+  for (int j = 0; j < 5; ++j) {
+    const float f = static_cast<float>(j + 1);
+    spec.joints[j].translation[0] = 0.37f * f;
+    spec.joints[j].translation[2] = -1.9f + 0.21f * f;
+    spec.joints[j].rotation[0] = 0.3f * f;
+    spec.joints[j].rotation[1] = -0.17f * f;
+    spec.joints[j].rotation[2] = 0.11f + 0.05f * f;
+  }
+  BuiltModel model(spec, Engine());
+  CModel& m = model.model;
+  FMATRIX at;
+  Vu0UnitRotMatrixXYZ(&at, 0.7f, -1.3f, 2.1f);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) at.m[r][c] *= 1.0f + 0.125f * static_cast<float>(r + 2 * c);
+  }
+  at.m[3][0] = 12.5f;
+  at.m[3][1] = -3.25f;
+  at.m[3][2] = 40.0f;
+  m.Draw(&at);
+  const FMATRIX* skin = m.GetSkinMatrices(gGraphEnv.bufferIndex);
+  ASSERT_NE(skin, nullptr);
+  for (int j = 0; j < 5; ++j) {
+    const FMATRIX& world = m.mpWorldMatrices[j];
+    const FMATRIX& inverseBind = m.mpInverseBinds[j];
+    for (int i = 0; i < 4; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        const float expected = inverseBind.m[i][0] * world.m[0][c] + inverseBind.m[i][1] * world.m[1][c] +
+                               inverseBind.m[i][2] * world.m[2][c] + inverseBind.m[i][3] * world.m[3][c];
+        EXPECT_EQ(std::bit_cast<uint32_t>(skin[j].m[i][c]), std::bit_cast<uint32_t>(expected))
+            << "joint " << j << ", row " << i << ", column " << c;
+      }
+    }
+  }
+}
