@@ -449,13 +449,14 @@ int MseGrm::PlaySlotSe3d(int number, const FVECTOR& position, int set) {
 namespace {
 
 // Enemy numbers from 20 on count from the enemy kind's base; the context flag moves
-// numbers 20 to 49 on by 30. -1 for an unknown enemy kind.
+// numbers 20 to 49 on by 30. Numbers below 20 are shared by every kind and need no base;
+// a number from 20 on of a kind without a base is -1.
 int EnemyNumber(int number, int enemyKind) {
-  if (enemyKind < 0 || enemyKind >= kEnemyKinds) {
-    return -1;
-  }
   int result = number;
   if (number >= 20) {
+    if (enemyKind < 0 || enemyKind >= kEnemyKinds) {
+      return -1;
+    }
     result = kEnemyBase[enemyKind] + number - 20;
   }
   if (Context().flag != 0 && number >= 20 && number <= 49) {

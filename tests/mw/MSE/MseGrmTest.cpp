@@ -93,6 +93,15 @@ TEST_F(MseGrmTest, NumbersFollowTheFormSetOffsetsAndEnemyBases) {
   EXPECT_EQ(Last().entry, 465);
   gMseGrm.PlayEnemySe(5, 0, 6);
   EXPECT_EQ(Last().entry, 5);
+  // Numbers below 20 keep their number whatever the kind: the sets past the base table
+  // (42 and 59 to 61, passed on unchanged by the enemy sound-set table) play them too.
+  for (const int kind : {42, 59, 61}) {
+    capture->played.clear();
+    gMseGrm.PlayEnemySe3d(5, near, kind, 0);
+    ASSERT_EQ(capture->played.size(), 1u) << kind;
+    EXPECT_EQ(Last().bank, 7) << kind;
+    EXPECT_EQ(Last().entry, 5) << kind;
+  }
   capture->played.clear();
   gMseGrm.PlaySe(2, 1, 0, 40);     // beyond the offset table
   gMseGrm.PlayEnemySe(25, 0, 99);  // unknown enemy kind
