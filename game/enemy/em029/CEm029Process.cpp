@@ -722,8 +722,7 @@ void CEm029::Second14Burst() {
       mFlag &= ~EM029_FLAG_CHASE_HIT;
       mTimer = 30.0f;
       SpawnOrb(2, 0);
-      CWork::mStep[2] = 3;
-      return;
+      CWork::mStep[2] = 3;  // its 30 frames count from this one
     }
   }
   switch (SubStep()) {

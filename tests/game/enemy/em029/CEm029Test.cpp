@@ -389,6 +389,17 @@ TEST_F(Em029, TheAimedBurstChoosesItsBranchAndCooldown) {
   }
 }
 
+// The chasing branch waits 30 frames from its first one for the orb, then opens the time trick.
+TEST_F(Em029, TheChasingBurstOpensTheTimeTrickAfterThirtyFrames) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  ASSERT_EQ(boss->mLevel, 0) << "level 0 always chases";
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};  // far beyond the orb's reach in 30 frames
+  Force(boss, 14);
+  EXPECT_EQ(Until([&] { return boss->Process() == 19; }, 100), 30);
+  EXPECT_EQ(boss->mFlag & EM029_FLAG_CHASE_HIT, 0u) << "the orb never touched the player";
+}
+
 TEST_F(Em029, DiveShellsByDifficultyLevelAndVitality) {
   struct Case {
     int difficulty;
