@@ -150,6 +150,9 @@ bool CEm029Cart::SetupCart() {
 void CEm029Cart::MoveCart() {
   CEm029* boss = Boss();
   mStatusFlags |= EM029_STATUS_RUNNING;
+  // The hit-stop its own landed attacks ask for holds its volumes' lifetimes only while it lasts:
+  // it counts game frames, as the boss's does.
+  if (mHitStop > 0.0f && EmSubCountDown(EmSubGlobalStep(), &mHitStop)) mHitStop = 0.0f;
   UpdateCartEffects();
   UpdateAttacks();
   mDrawUV[0].Update(mSpeed);

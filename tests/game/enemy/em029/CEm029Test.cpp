@@ -652,6 +652,25 @@ struct Em029Heard : Em029SoundFirst, Em029 {};
 
 // A hit on the cart plays the attack's sound ten numbers on, with its second half: the system
 // sound in the high 16 bits of the record's sound.
+// An attack of the cart that lands holds its volumes' lifetimes for the attack's hit-stop only:
+// a volume of the cart timed for 10 frames is let go once the 60 frames of the hit-stop are over.
+TEST_F(Em029, TheCartsHitStopEnds) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  Force(boss, 0);  // waits 360 frames and more on level 0
+  world.Frames(1);
+  CEm029Cart* cart = boss->Cart();
+  ASSERT_NE(cart, nullptr);
+  ASSERT_FLOAT_EQ(kEm029AttackStatus[0].hitStop, 60.0f);
+  cart->AttackHit(&kEm029AttackStatus[0], room.player.get(), nullptr);
+  ASSERT_NE(cart->mCollision.SetCollision(0, 10, cart->mpBoneMatrix, EM029_BODY_BONES), nullptr);
+  world.Frames(40);
+  EXPECT_NE(cart->mCollision.GetVolume(0), nullptr) << "held by the hit-stop";
+  world.Frames(40);
+  EXPECT_EQ(cart->mCollision.GetVolume(0), nullptr) << "its 10 frames ran after the hit-stop";
+  EXPECT_EQ(boss->Process(), 0);
+}
+
 TEST_F(Em029Heard, ACartHitPlaysBothHalvesOfTheAttacksSound) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
