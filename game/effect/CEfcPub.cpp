@@ -46,12 +46,17 @@ CEfcPub* EfcPubCreateFor(int number, const FMATRIX* parent, IActor* owner) {
 }
 
 CEfcPub::CEfcPub(int number, const FMATRIX* parent, IActor* owner, CPlayer* player, const SEfcPubRow* row)
-    : mNumber(number), mpOwner(owner), mpPlayer(player), mpRow(row) {
+    : mNumber(number), mpRow(row), mOwner(owner), mOwnerIsPlayer(player != nullptr) {
   mpParentMatrix = parent;
   Vu0UnitMatrix(&mParentCopy);
 }
 
 // ---- the work ----
+
+CPlayer* CEfcPub::Player() const {
+  // The owner of a player's number is the player's own actor.
+  return mOwnerIsPlayer ? static_cast<CPlayer*>(Owner()) : nullptr;
+}
 
 void CEfcPub::Move() { EfcRunSteps(this, kSource, __LINE__); }
 
@@ -65,8 +70,9 @@ void CEfcPub::OnExit() {
 int16_t CEfcPub::ChooseNumber(const SEfcPubEffect& fx) const {
   switch (fx.choice) {
     case EFC_CHOICE_COSTUME: {
-      if (mpPlayer == nullptr) return fx.no[0];
-      const int index = (mpPlayer->mCostumeSpecial != 0 ? 1 : 0) + (mpPlayer->GetCurrentForm() != 0 ? 2 : 0);
+      const CPlayer* player = Player();
+      if (player == nullptr) return fx.no[0];
+      const int index = (player->mCostumeSpecial != 0 ? 1 : 0) + (player->GetCurrentForm() != 0 ? 2 : 0);
       return fx.no[index];
     }
     case EFC_CHOICE_GROUND:
@@ -88,7 +94,8 @@ bool CEfcPub::ColourOf(const SEfcPubEffect& fx, uint8_t rgb[3]) const {
       EfcGetColor(fx.rgb[0], &rgb[0], &rgb[1], &rgb[2]);
       return true;
     case EFC_COLOUR_SPECIAL: {
-      const bool special = mpPlayer != nullptr && mpPlayer->mCostumeSpecial != 0;
+      const CPlayer* player = Player();
+      const bool special = player != nullptr && player->mCostumeSpecial != 0;
       rgb[0] = special ? 64 : 32;
       rgb[1] = special ? 0 : 64;
       rgb[2] = special ? 255 : 128;
@@ -120,14 +127,16 @@ CEffectBase* CEfcPub::Make(const SEfcPubEffect& fx) {
     case EFC_ATTACH_AT_PARENT: spawn = parent; break;
     case EFC_ATTACH_AT_PARENT_POS: Translation(&spawn, parent); break;
     case EFC_ATTACH_AT_BONE: {
-      const FMATRIX* bone = mpPlayer != nullptr ? mpPlayer->GetBoneMatrix(fx.bone) : nullptr;
+      CPlayer* player = Player();
+      const FMATRIX* bone = player != nullptr ? player->GetBoneMatrix(fx.bone) : nullptr;
       if (bone != nullptr) spawn = *bone;
       break;
     }
     default: break;
   }
   if (fx.turnZ != 0) Vu0RotMatrixZ(&spawn, &spawn, VU0_PI);
-  const bool enemySplash = mpOwner != nullptr && mpOwner->mKind == ACTOR_KIND_ENEMY;
+  const IActor* owner = Owner();
+  const bool enemySplash = owner != nullptr && owner->mKind == ACTOR_KIND_ENEMY;
   CEffectBase* effect = CEffectBase::Create(fx.kind, no, &spawn, enemySplash ? EFC_RATE_ENEMY : EFC_RATE_PLAYER);
   if (effect == nullptr) return nullptr;
   switch (fx.attach) {
@@ -156,23 +165,24 @@ void CEfcPub::SetAuraColour(int type) { EfcGetColor(type, &mAuraRgb[0], &mAuraRg
 
 void CEfcPub::RefreshMatrices() {
   const SEfcPubRow& row = *mpRow;
+  CPlayer* player = Player();
   if (row.parentBone != EFC_BONE_NONE) {
     const FMATRIX* source = nullptr;
-    if (mpPlayer != nullptr) {
-      source = mpPlayer->GetBoneMatrix(row.parentBone);
-    } else if (IBossState* boss = GetBossState(mpOwner)) {
+    if (player != nullptr) {
+      source = player->GetBoneMatrix(row.parentBone);
+    } else if (IBossState* boss = GetBossState(Owner())) {
       source = boss->GetSplashMatrix();
     }
     if (source != nullptr) mParentCopy = *source;
     mpParentMatrix = &mParentCopy;
   }
-  if (row.ownBone != EFC_BONE_NONE && mpPlayer != nullptr) {
-    const FMATRIX* bone = mpPlayer->GetBoneMatrix(row.ownBone);
+  if (row.ownBone != EFC_BONE_NONE && player != nullptr) {
+    const FMATRIX* bone = player->GetBoneMatrix(row.ownBone);
     if (bone != nullptr) mMatrix = *bone;
   }
-  if (row.ownYaw != 0 && mpPlayer != nullptr) {
+  if (row.ownYaw != 0 && player != nullptr) {
     Vu0UnitMatrix(&mMatrix);
-    Vu0RotMatrixY(&mMatrix, &mMatrix, static_cast<float>(mpPlayer->mTargetYaw) * VU0_RAD_PER_ANGLE16);
+    Vu0RotMatrixY(&mMatrix, &mMatrix, static_cast<float>(player->mTargetYaw) * VU0_RAD_PER_ANGLE16);
     if (mpParentMatrix != nullptr) {
       for (int j = 0; j < 3; ++j) mMatrix.m[3][j] = mpParentMatrix->m[3][j];
     }
@@ -183,7 +193,7 @@ void CEfcPub::Setup() {
   TakeParent();
   gEfcPubStop.Lower(mNumber);
   gEfcPubRemoval.Lower(mNumber);
-  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->mGroundAttr);
+  if (const CPlayer* player = Player()) mGround = static_cast<uint8_t>(player->mGroundAttr);
   RefreshMatrices();
   // The aura starts in its own colour; the style may change it later.
   for (const SEfcPubEffect& fx : mpRow->effect) {
@@ -207,13 +217,14 @@ void CEfcPub::Setup() {
 
 bool CEfcPub::Kept() const {
   const SEfcPubRow& row = *mpRow;
-  if (row.keep == EFC_KEEP_UNTIL_STOP || mpPlayer == nullptr) return true;
+  CPlayer* player = Player();
+  if (row.keep == EFC_KEEP_UNTIL_STOP || player == nullptr) return true;
   int value = 0;
   switch (row.keep) {
     // Attack ids are bytes: the table writes them 0..255.
-    case EFC_KEEP_ATTACK: value = static_cast<uint8_t>(mpPlayer->GetAttackId()); break;
-    case EFC_KEEP_ACTION_KIND: value = mpPlayer->GetActionKind(); break;
-    case EFC_KEEP_ACTION_ID: value = mpPlayer->mAction; break;
+    case EFC_KEEP_ATTACK: value = static_cast<uint8_t>(player->GetAttackId()); break;
+    case EFC_KEEP_ACTION_KIND: value = player->GetActionKind(); break;
+    case EFC_KEEP_ACTION_ID: value = player->mAction; break;
     default: return true;
   }
   for (int i = 0; i < row.idCount; ++i) {
@@ -280,14 +291,15 @@ void CEfcPub::Stop() {
 void CEfcPub::RunRow() {
   const SEfcPubRow& row = *mpRow;
   const bool split = mNumber >= kSplitFirst && mNumber <= kSplitLast;
-  if (split && mpPlayer != nullptr && mpPlayer->mDrawMode == 0) {
+  CPlayer* player = Player();
+  if (split && player != nullptr && player->mDrawMode == 0) {
     RequestKill();
     return;
   }
-  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->mGroundAttr);
+  if (player != nullptr) mGround = static_cast<uint8_t>(player->mGroundAttr);
   RefreshMatrices();
-  if (row.styleColour != 0 && mpPlayer != nullptr) {
-    const int style = mpPlayer->mStyle;
+  if (row.styleColour != 0 && player != nullptr) {
+    const int style = player->mStyle;
     if (style >= 1 && style <= 4) {
       SetAuraColour(style);
     } else if (style == 0 || style == 5) {
@@ -302,7 +314,7 @@ void CEfcPub::RunRow() {
       for (int i = 0; i < 3; ++i) aura->mOverrideColour[i] = mAuraRgb[i];
     }
   }
-  if (row.hideWithDraw != 0 && mpPlayer != nullptr && mpPlayer->mDrawMode == 0) {
+  if (row.hideWithDraw != 0 && player != nullptr && player->mDrawMode == 0) {
     for (const CEffectRef& ref : mEffect) {
       if (CEffectBase* effect = ref.GetLinked()) effect->mHide = 1;
     }
@@ -361,19 +373,17 @@ void CEfcPub::Update() {
     RequestKill();
     return;
   }
-  if (mpOwner != nullptr && ActorWorkGone(mpOwner)) {
-    mpOwner = nullptr;
-    mpPlayer = nullptr;
-  }
-  if (mpOwner == nullptr) {
+  // An owner that has ended (or was never there) takes the number with it.
+  if (Owner() == nullptr) {
+    mOwner.Clear();
     RequestKill();
     return;
   }
-  if (mpPlayer != nullptr) {
-    switch (mpPlayer->mEventHidden) {
+  if (CPlayer* player = Player()) {
+    switch (player->mEventHidden) {
       case 0:
       case 1: {
-        const uint8_t hide = mpPlayer->mEventHidden == 1 ? 1 : 0;
+        const uint8_t hide = player->mEventHidden == 1 ? 1 : 0;
         for (const CEffectRef& ref : mEffect) {
           if (CEffectBase* effect = ref.GetLinked()) effect->mHide = hide;
         }

@@ -11,6 +11,7 @@
 
 #include "game/effect/CEfc.h"
 #include "game/effect/CEfcPubRequest.h"
+#include "game/world/CActorRef.h"
 
 // 1 while the main player's (0) or the split player's (1) footstep splash runs.
 extern uint8_t gEfcSplashRunning[2];
@@ -125,8 +126,10 @@ class CEfcPub : public CEfc {
   void OnKillRequest() override;
 
   int32_t mNumber;
-  IActor* mpOwner;     // the player's actor, or the rival boss
-  CPlayer* mpPlayer;   // null for the rival boss
+  // The player's actor, or the rival boss; null once it has ended or was asked to end.
+  IActor* Owner() const { return mOwner.Get(); }
+  // The player while it lives; null for the rival boss.
+  CPlayer* Player() const;
   const SEfcPubRow* mpRow;
   uint8_t mGround = 0;
   uint8_t mScriptStep = 0;  // 0 running, 1 ending
@@ -136,6 +139,8 @@ class CEfcPub : public CEfc {
   FMATRIX mParentCopy;  // the bone or splash matrix the effects follow
 
  private:
+  CActorRef mOwner;
+  bool mOwnerIsPlayer;
   void RunRow();
   // The row's rule for its stop bit.
   void Stop();

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/effect/EfcWorld.h"
+#include "game/world/IBossState.h"
+#include "high/work/CWorkRef.h"
 #include "rigs/TempInstall.h"
+#include "rigs/TestActor.h"
 
 namespace {
 
@@ -165,6 +168,43 @@ TEST_F(CEfcPubTest, SplitPlayerNumbersRepeatTheirRowsAndLeaveWithTheHiddenPlayer
   Player()->mDrawMode = 0;
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+// The rival boss as the splash sees it: an enemy work with its splash matrix.
+class SplashingBoss : public rigs::TestActor, public IBossState {
+ public:
+  SplashingBoss() : TestActor(ACTOR_KIND_ENEMY, 59) { Vu0UnitMatrix(&splash); }
+  const FMATRIX* GetSplashMatrix() override { return &splash; }
+  FMATRIX splash;
+};
+
+TEST_F(CEfcPubTest, TheRivalsSplashEndsOnceItsOwnerWasFreedWithoutReadingIt) {
+  Register(EFFECT_KIND_GENERATOR, {568});
+  constexpr int kEnemyList = 6;
+  auto* boss = CWork::Create<SplashingBoss>(kEnemyList, -1);
+  ASSERT_NE(boss, nullptr);
+  boss->splash.m[3][0] = 40.0f;
+  CEfcPub* pub = EfcPubCreateFor(87, nullptr, boss);
+  ASSERT_NE(pub, nullptr);
+  env->Frames(2);
+  CEffectBase* effect = pub->mEffect[0].GetLinked();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->mpParentMatrix, &pub->mParentCopy);
+  EXPECT_EQ(pub->mParentCopy.m[3][0], 40.0f);
+
+  // The boss dies and is deleted while the effect works stand still.
+  const CWorkRef bossRef = CWorkRef::Of(boss);
+  gWorkMove.SetPause(EFC_WORK_LIST, false);
+  boss->RequestKill();
+  env->Frames(2);
+  ASSERT_EQ(bossRef.GetLinked(), nullptr);
+  EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
+
+  gWorkMove.ClearPause(EFC_WORK_LIST);
+  env->Frame();
+  EXPECT_EQ(pub->Owner(), nullptr);
+  EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(effect->mEndState, EFFECT_KILLED_ENDING);
 }
 
 TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
