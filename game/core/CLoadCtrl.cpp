@@ -443,7 +443,10 @@ bool CLoadCtrl::ReleaseLoadOne(SLoadOne* record) {
     record->state = LD_STATE_FREE;
     return true;
   }
-  if (!record->memory.Release()) return false;
+  // A read the queue gave up on ended loaded with its memory already gone: the record goes back
+  // all the same, or it would stay taken for good.
+  const bool readFailed = record->state == LD_STATE_LOADED && record->readResult == LOAD_RESULT_FAILED;
+  if (!record->memory.Release() && !readFailed) return false;
   record->data = nullptr;
   record->state = LD_STATE_FREE;
   return true;

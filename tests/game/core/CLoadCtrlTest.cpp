@@ -431,6 +431,10 @@ TEST_F(CLoadCtrlTest, AReadTheQueueGivesUpOnEndsLoadedWithoutData) {
   EXPECT_EQ(gLoadCtrl.GetDataChunk(LD_KIND_GENERAL, type, 0), nullptr);
   EXPECT_NE(WinDebugLogText().find("file 40 could not be read"), std::string::npos);
   EXPECT_TRUE(gLoadCtrl.IsAllIdle());
+  // Its holder lets it go like any other: the record is free for the next file.
+  EXPECT_TRUE(gLoadCtrl.ReleaseLoadOne(record));
+  EXPECT_EQ(record->state, LD_STATE_FREE);
+  EXPECT_EQ(gLoadCtrl.GetFreeLoadOne(LD_KIND_GENERAL), record);
 }
 
 TEST_F(CLoadCtrlTest, WeaponRequestsPickTheirFilesAndHeaps) {
