@@ -135,6 +135,7 @@ void CMotion::Clear() {
   mpParents = nullptr;
   mpLayers = nullptr;
   mBoneNum = 0;
+  for (uint8_t& start : mLayerStart) start = 0;
   mppBones = nullptr;
   mpWorlds = nullptr;
   mpModel = nullptr;
@@ -185,6 +186,14 @@ void CMotion::Bind(CModel* model, CBone** bones, bool scm) {
     if (!scm) bone->mLayer = mpLayers[j];
   }
   for (int i = 0; i < mBoneNum; ++i) mBoneLayers[i] = static_cast<uint8_t>(std::min<int>(bones[i]->mLayer, 255));
+  int listed = 0;
+  for (int layer = 0; layer < MOTION_LAYER_COUNT; ++layer) {
+    mLayerStart[layer] = static_cast<uint8_t>(listed);
+    for (int i = 0; i < mBoneNum; ++i) {
+      if (mBoneLayers[i] == layer) mLayerBones[listed++] = static_cast<uint8_t>(i);
+    }
+  }
+  mLayerStart[MOTION_LAYER_COUNT] = static_cast<uint8_t>(listed);
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = bones[i];
     bone->mIndex = static_cast<uint16_t>(i);
@@ -366,14 +375,19 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     return;
   }
   mFrame[layer] = frame;
+  // The bones evaluated, by index: every bone, or the layer's own.
+  const uint8_t* listed = layerForm ? mLayerBones + mLayerStart[layer] : nullptr;
+  const int count = layerForm ? mLayerStart[layer + 1] - mLayerStart[layer] : mBoneNum;
+  auto boneAt = [listed](int n) { return listed != nullptr ? int{listed[n]} : n; };
   if (mBaked[layer]) {
     int32_t index = BakedIndex(frame, mStart[layer], mEnd[layer]);
     index = index < 0 ? 0 : (index > mBakedLast[layer] ? mBakedLast[layer] : index);
     const uint8_t* values = mpEvalData[layer] + static_cast<uint64_t>(index) * mBakedStride[layer] * MOTION_BAKED_BONE_BYTES;
-    for (int i = 0; i < mBoneNum; ++i, values += MOTION_BAKED_BONE_BYTES) {
-      if (!Concerns(i, layer, layerForm)) continue;
+    for (int n = 0; n < count; ++n) {
+      const int i = boneAt(n);
       CBone* bone = mppBones[i];
-      for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->SetCurveValue(c, ReadF32LE(values + 4 * c));
+      const uint8_t* bakedBone = values + static_cast<size_t>(i) * MOTION_BAKED_BONE_BYTES;
+      for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->SetCurveValue(c, ReadF32LE(bakedBone + 4 * c));
       FMATRIX& local = bone->mLocal;
       Vu0UnitMatrix(&local);
       Vu0RotMatrixX(&local, &local, bone->CurveValue(BONE_CURVE_RX));
@@ -382,10 +396,9 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
       SetTranslation(&local, bone->CurveValue(BONE_CURVE_TX), bone->CurveValue(BONE_CURVE_TY), bone->CurveValue(BONE_CURVE_TZ));
     }
   } else {
-    for (int i = 0; i < mBoneNum; ++i) {
-      if (!Concerns(i, layer, layerForm)) continue;
-      CBone* bone = mppBones[i];
-      if (i + 1 < mBoneNum) FetchBoneForCurves(mppBones[i + 1]);
+    for (int n = 0; n < count; ++n) {
+      CBone* bone = mppBones[boneAt(n)];
+      if (n + 1 < count) FetchBoneForCurves(mppBones[boneAt(n + 1)]);
       for (CKeyCurve& curve : bone->mCurve) curve.Calc(frame);
       bone->TakeScaleValues();
       ComposeLocal(bone);

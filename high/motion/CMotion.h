@@ -88,6 +88,11 @@ class CMotion : public CDrawOperate {
   // The layer of each bone (by index) as the binding left it, so that a layer's walks need not
   // look into every bone; above 255 kept as 255.
   uint8_t mBoneLayers[MOTION_BONES_MAX];
+  // The same binding by layer: the indices of layer n's bones, ascending, are
+  // mLayerBones[mLayerStart[n]] up to before mLayerBones[mLayerStart[n + 1]], so that a layer's
+  // evaluation walks only its own bones.
+  uint8_t mLayerBones[MOTION_BONES_MAX];
+  uint8_t mLayerStart[MOTION_LAYER_COUNT + 1];
 
  protected:
   void SetMotionImpl(int layer, const void* motion, uint32_t size, int blendFrames, int smooth) override;
