@@ -21,6 +21,7 @@
 #include "high/work/CWorkTrans.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/Vu0Rows.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ void CNonPlayerDeath::PostMove() {
   }
   for (CBone* joint : mpJointWork) {
     if (joint == nullptr || joint->mpWorld == nullptr) continue;
-    Vu0MulMatrix(joint->mpWorld, &carry, joint->mpWorld);
+    vu0rows::MulMatrix(joint->mpWorld, &carry, joint->mpWorld);
     joint->mpWorld->m[3][3] = 1.0f;
   }
   for (int i = 0; i < 2; ++i) UpdateSub(i);

@@ -119,9 +119,9 @@ void ScaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, fl
   Vu0ScaleMatrixXYZ(&unscale, 1.0f / px, 1.0f / py, 1.0f / pz);
   SetTranslation(&unscale, bone->mLocal.m[3][0], bone->mLocal.m[3][1], bone->mLocal.m[3][2]);
   FMATRIX m;
-  Vu0MulMatrix(&m, &rotation, &scale);
-  Vu0MulMatrix(&m, &unscale, &m);
-  Vu0MulMatrix(bone->mpWorld, parent, &m);
+  vu0rows::MulMatrix(&m, &rotation, &scale);
+  vu0rows::MulMatrix(&m, &unscale, &m);
+  vu0rows::MulMatrix(bone->mpWorld, parent, &m);
 }
 
 }  // namespace
