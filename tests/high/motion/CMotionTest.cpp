@@ -387,6 +387,33 @@ TEST_F(CMotionTest, BakedMotionsTakeTheirFramesValues) {
   EXPECT_EQ(mBones[0].mLocal.m[3][0], 20.0f);
 }
 
+TEST_F(CMotionTest, ABakedLayerTakesEachOfItsBonesOwnValues) {
+  MotionSpec spec;
+  spec.baked = true;
+  spec.bakedBones = 3;
+  spec.end = 2.0f;
+  // Two frames; bone b's tx is 10 x the frame plus b + 1.
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int bone = 0; bone < 3; ++bone) {
+      const float values[9] = {10.0f * static_cast<float>(frame) + static_cast<float>(bone + 1), 0, 0, 0, 0, 0, 1, 1, 1};
+      spec.bakedValues.insert(spec.bakedValues.end(), values, values + 9);
+    }
+  }
+  const std::vector<uint8_t> motion = WriteMotion(spec);
+  const auto size = static_cast<uint32_t>(motion.size());
+  // Layer 0 drives bones 0 and 2, layer 1 bone 1.
+  const FMATRIX pose1 = mBones[1].mLocal;
+  mMotion.SetMotion(0, motion.data(), size, 0, 0);
+  mMotion.SetFrame(0, 1.0f);
+  EXPECT_EQ(mBones[0].mLocal.m[3][0], 11.0f);
+  EXPECT_EQ(mBones[2].mLocal.m[3][0], 13.0f);
+  EXPECT_TRUE(SameMatrix(mBones[1].mLocal, pose1)) << "the other layer's bone keeps its pose";
+  mMotion.SetMotion(1, motion.data(), size, 0, 0);
+  mMotion.SetFrame(1, 1.0f);
+  EXPECT_EQ(mBones[1].mLocal.m[3][0], 12.0f);
+  EXPECT_EQ(mBones[2].mLocal.m[3][0], 13.0f);
+}
+
 TEST_F(CMotionTest, DamagedMotionsAreRefusedAndNothingIsReadOutside) {
   const std::vector<uint8_t> good = Motion({TX, TX, TX}, {FloatChannel({{0, 1.0f}}), FloatChannel({{0, 2.0f}}), FloatChannel({{0, 3.0f}})});
   MotionSpec baked;
