@@ -697,6 +697,33 @@ TEST_F(GameMainTest, Command118LooksThroughThePlayerCameraAfterAFlight) {
   EXPECT_NEAR(EyeFromHeading(r.scene.GetPlayerCamera(), *r.Player()), -90.0f * kDegreesToRadians, 1e-3f);
 }
 
+// Command 119 gives the player camera elevation and field of view in degrees, distance and lock-on
+// distance in units (a negative one kept), and puts it back behind the player at the heading it had.
+TEST_F(GameMainTest, Command119SetsThePlayerCameraInDegreesAndKeepsItBehindThePlayer) {
+  Rig& r = *rig_;
+  formats::EventScriptWriter mission;
+  mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {1, -1}).Line(119, {30, 600, -1, 60}).Line(88, {30}).Line(61, {1}).Line(14)
+      .Line(8).Line(1);
+  r.Attach(mission);
+  ASSERT_TRUE(r.StartInMain());
+  const CCameraPlayer& camera = r.scene.GetPlayerCamera();
+  const float lockOnBefore = camera.mLockOnDistance;
+  for (int i = 0; i < 10 && r.event.GetCursor()[0] != 88; ++i) r.Frame();
+  ASSERT_EQ(r.event.GetCursor()[0], 88) << "the event waits after command 119";
+  EXPECT_NEAR(camera.mElevation, 30.0f * kDegreesToRadians, 1e-5f);
+  EXPECT_FLOAT_EQ(camera.mDistance, 600.0f);
+  EXPECT_FLOAT_EQ(camera.mLockOnDistance, lockOnBefore) << "a negative lock-on distance keeps the current one";
+  EXPECT_NEAR(camera.mFov, 60.0f * kDegreesToRadians, 1e-5f);
+  const CPlayer* player = r.Player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_NEAR(std::fabs(EyeFromHeading(camera, *player)), kPi, 1e-3f) << "still behind the player";
+  const float dx = camera.mEye.x - camera.mTarget.x;
+  const float dz = camera.mEye.z - camera.mTarget.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 600.0f * std::cos(30.0f * kDegreesToRadians), 1.0f);
+  EXPECT_NEAR(camera.mEye.y - camera.mTarget.y, 300.0f, 1.0f);
+}
+
 // ---- The caption ----
 TEST(GameMainCaption, RoomNameStandsThenSlidesAndEnds) {
   CSceneGameMain::SCaption caption = CSceneGameMain::StartCaption(105, false);
