@@ -341,6 +341,29 @@ TEST_F(EventMissionTest, ConditionsReadAndConsumeState) {
   EXPECT_EQ(event().GetVar(6), 2);  // no set started: both 0
 }
 
+// A started set whose script has ended is over for condition 24 at once; condition 23 waits while
+// the hold switch of command 67 is on.
+TEST_F(EventMissionTest, ConditionTwentyThreeWaitsForTheHoldSwitchOfTheEnemySet) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(62, {0, 0}).Line(67, {1})
+      .Line(23).Line(44, {1}).Line(103, {5}).Line(49)
+      .Line(24).Line(44, {1}).Line(103, {6}).Line(49)
+      .Line(67, {0})
+      .Line(23).Line(44, {1}).Line(103, {7}).Line(49)
+      .Line(14).Line(8).Line(1);
+  Attach(s);
+  formats::EnemySetWriter sets;
+  sets.Add({formats::SetEnd()});
+  const std::vector<uint8_t> block = sets.Build();
+  room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  event().SetLinks(nullptr, &room_.enemySets, nullptr);
+  EnterRoom(100);
+  ASSERT_EQ(room_.enemySets.IsStarted(), 1);
+  EXPECT_EQ(event().GetVar(5), 0) << "held: not over";
+  EXPECT_EQ(event().GetVar(6), 1) << "without the hold switch: over";
+  EXPECT_EQ(event().GetVar(7), 1) << "released: over";
+}
+
 // Condition 39 holds while the player is not in the air: his actions on the ground raise state
 // flag 1, those in the air state flag 2.
 TEST_F(EventMissionTest, Condition39HoldsWhileThePlayerIsNotInTheAir) {
