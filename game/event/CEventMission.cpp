@@ -349,11 +349,16 @@ void CEventMission::RunSubScripts() {
         sub = SubScript{};
         break;
       }
+      // The slot's own phase and frame wait stand in for the event's while its line runs.
       const uint8_t savedPhase = mPhase;
+      const float savedWait = mWaitTimer;
       mPhase = sub.phase;
+      mWaitTimer = sub.wait;
       const int result = ExecCommand(line);
       sub.phase = mPhase;
+      sub.wait = mWaitTimer;
       mPhase = savedPhase;
+      mWaitTimer = savedWait;
       if (result == 1 || result == 2) break;
       if (result == -1) {
         if (line[0] == EVID_WAIT_CLOCK) {

@@ -43,6 +43,7 @@ class CEventMission : public CEventMissionLight {
     uint8_t* current = nullptr;
     float clock = 0.0f;        // frames
     uint8_t phase = 0;
+    float wait = 0.0f;         // its own frame wait (commands 88 and 140), apart from the event's
   };
 
   CEventMission();

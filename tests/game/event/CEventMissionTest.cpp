@@ -254,6 +254,33 @@ TEST_F(EventMissionTest, Command140WaitsNPlusOneFrames) {
   }
 }
 
+// A sub script's frame wait and the event's own each count their frames: the event waits its 10
+// frames while the sub script, started with it, waits 3, and the other way round.
+TEST_F(EventMissionTest, WaitsOfASubScriptAndOfTheEventCountApart) {
+  for (const auto& [mainWait, subWait] : {std::pair{10, 3}, std::pair{3, 10}}) {
+    for (int cmd : {88, 140}) {
+      EventScriptWriter s;
+      s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+          .Line(13, {1, -1}).Line(80, {0, 1}).Line(cmd, {mainWait}).Line(103, {5}).Line(61, {1}).Line(14)
+          .Line(8).Line(1);
+      EventScriptWriter sub;
+      sub.Line(cmd, {subWait}).Line(103, {6}).Line(14).Line(1);
+      Attach(s, {sub.Bytes()});
+      EnterRoom(100);
+      int mainDone = 0;
+      int subDone = 0;
+      for (int frame = 1; frame <= 30; ++frame) {
+        event().RunScript();
+        if (mainDone == 0 && event().GetVar(5) != 0) mainDone = frame;
+        if (subDone == 0 && event().GetVar(6) != 0) subDone = frame;
+      }
+      // The event starts both on frame 1; the sub script first runs on frame 2.
+      EXPECT_EQ(mainDone, mainWait + 2) << cmd << " " << mainWait << "/" << subWait;
+      EXPECT_EQ(subDone, subWait + 3) << cmd << " " << mainWait << "/" << subWait;
+    }
+  }
+}
+
 TEST_F(EventMissionTest, OrbCountsFromAScriptStopAtTheIntegerLimits) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
