@@ -11,7 +11,7 @@
 #include "low/LittleEndian.h"
 #include "rigs/FontInstall.h"
 #include "tests/game/scene/StatusFixture.h"
-#include "tests/game/ui/BottomLineGlyphs.h"
+#include "tests/support/BottomLineGlyphs.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"

@@ -10,7 +10,7 @@
 #include "high/work/CLoad.h"
 #include "rigs/FontInstall.h"
 #include "rigs/TempInstall.h"
-#include "tests/game/ui/BottomLineGlyphs.h"
+#include "tests/support/BottomLineGlyphs.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"

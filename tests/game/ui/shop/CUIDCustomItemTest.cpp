@@ -12,7 +12,7 @@
 #include "win32/WinSettings.h"
 #include "rigs/FontInstall.h"
 #include "tests/game/scene/StatusFixture.h"
-#include "tests/game/ui/BottomLineGlyphs.h"
+#include "tests/support/BottomLineGlyphs.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutRecord.h"
