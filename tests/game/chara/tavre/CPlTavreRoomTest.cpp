@@ -508,6 +508,33 @@ struct WorksEnd {
   }
 };
 
+// Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead of the player at
+// chest height, in the live enemy list; null when it could not be made. The room's works end
+// before its package goes.
+struct CarriableEnemyAhead {
+  static rigs::EnemyPackageSpec Spec() {
+    rigs::EnemyPackageSpec spec;
+    spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+    spec.shapes = test::Sphere(50.0f);
+    return spec;
+  }
+  explicit CarriableEnemyAhead(const CPlayer& player) {
+    const FVECTOR at{player.mPos.x + Vu0SinAngle16(player.mYaw) * 300.0f, kFloor + 130.0f,
+                     player.mPos.z + Vu0CosAngle16(player.mYaw) * 300.0f, 1.0f};
+    const SEnemyCreateData record = rigs::EnemyRecord(20, at.x, at.y, at.z);
+    enemy = rigs::RigEnemy::Create(&record, &package);
+    if (enemy == nullptr) return;
+    // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
+    enemy->mKind = ACTOR_KIND_ENEMY;
+    enemy->mId = 20;
+    rigs::SetEnemies({enemy});
+  }
+
+  rigs::EnemyPackage package{Spec()};
+  WorksEnd worksEnd;
+  rigs::RigEnemy* enemy = nullptr;
+};
+
 // The weapon file of weapon 0 with a rig model as its item 1, as if it had been loaded.
 void InstallSwordModel() {
   std::vector<uint8_t> model = formats::WriteModel(rigs::RigSpec()).bytes;
@@ -534,21 +561,9 @@ TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwor
   tavre_->mStyle = 0;  // the throw and the recall belong to style 0
   world_.RegisterEffects({{EFFECT_KIND_VALUE, 139}, {EFFECT_KIND_VALUE, 141}, {EFFECT_KIND_VALUE, 184},
                           {EFFECT_KIND_VALUE, 195}});
-  // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
-  rigs::EnemyPackageSpec spec;
-  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-  spec.shapes = test::Sphere(50.0f);
-  rigs::EnemyPackage package(spec);
-  const WorksEnd worksEnd;  // before the package goes
-  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
-                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
-  const SEnemyCreateData record = rigs::EnemyRecord(20, at.x, at.y, at.z);
-  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
+  const CarriableEnemyAhead ahead(*tavre_);
+  rigs::RigEnemy* enemy = ahead.enemy;
   ASSERT_NE(enemy, nullptr);
-  // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
-  enemy->mKind = ACTOR_KIND_ENEMY;
-  enemy->mId = 20;
-  rigs::SetEnemies({enemy});
   Frame();
 
   tavre_->mAttackId = 15;
@@ -639,21 +654,9 @@ TEST_F(TavreRoomTest, TheHooksFlightAndReleaseBlastStrikeTheCarriedEnemyWithThei
   status.styleLevel = 1;
   MakeTavre(status);
   world_.RegisterEffects({{EFFECT_KIND_VALUE, 5}, {EFFECT_KIND_VALUE, 551}});
-  // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
-  rigs::EnemyPackageSpec spec;
-  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
-  spec.shapes = test::Sphere(50.0f);
-  rigs::EnemyPackage package(spec);
-  const WorksEnd worksEnd;  // before the package goes
-  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
-                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
-  const SEnemyCreateData record = rigs::EnemyRecord(20, at.x, at.y, at.z);
-  rigs::RigEnemy* enemy = rigs::RigEnemy::Create(&record, &package);
+  const CarriableEnemyAhead ahead(*tavre_);
+  rigs::RigEnemy* enemy = ahead.enemy;
   ASSERT_NE(enemy, nullptr);
-  // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
-  enemy->mKind = ACTOR_KIND_ENEMY;
-  enemy->mId = 20;
-  rigs::SetEnemies({enemy});
   pad_.Release();
   Frame();
   ASSERT_EQ(enemy->mDamageResult.hp, 100.0f);
