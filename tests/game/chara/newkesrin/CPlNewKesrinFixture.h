@@ -107,6 +107,12 @@ class NewKesrinTest : public ::testing::Test {
     status.reserved = 1;
     return status;
   }
+  // The same record with the sword in hand (weapon mode 0).
+  static SPlayerStatus SwordRecord() {
+    SPlayerStatus status = Record();
+    status.reserved = 0;
+    return status;
+  }
   void SetUp() override {
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
@@ -166,6 +172,12 @@ class NewKesrinTest : public ::testing::Test {
       kesrin_->mpWeapon[slot] = kIds[slot] < 0 ? nullptr : &weapons_[slot];
       weapons_[slot].mWeaponId = kIds[slot];
     }
+  }
+  // The mission's equipment record loaded, the weapons equipped and the taunt action begun.
+  void StartTaunt(SPlayerStatus status) {
+    kesrin_->LoadEquipSet(&status);
+    Equip();
+    kesrin_->SetAction(eActCharacter);
   }
   void Attack(int id) {
     kesrin_->mAttackId = static_cast<int8_t>(id);

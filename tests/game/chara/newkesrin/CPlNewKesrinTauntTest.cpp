@@ -18,15 +18,13 @@ TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEne
   WriteF32LE(&entries_[2][0x1D0], 5.0f);   // the charge interval
   WriteF32LE(&entries_[2][0x1D4], 10.0f);  // the charge
   BindTables();
-  Equip();
   rigs::TestEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};  // nearer than entry 9's +0x94 (148)
   rigs::SetEnemies({&enemy});
-  kesrin_->mDtGauge = 0.0f;
-  kesrin_->mDtGaugeMax = 10000.0f;
-  kesrin_->mWeaponFormPending = 0;
-  kesrin_->mAction = eActCharacter;
-  kesrin_->mActStep = 0;
+  SPlayerStatus status = SwordRecord();
+  status.dtGauge = 0.0f;
+  status.dtGaugeMax = 10000.0f;
+  StartTaunt(status);
   kesrin_->Taunt();
   EXPECT_EQ(kesrin_->mMainMotionId, 2 * 256 + 2) << "weapon mode 0: the sword taunt";
   EXPECT_EQ(kesrin_->mActStep, 2);
@@ -89,23 +87,17 @@ TEST_F(NewKesrinTest, AnOddRandomWordPicksTheFirstTauntOfEitherPair) {
 
 TEST_F(NewKesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
   BindTables();
-  Equip();
-  kesrin_->mWeaponFormPending = 0;
-  kesrin_->mFormKind = 1;
-  kesrin_->mCostumeSpecial = 1;
-  kesrin_->mAction = eActCharacter;
-  kesrin_->mActStep = 0;
+  // A costume with a form of its own, transformed when the mission stored the record.
+  SPlayerStatus status = SwordRecord();
+  status.costume = 3;
+  status.formKind = 1;
+  StartTaunt(status);
   kesrin_->Taunt();
   ASSERT_EQ(kesrin_->mActStep, 2);
   for (int frame = 0; frame < 20 && kesrin_->mAction == eActCharacter; ++frame) kesrin_->Taunt();
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
-}  // namespace
-}  // namespace fake
-
-namespace fake {
-namespace {
 
 // ---- The extra sword's glow ----
 
@@ -154,11 +146,6 @@ TEST_F(NewKesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
   }
 }
 
-}  // namespace
-}  // namespace fake
-
-namespace fake {
-namespace {
 
 // ---- The volley's loops ----
 
@@ -213,11 +200,6 @@ TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
   }
 }
 
-}  // namespace
-}  // namespace fake
-
-namespace fake {
-namespace {
 
 // ---- The vitality refill ----
 
@@ -273,20 +255,12 @@ TEST_F(NewKesrinTest, AVitalityFilledOtherwiseEndsTheRunningRefill) {
   EXPECT_EQ(kesrin_->mDamageResult.hp, 900.0f);
 }
 
-}  // namespace
-}  // namespace fake
-
-namespace fake {
-namespace {
 
 // The restart of the sword taunt's loop (which clears the motion's trigger bytes) keeps the blade's
 // pose byte and its saved copy: the sword sees no pose change through the loop.
 TEST_F(NewKesrinTest, TheSwordTauntsLoopSavesTheBladePoseSoTheSwordSeesNoChange) {
   BindTables();
-  Equip();
-  kesrin_->mWeaponFormPending = 0;
-  kesrin_->mAction = eActCharacter;
-  kesrin_->mActStep = 0;
+  StartTaunt(SwordRecord());
   kesrin_->Taunt();
   ASSERT_EQ(kesrin_->mActStep, 2);
   for (int frame = 0; frame < 20 && kesrin_->mWorkFlag[2] == 0; ++frame) {
