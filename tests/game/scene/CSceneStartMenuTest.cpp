@@ -228,12 +228,12 @@ TEST_F(SceneStartMenuTest, NewGameAndLoadChooseTheNextScene) {
     CUIDTitle* title = scene.GetTitle();
     ASSERT_NE(title, nullptr);
     title->mChoice = c.entry;
-    title->mCharacter = 2;
+    title->mCharacter = 3;  // the rival, as the character question leaves it
     gSystemData.SetI32(SYSTEM_DATA_PLAY_FRAMES, 999);
     EXPECT_EQ(RunToResult(scene), c.result);
     EXPECT_EQ(gMisSelectReturnCode, c.returnCode);
     if (c.entry == TITLE_NEW_GAME) {
-      EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_CHARACTER), 2) << "the title's character";
+      EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_CHARACTER), 3) << "the title's character";
       EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_PLAY_FRAMES), 0);
       EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 1);
     }

@@ -13,6 +13,7 @@
 #include "high/text/CMessageMgr.h"
 #include "low/CPad.h"
 #include "low/GraphEnv.h"
+#include "low/Kernel.h"
 #include "low/LittleEndian.h"
 #include "formats/FontWriter.h"
 #include "rigs/FontInstall.h"
@@ -77,32 +78,31 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
   EXPECT_EQ(UidCentredX(99), 256) << "not registered: nothing to measure";
 
   // The bottom line is row 206 - v of the 224-line screen and row 413 - v of the 448-line one, so
-  // that its letters show whole above the display's last row; a
-  // row placed apart for each height (170 or 324) goes the same way. A text given a row has its
-  // letters' tops on that row of the display plus the offset (which the bottom line takes off
-  // again), in either mode, half as tall in field mode: the display's rows start the start-up
-  // drawing origin's 16 lines into the drawing area. A box behind it has its height (in the font's
-  // 448-line layout) halved in field mode.
+  // that its letters show whole above the display's last row, v being the drawing's vertical
+  // offset; a row placed apart for each height (170 or 324) goes the same way. The game's display
+  // (entry 1, double buffered) hands the options' screen offset to the copy instead, so there the
+  // bottom line stays where it is; the centred form of entry 0 moves the drawing. A text given a
+  // row has its letters' tops on that row of the display plus the offset (which the bottom line
+  // takes off again), half as tall in field mode: the display's rows start the start-up drawing
+  // origin's 16 lines into the drawing area. A box behind it has its height (in the font's 448-line
+  // layout) halved in field mode.
   const GraphEnv saved = gGraphEnv;
   struct Case {
-    uint8_t interlace;
-    int16_t displayHeight;
-    int16_t centring;
-    int16_t offset;
+    int displayMode;   // of the first table: 0 and 1 the 224-line field modes, 2 the 448-line one
+    int screenOffset;  // the vertical screen offset the options hand over
+    int drawnOffset;   // what of it moves the drawing
     int y;
     int help;
     int letterHeight;
     int boxHeight;  // of a 30-line text
   };
-  const Case cases[] = {{1, 224, 16, 0, 206, 170, 8, 15}, {1, 224, 16, 3, 203, 167, 8, 15},
-                        {1, 224, 16, 16, 190, 154, 8, 15}, {0, 448, 32, 0, 413, 324, 16, 30},
-                        {0, 448, 32, -2, 415, 326, 16, 30}};
+  const Case cases[] = {{1, 0, 0, 206, 170, 8, 15},   {1, 3, 0, 206, 170, 8, 15},
+                        {0, 3, 3, 203, 167, 8, 15},   {0, 16, 16, 190, 154, 8, 15},
+                        {2, 0, 0, 413, 324, 16, 30},  {2, -2, -2, 415, 326, 16, 30}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.displayHeight << " lines, offset " << c.offset);
-    gGraphEnv.interlace = c.interlace;
-    gGraphEnv.displayHeight = c.displayHeight;
-    gGraphEnv.centring = c.centring;
-    gGraphEnv.offsetY = c.offset;
+    SCOPED_TRACE(testing::Message() << "display mode " << c.displayMode << ", offset " << c.screenOffset);
+    KernelSetDisplayMode(c.displayMode, false);
+    GraphSetScreenOffset(0, c.screenOffset);
     EXPECT_EQ(UidBottomLineY(), c.y);
     EXPECT_EQ(UidFieldRowY(170, 324), c.help);
     EXPECT_EQ(UidDisplayHeight(30), c.boxHeight);
@@ -110,11 +110,11 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
     UidDrawMessage(7, 30, c.help, 16);
     WinGlyphWork glyph{};
     ASSERT_TRUE(WinGlyphTakeWork(1, &glyph));
-    // The glyph cache's rectangles, back to rows of the drawing area (the 224 lines about its
-    // middle fill the screen).
+    // The glyph cache's rectangles, back to rows of the 256-line drawing area of the field modes
+    // (the 224 lines about its middle fill the screen).
     const auto row = [](float y) { return static_cast<int>(std::lround(y / 1.142f * 128.0f + 128.0f)); };
-    EXPECT_EQ(row(glyph.y0), 16 + c.help + c.offset);
     EXPECT_EQ(row(glyph.y1) - row(glyph.y0), c.letterHeight);
+    if (c.displayMode != 2) EXPECT_EQ(row(glyph.y0), 16 + c.help + c.drawnOffset);
   }
   gGraphEnv = saved;
 }
