@@ -139,6 +139,8 @@ bool CEm032Shl01::SetupParts() {
   EnterStage(0, FVECTOR{kFirstDir[mIndex][0], kFirstDir[mIndex][1], kFirstDir[mIndex][2], 0.0f});
   UpdateTip();
   mList[0] = COLLISION_ENTRY_ATTACK;
+  // A sphere of radius 20 centred on the tip (w 1: it takes the tip's translation).
+  WriteF32LE(mShape + 28, 1.0f);
   WriteF32LE(mShape + 32, 20.0f);
   mShape[0] = 2;
   mCollision.Init(mList, sizeof mList, mShape, sizeof mShape, 3, kEm032ChainAttack, 1, this, nullptr);
@@ -240,10 +242,14 @@ void CEm032Shl01::Run() {
 }
 
 void CEm032Shl01::UpdateTip() {
-  FVECTOR at = mPos;
-  at.w = 1.0f;
+  // Z along the flight, Y towards up, at the chain's position.
   FVECTOR dir = mDirection;
-  Vu0AxisMatrixZY(&mTip, &at, &dir);
+  FVECTOR up{0.0f, 1.0f, 0.0f, 0.0f};
+  Vu0AxisMatrixZY(&mTip, &dir, &up);
+  mTip.m[3][0] = mPos.x;
+  mTip.m[3][1] = mPos.y;
+  mTip.m[3][2] = mPos.z;
+  mTip.m[3][3] = 1.0f;
   FVECTOR rot{};
   Vu0DirToRot(&rot, &mDirection);
   EnemyRotation(this) = rot;

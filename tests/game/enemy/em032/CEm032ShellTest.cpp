@@ -135,6 +135,40 @@ TEST_F(Em032ShellTest, AChainBurstsOnContactAndAllEndWithTheBossDeath) {
   EXPECT_TRUE(Shells<CEm032Shl01>().empty());
 }
 
+// The chain's head is drawn at the chain's position facing its flight, with its attack sphere on it:
+// the model, its trailing bones, its effect and the volume all follow the tip matrix.
+TEST_F(Em032ShellTest, TheTipMatrixAndTheAttackSphereFollowTheChainHead) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss, EM032_ACT_FLINCH);
+  boss->mActionTimer = 10000.0f;
+  const FMATRIX hand = At(2500.0f, 400.0f, 2500.0f);
+  ASSERT_TRUE(CEm032Shl01::CreateN(boss, &hand, 2, &boss->mItems));
+  for (int f = 0; f < 3; ++f) world.RoomFrame(room.collisionGame);
+  const std::vector<CEm032Shl01*> chains = Shells<CEm032Shl01>();
+  ASSERT_EQ(chains.size(), 2u);
+  for (const CEm032Shl01* c : chains) {
+    const FMATRIX& tip = c->mTip;
+    EXPECT_NEAR(tip.m[3][0], c->mPos.x, 0.01f);
+    EXPECT_NEAR(tip.m[3][1], c->mPos.y, 0.01f);
+    EXPECT_NEAR(tip.m[3][2], c->mPos.z, 0.01f);
+    EXPECT_FLOAT_EQ(tip.m[3][3], 1.0f);
+    // Z along the flight, Y towards up.
+    EXPECT_NEAR(tip.m[2][0], c->mDirection.x, 1e-5f);
+    EXPECT_NEAR(tip.m[2][1], c->mDirection.y, 1e-5f);
+    EXPECT_NEAR(tip.m[2][2], c->mDirection.z, 1e-5f);
+    EXPECT_GT(tip.m[1][1], 0.0f);
+    EXPECT_NEAR(tip.m[0][1], 0.0f, 1e-5f) << "X stays level";
+    const CCollision* volume = c->mCollision.GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->mWorldKind, COLLISION_KIND_SPHERE);
+    EXPECT_NEAR(volume->mCentre.x, c->mPos.x, 0.01f);
+    EXPECT_NEAR(volume->mCentre.y, c->mPos.y, 0.01f);
+    EXPECT_NEAR(volume->mCentre.z, c->mPos.z, 0.01f);
+    EXPECT_FLOAT_EQ(volume->mWorld.sphere.radius, 20.0f);
+  }
+}
+
 // The boss is asked to end in the frame it throws its chains, and its list frees it before the
 // chains' first run: they end without reading it.
 TEST_F(Em032ShellTest, ChainsOfABossFreedBeforeTheirFirstRunEndWithoutIt) {
