@@ -399,8 +399,9 @@ void CStageSetGate::Move() {
   FadeStep();
   CModel* swirl = mpDraw[3]->GetModel();
   swirl->mTimeRate = step;
-  // The model's time rate scales the speeds.
-  swirl->ScrollUvScm(mData.uv[0], mData.uv[1], mData.uv[2], mData.uv[3]);
+  // The speeds times the step, which the model scales once more by its time rate.
+  swirl->ScrollUvScm(mData.uv[0], mData.uv[1], Vu0FloatToInt(static_cast<float>(mData.uv[2]) * step),
+                     Vu0FloatToInt(static_cast<float>(mData.uv[3]) * step));
   CameraFade();
   CEffectBase* portal = GetPortalEffect();
   if (mFading != 0) {

@@ -72,6 +72,7 @@ class CStageSetGate : public CActor, public CStageSet {
   int GetModelAlpha(int model) const { return mModelAlpha[model & 3]; }
   CEffectBase* GetPortalEffect() const;
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
+  CDrawBase* GetDraw(int model) const { return mpDraw[model & 3]; }
 
  private:
   void AddDoors();

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "game/event/CEvent.h"
+#include "high/model/CModel.h"
 #include "high/work/CView.h"
+#include "high/work/CWorkRate.h"
 #include "rigs/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/SoundCapture.h"
@@ -232,6 +234,25 @@ TEST_F(CStageSetGateTest, Start100GivesDoorZeroItsCutsceneValues) {
   EXPECT_EQ(door->demo, 1);
   EXPECT_EQ(door->nextRoom, 50);
   EXPECT_EQ(door->nextPos, 0);
+}
+
+// The swirl (model 3) scrolls by its speeds times the frame step, and the model scales that once
+// more by its time rate, which the gate sets to the step: u speed 16 at step 1.2 moves
+// trunc(trunc(16 x 1.2) x 1.2) = 22 a frame.
+TEST_F(CStageSetGateTest, TheSwirlScrollsBySpeedTimesStepScaledAgainByItsTimeRate) {
+  struct RateGuard {
+    float saved = gWorkRate.mRate[0];
+    ~RateGuard() { gWorkRate.mRate[0] = saved; }
+  } guard;
+  gWorkRate.mRate[0] = 1.2f;  // a 50 Hz game's compensation
+  CStageSetGate* gate = Read();
+  ASSERT_NE(gate, nullptr);
+  rig.Frame();  // the set-up puts the swirl's offset at (0, 0)
+  const SMdlMaterial& swirl = gate->GetDraw(3)->GetModel()->GetPart(0)->materials[0];
+  EXPECT_EQ(swirl.u, 0);
+  rig.Frames(3);
+  EXPECT_EQ(swirl.u, 3 * 22);
+  EXPECT_EQ(swirl.v, 0);
 }
 
 TEST_F(CStageSetGateTest, BadBlocksMakeNoGate) {
