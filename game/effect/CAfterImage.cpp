@@ -475,11 +475,13 @@ void CAfterImage::DrawModel() {
   } else {
     mDraw.SetAlpha(mAlpha, p.blend);
   }
-  const FVECTOR directions[3] = {{128.0f, 128.0f, 128.0f, 1.0f}, {}, {}};
+  // The trail's light block: the colour block (128, 128, 128, 1.0), 0, 0 and the direction block
+  // in the block's own layout, rows (1, 0, 1, 0), 0, 0, (0, 0, 0, 1): the x, y and z components of
+  // the three lights, light 0 (and the unlit light 2) along x.
+  const FVECTOR directions[3] = {{1.0f, 0.0f, 0.0f, 0.0f}, {}, {1.0f, 0.0f, 0.0f, 0.0f}};
   FMATRIX colours{};
-  colours.m[0][0] = 1.0f;
-  colours.m[0][2] = 1.0f;
-  colours.m[3][3] = 1.0f;
+  colours.m[0][0] = colours.m[0][1] = colours.m[0][2] = 128.0f;
+  colours.m[0][3] = 1.0f;
   mDraw.SetLightData(directions, &colours);
   const FVECTOR ambient{80.0f, 80.0f, 80.0f, 0.0f};
   mDraw.SetAmbient(&ambient);

@@ -10,6 +10,7 @@
 #include "game/core/CAppli.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/model/MdlFile.h"
+#include "low/GraphEnv.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/EffectEnv.h"
 #include "rigs/ModelFixture.h"
@@ -39,12 +40,12 @@ class CAfterImageTest : public ::testing::Test {
     return alphas;
   }
 
-  // The ghost model 34 of record 0: a two-joint chain with one part.
-  void RegisterModel() {
+  // The ghost model 34 of record 0 (or another number): a two-joint chain with one part.
+  void RegisterModel(int16_t id = 34) {
     model = formats::WriteModel(formats::ChainSpec(2));
     ASSERT_TRUE(MdlRelocMod(model.bytes.data(), static_cast<uint32_t>(model.bytes.size())));
     textures = formats::SolidTexturePackage(1, 0x80808080u);
-    ASSERT_TRUE(gEffectModelMgr.Register(34, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
+    ASSERT_TRUE(gEffectModelMgr.Register(id, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size())));
   }
 
   std::unique_ptr<rigs::EffectEnv> env;
@@ -166,6 +167,28 @@ TEST_F(CAfterImageTest, AModelTrailPlacesNoMoreCopiesThanTheModelHasParts) {
   // The one part carries the current matrix; the second joint's matrix is left alone.
   EXPECT_EQ(instance->GetWorldMatrices()[0].m[3][0], 40.0f);
   EXPECT_NE(instance->GetWorldMatrices()[1].m[3][0], 40.0f);
+}
+
+// A model trail (record 1, model 30, drawn without the screen texture) is lit by a light of 128
+// along x over an ambient of 80: the colour block (128, 128, 128, 1.0), 0, 0 and the direction
+// block (1, 0, 1, 0), 0, 0, (0, 0, 0, 1).
+TEST_F(CAfterImageTest, AModelTrailIsLitBy128AlongXOverAnAmbientOf80) {
+  RegisterModel(30);
+  CAfterImage* trail = CAfterImage::Create(1, &matrix);
+  env->Frame();
+  ASSERT_EQ(trail->GetLifeState(), WORK_STATE_RUNNING);
+  trail->Restart();
+  env->Frame();
+  trail->Draw();
+  const FMATRIX* block = trail->GetDraw().GetModel()->mLight[gGraphEnv.bufferIndex & 1];
+  const float colours[4][4] = {{128.0f, 128.0f, 128.0f, 1.0f}, {}, {}, {80.0f, 80.0f, 80.0f, 0.0f}};
+  const float directions[4][4] = {{1.0f, 0.0f, 1.0f, 0.0f}, {}, {}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(block[0].m[r][c], colours[r][c]) << "colour " << r << ", " << c;
+      EXPECT_EQ(block[1].m[r][c], directions[r][c]) << "direction " << r << ", " << c;
+    }
+  }
 }
 
 TEST_F(CAfterImageTest, AModelTrailWithoutItsModelEnds) {
