@@ -274,7 +274,7 @@ bool CEm010::SetupParts() {
   mCloth.GetPoints()[0].pinned = 1;
   mCloth.GetPoints()[3].pinned = 1;
 
-  mHitMark.Init(this, mpBoneA, Em010HitMarkTable().effect, Em010HitMarkRates());
+  mHitMark.Init(this, mpBoneA, Em010HitMarkTable().effect, mDamageParam.damage.rates.classRate);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamage.SetComHitMark(this, &mHitMark);
   mpCom = this;

@@ -111,7 +111,6 @@ const SEm010Motion& Em010Motion(int n);
 const SAttackStatus* Em010AttackTable(int variant);
 const SEm010Damage& Em010DamageTable(int variant);
 const SEm010HitMarks& Em010HitMarkTable();
-const float* Em010HitMarkRates();
 const SComParam& Em010ComParam();
 // The entrance request of an appearance type.
 int32_t Em010EntranceRequest(int appearType);

@@ -1,5 +1,4 @@
 // Enemy 28: its constant tables (motions, attacks, damage, hit marks, the AI block, request starts).
-#include <bit>
 #include <iterator>
 
 #include "game/enemy/em010/CEm010.h"
@@ -51,19 +50,13 @@ constexpr SEm010Damage Damage(float rate9, float hp, float gauge2, float styleEx
 }
 constexpr SEm010Damage kDamage[2] = {Damage(60, 1400, 400, 420), Damage(30, 2000, 800, 560)};
 
-// Effects by hit type (the word 0x020E0003 is kind 3, effect 526), then the five further words
-// and the last two (a rate of 600 for material 5 and 0 for material 6 when read as the rates).
+// Effects by hit type (the word 0x020E0003 is kind 3, effect 526), then the further words of the
+// block, which the mark spawner does not read (it takes the material rates from the damage
+// parameters).
 constexpr SEm010HitMarks kHitMarks{
     {{3, 0, 526}, {3, 0, 0}, {3, 0, 527}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 527}},
     {3, 14, 19, 7, 12},
     {600.0f, 0.0f}};
-
-// Read as the material rates, the five further words are far below 1 (no material mark) and
-// material 5 marks at 600.
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {
-    std::bit_cast<float>(kHitMarks.words[0]), std::bit_cast<float>(kHitMarks.words[1]),
-    std::bit_cast<float>(kHitMarks.words[2]), std::bit_cast<float>(kHitMarks.words[3]),
-    std::bit_cast<float>(kHitMarks.words[4]), kHitMarks.tail[0], kHitMarks.tail[1]};
 
 // The AI block: distance bands, level thresholds, attack-ready thresholds by level index, attack
 // cones and the power-up record.
@@ -150,7 +143,6 @@ const SEm010Motion& Em010Motion(int n) { return kMotions[n >= 0 && n < EM010_MOT
 const SAttackStatus* Em010AttackTable(int variant) { return variant == 1 ? kAttack1 : kAttack0; }
 const SEm010Damage& Em010DamageTable(int variant) { return kDamage[variant == 1 ? 1 : 0]; }
 const SEm010HitMarks& Em010HitMarkTable() { return kHitMarks; }
-const float* Em010HitMarkRates() { return kMarkRates; }
 const SComParam& Em010ComParam() { return kComParam; }
 
 int32_t Em010EntranceRequest(int appearType) {

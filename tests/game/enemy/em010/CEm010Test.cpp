@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/enemy/CEnemySetCtrl.h"
@@ -183,8 +184,6 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
   EXPECT_EQ(h.effect[2].no, 527);
   EXPECT_EQ(h.effect[8].no, 527);
   EXPECT_EQ(h.effect[1].no, 0);
-  EXPECT_EQ(Em010HitMarkRates()[5], 600.0f);
-  EXPECT_LT(Em010HitMarkRates()[0], 1.0f);
 }
 
 TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
@@ -834,6 +833,41 @@ TEST_F(Em010, TheBlockSparkRidesOnTheBody) {
     EXPECT_EQ(made.followMode, 0) << "the whole matrix";
   }
   EXPECT_EQ(sparks, 1);
+}
+
+// The hit marks read the material's rate from the enemy's damage parameters: attack class 2, taken
+// at 105, leaves its material marks (value effects 534 and 707); class 1, taken at 100, leaves
+// none of its own (value 535, generator 426). Both make the slash spark.
+TEST_F(Em010, ASlashOfAClassItTakesAbove100LeavesItsMaterialMarks) {
+  world.RegisterEffects({{3, 28}, {3, 534}, {3, 707}, {3, 535}, {2, 426}});
+  PlacePlayer(0.0f, 0.0f, 300.0f);
+  const auto made = [](int kind, int no) {
+    int n = 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    return n;
+  };
+  const struct {
+    uint8_t attackClass;
+    int marks;
+    std::pair<int, int> first, second;
+  } cases[] = {{2, 1, {3, 534}, {3, 707}}, {1, 0, {3, 535}, {2, 426}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attack class " << int{c.attackClass});
+    CEm010* e = Spawn();
+    e->StartRequest(0);  // a flinch: the hit is taken
+    const int sparks = made(3, 28);
+    const int first = made(c.first.first, c.first.second);
+    const int second = made(c.second.first, c.second.second);
+    SAttackStatus hit = Hit(1, 0);
+    hit.attackClass = c.attackClass;
+    hit.sparkDirection = 0;  // a slash
+    const FVECTOR at{0, 100, 0, 1};
+    e->Damage(&hit, room.player.get(), &at);
+    ASSERT_LT(e->mDamageResult.hp, 1400.0f) << "the hit was taken";
+    EXPECT_EQ(made(3, 28) - sparks, 1);
+    EXPECT_EQ(made(c.first.first, c.first.second) - first, c.marks);
+    EXPECT_EQ(made(c.second.first, c.second.second) - second, c.marks);
+  }
 }
 
 TEST_F(Em010, OnlyTheFirstLaunchOfAChainSetsTheAirTimer) {
