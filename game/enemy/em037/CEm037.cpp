@@ -261,7 +261,7 @@ void CEm037::Setup() {
   mDamageParam.calc.hp = mHpMax;
   mDamageRow = 0;
   mpDamage = &mDamage;
-  mHitMark.Init(this, mpBody, kEm037HitMarks, kEm037HitMarkRates);
+  mHitMark.Init(this, mpBody, kEm037HitMarks, mDamageParam.damage.rates.classRate);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamage.SetComHitMark(static_cast<CComAction*>(this), &mHitMark);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);

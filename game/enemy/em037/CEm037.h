@@ -123,7 +123,6 @@ extern const SEm037Level kEm037Level[4];
 extern const SEm037Ring kEm037Ring[9];
 extern const SAttackStatus kEm037AttackStatus[9];
 extern const SHitMarkEffect kEm037HitMarks[10];
-extern const float kEm037HitMarkRates[HIT_MARK_MATERIAL_COUNT];
 extern const SEmDamageWords kEm037Damage[7];
 constexpr int EM037_MOTIONS = 34;
 SEm037Motion Em037Motion(int motion);

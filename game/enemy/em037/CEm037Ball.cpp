@@ -44,7 +44,6 @@ constexpr SEmDamageWords Row(float f9, float f10, float f13, float f14) {
 }
 
 constexpr SHitMarkEffect Mark(uint16_t high, uint8_t low) { return SHitMarkEffect{low, 0, high}; }
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {0.0f, 0.0f, 0.25f, 16.0f, 0.5f, 64.0f, 0.0f};
 
 CPlayer* MainPlayer() {
   CGameMediator* m = GetGameMediator();
@@ -182,7 +181,7 @@ void CEm037Ball::Setup() {
   mDamageParam = EmDamageParam(kEm037BallDamage[0]);
   mDamageRow = 0;
   mpDamage = &mDamage;
-  mHitMark.Init(this, mpBones, kEm037BallHitMarks, kMarkRates);
+  mHitMark.Init(this, mpBones, kEm037BallHitMarks, mDamageParam.damage.rates.classRate);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamage.SetComHitMark(this, &mHitMark);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);

@@ -57,7 +57,6 @@ const SAttackStatus kEm037AttackStatus[9] = {
 
 const SHitMarkEffect kEm037HitMarks[10] = {Mark(969, 3), Mark(0, 3), Mark(970, 3), Mark(0, 3), Mark(0, 3),
                                            Mark(0, 3),   Mark(0, 3), Mark(0, 3),   Mark(970, 3), Mark(0, 3)};
-const float kEm037HitMarkRates[HIT_MARK_MATERIAL_COUNT] = {0.0f, 500.0f, 200.0f, 1.0f, 0.0f, 5.0f, 0.0f};
 
 const SEmDamageWords kEm037Damage[7] = {Row(1, 30, 1000, 30),      Row(1, 30, 1001, 30),  Row(100, 80, 1002, 30),
                                         Row(100, 80, 1003, 30),    Row(35, 15, 1004, 10000),

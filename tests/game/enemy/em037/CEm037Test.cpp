@@ -547,6 +547,38 @@ TEST_F(Em037, HitsInTheHeldThinksChangeNothingAndKindOneSetsTheStepTimer) {
   EXPECT_EQ(boss->mThinkNo, 109);
 }
 
+// The hit marks read the material's rate from the boss's damage parameters, which take every
+// attack class but the last at 100: a slash of class 1 or 2 makes the spark and no material mark
+// (value 535 and generator 426, value 534 and 707).
+TEST_F(Em037, ASlashLeavesNoMaterialMarkOfAClassTakenAt100) {
+  world.RegisterEffects({{3, 28}, {3, 535}, {2, 426}, {3, 534}, {3, 707}});
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  const auto made = [](int kind, int no) {
+    int n = 0;
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    return n;
+  };
+  for (const uint8_t attackClass : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "attack class " << int{attackClass});
+    // A shell attack: the hit is taken without a think request.
+    boss->mThinkNo = 117;
+    boss->mActionNo = 26;
+    SAttackStatus hit{};
+    hit.damage = 10.0f;
+    hit.hitType = 0;
+    hit.attackClass = attackClass;
+    hit.sparkDirection = 0;  // a slash
+    const int sparks = made(3, 28);
+    const int materials = made(3, 535) + made(2, 426) + made(3, 534) + made(3, 707);
+    const float before = boss->Hp();
+    boss->Damage(&hit, room.player.get(), &boss->mPos);
+    ASSERT_LT(boss->Hp(), before) << "the hit was taken";
+    EXPECT_EQ(made(3, 28) - sparks, 1);
+    EXPECT_EQ(made(3, 535) + made(2, 426) + made(3, 534) + made(3, 707) - materials, 0);
+  }
+}
+
 TEST_F(Em037, DeathRaisesTheSignalOfItsPlaceAndLeavesTheRewards) {
   for (int hover = 0; hover < 2; ++hover) {
     CEm037* boss = Spawn(Record(1));
