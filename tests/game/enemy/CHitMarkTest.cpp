@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/enemy/em032/CDamageHaine2.h"
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffectBase.h"
 #include "high/effect/CEffectMgr.h"
@@ -476,6 +477,32 @@ TEST_F(CHitMarkTest, TheDyingEnemysDamageRecordShowsItsHitsThroughIt) {
   EXPECT_EQ(marks, (std::vector<Mark>{{3, 18, Link::On}, {3, 28, Link::On}, {3, 303, Link::Follow},
                                       {3, kTurned, Link::Follow}}))
       << Show(marks);
+}
+
+// The swarm boss's damage part shows its marks through the spawner's linked form with no body part:
+// every mark stands at the hit point and none hangs on a joint, unlike the common record's.
+TEST_F(CHitMarkTest, TheSwarmBosssDamagePartShowsItsHitsAtTheHitPoint) {
+  struct DamageState : IHitState {
+    int GetHitState(int) override { return 0; }
+  } state;
+  const SDamageParam param{};
+  CDamageHaine2 record;
+  record.Init(&param, nullptr, nullptr, &owner, 0);
+  record.SetComHitMark(&state, &mark);
+  status.attackClass = 3;
+  record.Damage(&status, &attacker, &hit);
+  const std::vector<Made> made = Effects();
+  const std::vector<Mark> marks = Marks();
+  EXPECT_EQ(marks, (std::vector<Mark>{{3, 18, Link::None}, {3, 28, Link::None}, {3, 303, Link::None},
+                                      {3, kTurned, Link::None}}))
+      << Show(marks);
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.no);
+    EXPECT_NEAR(m.matrix.m[3][0], hit.x, 1e-3f);
+    EXPECT_NEAR(m.matrix.m[3][1], hit.y, 1e-3f);
+    EXPECT_NEAR(m.matrix.m[3][2], hit.z, 1e-3f);
+  }
+  EXPECT_EQ(record.mpHitMark, &mark) << "the binding stays";
 }
 
 }  // namespace
