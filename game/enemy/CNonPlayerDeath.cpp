@@ -617,11 +617,11 @@ void CNonPlayerDeath::UpdateShatter() {
     if (modelSet) {
       model->HideAllParts();
       for (int k = 0; k < NPD_CRUSH_PARTS; ++k) model->ShowPart(k);
-      model->HideAllParts();
     }
     for (int k = 0; k < NPD_CRUSH_PARTS; ++k) {
-      // A piece that cannot start keeps its part hidden; the others fly.
+      // A piece that cannot start hides its part; the others fly, drawn in their part's place.
       mCrushStarted[k] = modelSet && mCrush[k].Setup(model, k, 0) ? 1 : 0;
+      if (modelSet && mCrushStarted[k] == 0) model->HidePart(k);
     }
     GiveKillReward(&mEnemyCreateData, KILL_REWARD_NORMAL);
   } else if (call == 1) {

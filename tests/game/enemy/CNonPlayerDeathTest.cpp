@@ -439,6 +439,29 @@ TEST_F(CNonPlayerDeathTest, TheShatterDeathRewardsAtOnceAndEndsOnItsHundredthCal
   EXPECT_NE(enemy->GetLifeState(), WORK_STATE_RUNNING);
 }
 
+// The shatter death draws its pieces in their parts' places: the body stays drawn with the
+// shattered parts shown while their pieces fly, and only the parts that could not start are hidden.
+TEST_F(CNonPlayerDeathTest, TheShatterDeathsPiecesAreDrawnInTheirPartsPlaces) {
+  enemy->SetReaction(1000, nullptr);
+  world.Frames(4);  // prepared, started and stepping
+  CModel* model = enemy->mDrawBody.GetModel();
+  EXPECT_NE(model->mFlags & MDL_FLAG_DRAWN, 0u) << "the body is still drawn";
+  int started = 0;
+  for (int k = 0; k < NPD_CRUSH_PARTS; ++k) {
+    SCOPED_TRACE(k);
+    const uint32_t flags = model->GetPart(k)->flags;
+    if (enemy->mCrushStarted[k] != 0) {
+      ++started;
+      EXPECT_NE(flags & MDL_PART_VISIBLE, 0u);
+      EXPECT_NE(flags & MDL_PART_CRUSH, 0u) << "its pieces fly";
+    } else {
+      EXPECT_EQ(flags & MDL_PART_VISIBLE, 0u) << "a part that cannot break stays hidden";
+    }
+  }
+  EXPECT_GT(started, 0);
+  for (int k = NPD_CRUSH_PARTS; k < model->GetPartNum(); ++k) EXPECT_FALSE(model->IsPartVisible(k)) << k;
+}
+
 TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
   enemy->StartHitSwing(1);
   std::vector<float> weights;
