@@ -304,7 +304,12 @@ void Gs_EndScene() {
     Gs_FinishSkinning();
   }
   DeviceGlobals& g = G();
-  if (g.device == nullptr) return;
+  if (g.device == nullptr) {
+    // Nothing was drawn, but the frame still ends: without a device the game runs on, and what
+    // each frame queues (commands, vertices, frame memory) must not pile up from frame to frame.
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+    return;
+  }
   if (g.sceneOpen != 0) {
     g.device->Clear(host::GFX_CLEAR_TARGET | host::GFX_CLEAR_DEPTH, 0, 1.0f, 0);
     Gs_NotifyDevice(GS_EVENT_CLEARED, g.device);

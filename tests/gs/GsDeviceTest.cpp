@@ -2,6 +2,7 @@
 
 #include "gs/GsLayer.h"
 #include "gs/GsModel.h"
+#include "gs/GsPrim.h"
 #include "gs/GsScreenPass.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
@@ -122,6 +123,36 @@ TEST_F(GsDeviceTest, UndrawnFrameStillEndsTheFrame) {
   gEvents.clear();
   Gs_RenderFrame();
   EXPECT_EQ(gEvents.size(), 5u);  // the lock was left by the undrawn frame
+}
+
+// Without a device the game still runs its frames: each frame's queue goes at its end, as with one.
+TEST(GsFrameEnd, WithoutADeviceTheFrameStillEndsAndDropsWhatItQueued) {
+  ASSERT_EQ(Gs_GetDevice(), nullptr);
+  UseRecorder();
+  static int runs = 0;
+  runs = 0;
+  void* firstOfFrame = nullptr;
+  for (int frame = 0; frame < 2; ++frame) {
+    Gs_BeginFrame();
+    void* memory = Gs_FrameAlloc(16);
+    ASSERT_NE(memory, nullptr);
+    if (frame == 0) firstOfFrame = memory;
+    EXPECT_EQ(memory, firstOfFrame) << "frame " << frame << ": the frame's memory starts afresh";
+    EXPECT_EQ(Gs_NextVertexHandle(GS_VERTEX_SCREEN), uint32_t{GS_VERTEX_SCREEN}) << "frame " << frame;
+    GsTileRecord tile{};
+    tile.width = tile.height = 8;
+    tile.colour = 0x80808080u;
+    const GsPrimParams params{0, 0, 1, nullptr};
+    Gs_DrawTile(&tile, &params, 0x44);
+    Gs_AddLayerCallback(9, [](void*) { ++runs; }, nullptr);
+    ASSERT_NE(Gs_GetLayerCommands(8), nullptr);
+    Gs_RenderFrame();
+    EXPECT_EQ(Gs_GetLayerCommands(8), nullptr) << "frame " << frame;
+  }
+  Gs_RunLayerCallbacks(9);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(gEvents, (std::vector<int>{GS_EVENT_FRAME_END, GS_EVENT_FRAME_END}));
+  gEvents.clear();
 }
 
 TEST_F(GsDeviceTest, ClearedFrameIsPresented) {
