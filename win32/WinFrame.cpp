@@ -247,6 +247,10 @@ uint32_t WinGameFrame() {
   ApplyRenderSettings();
   if (!MovieIsActive()) {
     Gs_RenderFrame();
+  } else {
+    // The movie is shown instead of this frame; the frame still ends, so that what it queued for
+    // drawing is not drawn by the first frame rendered after the movie.
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, Gs_GetDevice());
   }
   WinRunFrameHook();
   gGameFrameBusy.store(0);

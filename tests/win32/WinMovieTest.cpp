@@ -1,5 +1,7 @@
 #include "win32/WinMovie.h"
 
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
 #include "host/MovieAudio.h"
 #include "tests/support/MovieFixture.h"
 #include "win32/MovieAllocator.h"
@@ -77,6 +79,32 @@ TEST_F(WinMovieTest, AMissingFileStaysPendingUntilStopped) {
   EXPECT_EQ(MovieGetState(), 3);
   MovieStop();
   EXPECT_EQ(MovieGetState(), 0);
+}
+
+// Game frames that a movie keeps from rendering still end their drawing: the first frame drawn
+// after the movie draws only what it queued itself.
+TEST_F(WinMovieTest, FramesNotRenderedWhileAMovieIsActiveDropWhatTheyQueued) {
+  static int stale = 0;
+  stale = 0;
+  WinGameFrame();
+  MovieStart("nothing.sfd");
+  ASSERT_EQ(MovieIsActive(), 1);
+  host::GfxDevice* device = Gs_GetDevice();
+  ASSERT_NE(device, nullptr);
+  const uint64_t presents = device->PresentCount();
+  std::vector<void*> frameMemory;
+  for (int frame = 0; frame < 4; ++frame) {
+    // A screen pass queued during the frame, as the screen effects queue theirs.
+    Gs_AddLayerCallback(17, [](void*) { ++stale; }, nullptr);
+    WinGameFrame();
+    frameMemory.push_back(Gs_FrameAlloc(16));
+  }
+  EXPECT_EQ(device->PresentCount(), presents) << "nothing is rendered while the movie is active";
+  for (void* memory : frameMemory) EXPECT_EQ(memory, frameMemory[0]) << "the frame's memory starts afresh";
+  MovieStop();
+  WinGameFrame();
+  EXPECT_GT(Gs_GetDevice()->PresentCount(), presents);
+  EXPECT_EQ(stale, 0) << "passes of the frames the movie showed are not run after it";
 }
 
 // Damaged files never hang the game: one that cannot be opened stays pending from the start (a
