@@ -348,24 +348,32 @@ uint8_t* gArea = nullptr;
 uint32_t gBytesLeft = 0;
 
 // The next block (kept, or made), and the record at its top.
+void* (*gAllocateBlock)(size_t) = std::malloc;
+
 void* AllocInNextBlock(uint32_t size) {
   FrameBlock* next = gCurrentBlock != nullptr ? gCurrentBlock->next : gFirstBlock;
   if (next == nullptr) {
-    next = static_cast<FrameBlock*>(std::malloc(sizeof(FrameBlock)));
-    if (next != nullptr) {
-      next->next = nullptr;
-      if (gLastBlock != nullptr) gLastBlock->next = next;
-      else gFirstBlock = next;
-      gLastBlock = next;
+    next = static_cast<FrameBlock*>(gAllocateBlock(sizeof(FrameBlock)));
+    if (next == nullptr) {
+      // The blocks taken stay taken: the current one is only full, and the next request tries
+      // for a new block again.
+      gBytesLeft = 0;
+      return nullptr;
     }
+    next->next = nullptr;
+    if (gLastBlock != nullptr) gLastBlock->next = next;
+    else gFirstBlock = next;
+    gLastBlock = next;
   }
   gCurrentBlock = next;
-  gArea = next != nullptr ? next->area : nullptr;
-  gBytesLeft = next != nullptr ? FRAME_BLOCK_BYTES : 0;
+  gArea = next->area;
+  gBytesLeft = FRAME_BLOCK_BYTES;
   if (size >= gBytesLeft) return nullptr;
   gBytesLeft = (gBytesLeft - size) & ~7u;
   return gArea + gBytesLeft;
 }
+
+void SetBlockAllocatorForTest(void* (*allocate)(size_t)) { gAllocateBlock = allocate != nullptr ? allocate : std::malloc; }
 
 }  // namespace gs_frame_detail
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one graphics device of the game and its frame: creation, reset and loss, the single scene
 // of each frame, the device listeners, the per-frame scratch memory and the render switches.
+#include <cstddef>
 #include <cstdint>
 
 #include "host/GraphicsDevice.h"
@@ -67,6 +68,8 @@ namespace gs_frame_detail {
 extern uint8_t* gArea;
 extern uint32_t gBytesLeft;
 void* AllocInNextBlock(uint32_t size);
+// Tests stand in for the system allocator of new blocks (null: the system's again).
+void SetBlockAllocatorForTest(void* (*allocate)(std::size_t));
 }  // namespace gs_frame_detail
 
 // Memory that lasts until the frame's end, 8-byte aligned; null when none can be had. The step

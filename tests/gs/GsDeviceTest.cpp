@@ -187,6 +187,23 @@ TEST(GsFrameAlloc, BlocksHold4092BytesAndRewindAtFrameEnd) {
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
 }
 
+// When no new block can be had the frame's records stay where they are: later requests get
+// nothing until a block can be had again, never memory the frame still holds.
+TEST(GsFrameAlloc, ARefusedBlockNeverHandsOutMemoryTheFrameStillHolds) {
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  gs_frame_detail::SetBlockAllocatorForTest([](size_t) -> void* { return nullptr; });
+  std::vector<void*> held;  // every block the chain already has, one whole record each
+  for (void* p = Gs_FrameAlloc(4092); p != nullptr; p = Gs_FrameAlloc(4092)) held.push_back(p);
+  for (uint32_t size : {16u, 4092u, 8u}) EXPECT_EQ(Gs_FrameAlloc(size), nullptr) << size;
+  gs_frame_detail::SetBlockAllocatorForTest(nullptr);
+  void* fresh = Gs_FrameAlloc(16);
+  ASSERT_NE(fresh, nullptr);
+  for (void* p : held) {
+    EXPECT_FALSE(fresh >= static_cast<char*>(p) && fresh < static_cast<char*>(p) + 4092) << "inside a held block";
+  }
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+}
+
 // A frame with every screen pass of the layer and a textured and an untextured command.
 void FrameOfEveryPass() {
   Gs_BeginFrame();
