@@ -425,8 +425,9 @@ void CStageSetHang::Setup() {
   Vu0UnitMatrix(&mEffectAttach);
   mCreak = 0;
   mKind = ACTOR_KIND_STAGE;
+  // No range band: the pendulum limits its offer itself, registering only for a player within
+  // 500 of the bob.
   mLockOnTarget.Init();
-  mLockOnTarget.mOwnerFlags = LOCKON_BAND_300;
   mLockOnTarget.mpOwner = this;
   mLockOnTarget.mpMatrix = &mBody;
 }

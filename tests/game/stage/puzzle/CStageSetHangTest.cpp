@@ -9,6 +9,7 @@
 
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
+#include "game/player/CLockOnTarget.h"
 #include "formats/ModelWriter.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkRate.h"
@@ -204,6 +205,30 @@ TEST_F(CStageSetHangTest, RaisedHitsDoNothingLoweredDamageBreaksPast1200) {
   // It rises out of sight and removes itself.
   rig.Frames(40);
   EXPECT_EQ(Find<CStageSetHang>(), nullptr);
+}
+
+// Lowered, the pendulum offers its body as a lock-on target to a player within 500 of the bob
+// (heights ignored); the target then counts at any distance the lock-on allows.
+TEST_F(CStageSetHangTest, ALoweredPendulumIsALockOnTargetForAPlayerWithin500) {
+  CStageSetHang* hang = Make("time 100000");
+  ASSERT_NE(hang, nullptr);
+  Lower(hang);
+  ASSERT_EQ(hang->GetState(), SSHANG_LOWERED);
+  struct Case {
+    float away;  // along x from the bob, level with the body below it
+    bool target;
+  };
+  for (const Case c : {Case{200.0f, true}, Case{400.0f, true}, Case{550.0f, false}}) {
+    const FVECTOR bob = hang->GetBob();
+    rig.room->player->mPos = FVECTOR{bob.x + c.away, bob.y - 120.0f, bob.z, 1.0f};
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    rig.Frame();
+    CLockOnTarget::Select(0, PL_MAIN);
+    const CLockOnTarget* current = CLockOnTarget::GetCurrent(PL_MAIN, nullptr);
+    EXPECT_EQ(current != nullptr && current->mpOwner == hang, c.target) << c.away;
+  }
+  CLockOnTarget::BeginFrame(PL_MAIN);
+  CLockOnTarget::Select(0, PL_MAIN);
 }
 
 TEST_F(CStageSetHangTest, TheTopClearsTheTriggerAndItWaitsForTheFlagAnew) {
