@@ -676,9 +676,10 @@ void CStageSetHang::UpdateLight() {
   const float level = static_cast<float>(mLevel);
   const float coefficient =
       mLevel == 0 ? std::numeric_limits<float>::infinity() : 1.0f / (40000.0f * level * level);
-  mLightParam.startAttenuation = mLightParam.endAttenuation = coefficient;
-  mLight.mParam.startAttenuation = mLight.mParam.endAttenuation = coefficient;
-  mLight.mBlock.attenuation = coefficient;
+  // The range: how far off the light manager takes the lamp's light (its selection coefficient).
+  mLightParam.startSelection = mLightParam.endSelection = coefficient;
+  mLight.mParam.startSelection = mLight.mParam.endSelection = coefficient;
+  mLight.mBlock.selection = coefficient;
   if (!mLight.UpdateStep(mSpeed)) {
     mLight.SetParam(&mLightParam, &mBob, true);
     mLight.ApplyParam();

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/core/CAppli.h"
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CLockOnTarget.h"
 #include "formats/ModelWriter.h"
 #include "game/world/SAttackStatus.h"
+#include "high/model/CLightMgr.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
@@ -312,6 +314,8 @@ TEST_F(CStageSetHangTest, TheRopeLinksFollowTheBob) {
   EXPECT_EQ(hang->GetRope().mSpacing, 120.0f);
 }
 
+// The lamp's light reaches farther the more it is damaged: its range (the distance within which
+// the light manager takes it) is 1/(40000 level^2) as an inverse square, none at level 0.
 TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
   CStageSetHang* hang = Make("color 10 20 30 time 100000");
   ASSERT_NE(hang, nullptr);
@@ -321,21 +325,55 @@ TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
   EXPECT_EQ(param.startColor[2], 30);
   EXPECT_EQ(param.endColor[0], 90);  // the rest of the block stays
   EXPECT_EQ(param.duration, 30.0f);
-  Lower(hang);
-  rig.Frame();
+
+  // The room's light manager, its dynamic lights registered afresh every frame.
+  CLightMgr lights;
+  CLightMgr* const previous = gAppli.mpLightMgr;
+  gAppli.mpLightMgr = &lights;
+  auto frame = [&] {
+    lights.mDynamicLights.RemoveAll();
+    rig.Frame();
+  };
+  // The strength the objects' search gives the lamp `away` from its light along x (0: not taken).
+  auto seen = [&](float away) {
+    const float* light = hang->GetLight().mBlock.position;
+    const FVECTOR at{light[0] + away, light[1], light[2], 1.0f};
+    const SLightEntry* entries = lights.Search(&at, LIGHT_SEARCH_TYPE2 | LIGHT_SEARCH_DYNAMIC, nullptr);
+    for (int i = 0; i < LIGHT_ENTRY_COUNT; ++i) {
+      if (entries[i].color[0] == 10.0f && entries[i].color[1] == 20.0f && entries[i].color[2] == 30.0f) {
+        return entries[i].strength;
+      }
+    }
+    return 0.0f;
+  };
+
+  RunTo(hang, SSHANG_RAISED, 400);
+  rig.room->event.SetFlag(kTrigger);
+  for (int i = 0; i < 300 && !(hang->GetState() == SSHANG_LOWERED && hang->GetAnchorY() <= hang->GetPostY()); ++i) {
+    frame();
+  }
+  frame();
+  ASSERT_EQ(hang->GetState(), SSHANG_LOWERED);
   EXPECT_EQ(hang->GetLevel(), 0);
-  EXPECT_EQ(hang->GetLight().mBlock.attenuation, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(hang->GetLight().mBlock.selection, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(seen(100.0f), 0.0f);
 
   const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
   const std::vector<std::pair<float, int>> levels = {{200.0f, 0}, {1.0f, 1}, {200.0f, 2}, {200.0f, 3}, {200.0f, 4}};
   for (const auto& [power, level] : levels) {
     const SAttackStatus blow = Hit(power);
     hang->Damage(&blow, nullptr, &at);
-    rig.Frame();
+    frame();
     EXPECT_EQ(hang->GetLevel(), level) << hang->GetVitality();
   }
-  EXPECT_FLOAT_EQ(hang->GetLight().mBlock.attenuation, 1.0f / 640000.0f);
+  EXPECT_FLOAT_EQ(hang->GetLight().mBlock.selection, 1.0f / 640000.0f);
+  EXPECT_FLOAT_EQ(seen(500.0f), 1.0f - 500.0f * 500.0f / 640000.0f);
+  EXPECT_EQ(seen(900.0f), 0.0f);
+
+  lights.mDynamicLights.RemoveAll();
+  gAppli.mpLightMgr = previous;
 }
+
 
 // The second pendulum of a pair ends first: the first forgets it, reads nothing of it, and at its
 // own end leaves a later pendulum (perhaps in the second's memory) alone.
