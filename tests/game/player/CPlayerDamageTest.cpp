@@ -17,6 +17,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
+#include "rigs/EffectEnv.h"
 #include "rigs/TestActor.h"
 
 namespace {
@@ -33,8 +34,7 @@ class CPlayerDamageTest : public ::testing::Test {
     player_.mDamageResult.gauge1 = player_.mDamageResult.gauge2 = 100.0f;
     for (float& rate : player_.mDamageParam.rates.classRate) rate = 100.0f;
     player_.mDamageParam.rates.typeRate[0] = player_.mDamageParam.rates.typeRate[1] = 100.0f;
-    player_.mStyle = 3;
-    player_.mStyleLevel = 2;
+    Equip(3, 2);
     player_.mStateFlags = PL_STATE_GROUND;
     enemy_.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};
     enemy_.mVector[0].y = 3.14159265f;
@@ -52,11 +52,80 @@ class CPlayerDamageTest : public ::testing::Test {
   }
   void TearDown() override { gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0); }
 
+  // The style and its level as the mission hands them over: in the player's status record.
+  void Equip(int style, int level) {
+    SPlayerStatus record{};
+    player_.CopyStatusTo(&record);
+    record.style = style;
+    record.styleLevel = level;
+    player_.SetStatus(&record);
+  }
+
   rigs::Room room_;
   rigs::FakePlayer& player_ = *room_.player;
   rigs::Actor enemy_;
   SAttackStatus hit_{};
   SPlayerReactData data_{};
+};
+
+// The same player entered into a room with a floor and moved by his own move, frame by frame,
+// with the buttons held on a scripted pad; every guard motion ends after 4 frames. The charged
+// guard lasts 30 frames (status parameter 180) and never charges far enough to latch the guard
+// (parameter 182).
+class CPlayerGuardTest : public CPlayerDamageTest {
+ protected:
+  void SetUp() override {
+    CPlayerDamageTest::SetUp();
+    params_.Status(180, 30.0f).Status(182, 1000.0f).Give(&player_);
+    tables_.Bind(&player_, EndingTables());
+    test::SettlePad(pad_);
+    ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+    Frame(0);
+    Frame(0);
+    ASSERT_EQ(player_.mAction, eActNeutral) << "entered";
+  }
+  void TearDown() override {
+    rigs::EffectEnv::EndAllWorks();  // the guard's effects
+    CPlayerDamageTest::TearDown();
+  }
+  static formats::CharTableSpec EndingTables() {
+    formats::CharTableSpec spec = fake::PlayerTables::Spec(25, 36);
+    for (formats::CharProgram& program : spec.groups[24]) {
+      program = formats::CharProgram().Motion(0, 2).End(fake::OWN, 1);
+    }
+    return spec;
+  }
+
+  // One frame of his move with `held` on the pad.
+  void Frame(uint16_t held) {
+    test::HoldPadButtons(pad_, held);
+    pad_.Frame();
+    player_.Move();
+  }
+  bool Free() const {
+    return player_.mAction == eActNeutral && (player_.GetStateFlags() & PL_STATE_GUARDING) == 0;
+  }
+  // Circle let go until he stands free again (and longer than a just guard's invulnerability),
+  // then pressed and held through `frames` more frames of his move, so that a hit now finds the
+  // guard-press timer at `frames`. Charged: pressed with the lock-on button and the stick pulled
+  // back, the command of the charged guard. In the air: pressed during a jump.
+  void Guard(int frames, bool charged = false, bool air = false) {
+    for (int i = 0; i < 150 && (i < 16 || !Free()); ++i) Frame(0);
+    ASSERT_TRUE(Free());
+    if (air) player_.SetActionJump(4, 0, 10.0f, -0.5f);
+    if (charged) pad_.LeftStick(0, 127);
+    Frame(charged ? PAD_R1 | PAD_CIRCLE : PAD_CIRCLE);
+    pad_.LeftStick(0, 0);
+    for (int i = 0; i < frames; ++i) Frame(PAD_CIRCLE);
+    ASSERT_EQ(player_.mStyleActionRequest, 1) << "the guard is asked for";
+    ASSERT_EQ(player_.mGuardKindArg, charged ? 1 : 0);
+    ASSERT_EQ((player_.GetStateFlags() & PL_STATE_AIR) != 0, air);
+  }
+
+  bool heaps_ = rigs::StartGameHeaps();
+  fake::PlayerData params_;
+  fake::PlayerTables tables_;
+  rigs::ScriptedPad pad_;
 };
 
 TEST_F(CPlayerDamageTest, AnUnguardedHitLowersTheVitalityAndCountsInTheMissionTotal) {
@@ -154,50 +223,47 @@ TEST_F(CPlayerDamageTest, TheHitYawFollowsTheRecordsRule) {
   }
 }
 
-TEST_F(CPlayerDamageTest, FireBurnsWithASoundAtMostEvery50) {
+TEST_F(CPlayerGuardTest, FireBurnsWithASoundAtMostEvery50) {
   hit_.element = ATTACK_ELEMENT_FIRE;
   player_.PlayHitSpark(&hit_, &enemy_, 0);
   EXPECT_FLOAT_EQ(player_.mBurnTimer, 50.0f);
   EXPECT_EQ(player_.mDrawEffect, 3);
-  player_.mBurnTimer = 20.0f;
+  for (int i = 0; i < 30; ++i) Frame(0);
+  ASSERT_FLOAT_EQ(player_.mBurnTimer, 20.0f);
   player_.PlayHitSpark(&hit_, &enemy_, 0);
   EXPECT_FLOAT_EQ(player_.mBurnTimer, 20.0f) << "no sound while the timer runs";
   // Fire is never guarded nor released, even with a perfect press.
-  player_.mStyleActionRequest = 1;
-  player_.mGuardPressTimer = 0.0f;
+  Guard(0);
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
   EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
 }
 
-TEST_F(CPlayerDamageTest, TheGuardOutcomeTable) {
-  player_.mStyleActionRequest = 1;
-  // Press timers for the classes late, normal and just; hold is the guard kind argument 1.
+TEST_F(CPlayerGuardTest, TheGuardOutcomeTable) {
+  // By the guard kind of the blow (rows) and the guard: late, normal, just (held 20, 10 and 0
+  // frames after the press; the windows are 5 and 15) and the charged guard, which holds.
   const int expected[5][4] = {{0, 4, 3, 5}, {2, 2, 3, 5}, {2, 2, 3, 2}, {6, 6, 3, 5}, {6, 6, 3, 6}};
-  const float press[3] = {20.0f, 10.0f, 0.0f};
-  for (int kind = 0; kind < 5; ++kind) {
-    hit_.guardKind = static_cast<uint8_t>(kind);
-    for (int column = 0; column < 4; ++column) {
-      player_.mGuardKindArg = column == 3 ? 1 : 0;
-      player_.mGuardPressTimer = column == 3 ? 0.0f : press[column];
+  const int held[3] = {20, 10, 0};
+  for (int column = 0; column < 4; ++column) {
+    Guard(column == 3 ? 0 : held[column], column == 3);
+    for (int kind = 0; kind < 5; ++kind) {
+      hit_.guardKind = static_cast<uint8_t>(kind);
       EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), expected[kind][column]) << kind << " " << column;
     }
   }
   // A late guard against a heavy reaction, a hold guard against an attacker not facing, no request.
   hit_.guardKind = 255;
-  player_.mGuardKindArg = 0;
-  player_.mGuardPressTimer = 20.0f;
+  Guard(20);
   hit_.playerReaction = 5;
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 1);
-  player_.mGuardKindArg = 1;
+  Guard(0, true);
   enemy_.mVector[0].y = 0.0f;
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
-  player_.mStyleActionRequest = 0;
+  Frame(0);  // let go
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
 }
 
-TEST_F(CPlayerDamageTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
-  player_.mStyleActionRequest = 1;
-  player_.mGuardPressTimer = 0.0f;
+TEST_F(CPlayerGuardTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
+  Guard(0);
   data_.guardRateJust = 2.0f;
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
   EXPECT_EQ(player_.mGuardOutcome, 3);
@@ -206,17 +272,24 @@ TEST_F(CPlayerDamageTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
   EXPECT_FLOAT_EQ(player_.mGuardGauge, 60.0f);
   EXPECT_EQ(player_.mAction, eActGuardHit);
   EXPECT_NE(player_.mStateFlags & PL_STATE_GUARDING, 0u);
-  // While the invulnerability runs a hit that goes through does nothing.
-  player_.mStyleActionRequest = 0;
+  // Let go: while the invulnerability runs a hit that goes through does nothing.
+  Frame(0);
+  ASSERT_EQ(player_.mStyleActionRequest, 0);
+  ASSERT_GT(player_.mGuardInvulTimer, 0.0f);
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_EQ(player_.mGuardOutcome, 6);
   EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 1000.0f);
+  // Once it has run out the same hit goes through.
+  for (int i = 0; i < 12; ++i) Frame(0);
+  ASSERT_FLOAT_EQ(player_.mGuardInvulTimer, 0.0f);
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
 }
 
-TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
-  player_.mStyleActionRequest = 1;
+TEST_F(CPlayerGuardTest, TheAttackerLearnsHowItsHitWasGuarded) {
   struct Case {
     const char* name;
-    float press;
+    int held;  // frames Circle is held after the press
     int kindArg;
     uint8_t guardKind;
     bool air;
@@ -224,17 +297,14 @@ TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
     int code;  // -1: not told
   };
   const Case cases[] = {
-      {"just", 0.0f, 0, 0, false, 3, 2},   {"just in the air", 0.0f, 0, 0, true, 3, 3},
-      {"hold", 0.0f, 1, 0, false, 5, 4},   {"normal", 10.0f, 0, 0, false, 4, 0},
-      {"normal in the air", 10.0f, 0, 0, true, 4, 1}, {"late", 20.0f, 0, 0, false, 0, 0},
-      {"broken", 20.0f, 0, 1, false, 2, -1},
+      {"just", 0, 0, 0, false, 3, 2},   {"just in the air", 0, 0, 0, true, 3, 3},
+      {"hold", 0, 1, 0, false, 5, 4},   {"normal", 10, 0, 0, false, 4, 0},
+      {"normal in the air", 10, 0, 0, true, 4, 1}, {"late", 20, 0, 0, false, 0, 0},
+      {"broken", 20, 0, 1, false, 2, -1},
   };
   for (const Case& c : cases) {
-    player_.mGuardInvulTimer = 0.0f;
-    player_.mDamageResult.hp = 1000.0f;
-    player_.mGuardPressTimer = c.press;
-    player_.mGuardKindArg = c.kindArg;
-    player_.mStateFlags = c.air ? PL_STATE_AIR : PL_STATE_GROUND;
+    player_.ResetDamageState();  // back at full vitality
+    Guard(c.held, c.kindArg == 1, c.air);
     hit_.guardKind = c.guardKind;
     enemy_.guardCodes.clear();
     player_.Damage(&hit_, &enemy_, &enemy_.mPos);
@@ -251,12 +321,9 @@ TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
   EXPECT_EQ(player_.mAction, eActKnockBack);
 }
 
-TEST_F(CPlayerDamageTest, ABrokenGuardStaggersFacingTheHitThatBrokeIt) {
+TEST_F(CPlayerGuardTest, ABrokenGuardStaggersFacingTheHitThatBrokeIt) {
   // A late guard against a guard-kind-1 blow breaks the guard: the knock-back faces the source of
   // this hit, by this hit's record, whatever was hit before.
-  player_.mStyleActionRequest = 1;
-  player_.mGuardPressTimer = 20.0f;
-  player_.mGuardKindArg = 0;
   hit_.guardKind = 1;
   enemy_.mPos = FVECTOR{100.0f, 0.0f, 0.0f, 1.0f};  // to the right, facing the player
   enemy_.mVector[0].y = -1.5707964f;
@@ -269,10 +336,10 @@ TEST_F(CPlayerDamageTest, ABrokenGuardStaggersFacingTheHitThatBrokeIt) {
   const Case cases[] = {{"the first hit taken", nullptr}, {"after a hit of another rule", &earlier}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    player_.mDamageResult.hp = 1000.0f;
-    player_.mYaw = 0;
+    player_.ResetDamageState();
     if (c.before != nullptr) player_.SetDamageReaction(&enemy_, c.before, 1);
-    player_.SetAction(eActGuard);
+    Guard(20);
+    player_.mYaw = 0;
     player_.Damage(&hit_, &enemy_, &enemy_.mPos);
     ASSERT_EQ(player_.mGuardOutcome, 2);
     ASSERT_EQ(player_.mAction, eActKnockBack);
@@ -380,7 +447,9 @@ TEST_F(CPlayerDamageTest, GuardStartsOnTheGroundAndIsHeldInTheAir) {
   gEfcPubStop.Clear();
 }
 
-TEST_F(CPlayerDamageTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
+TEST_F(CPlayerGuardTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
+  // The gauge gains a just guard's damage (at rate 1), kept within the style level's stage limit.
+  data_.guardRateJust = 1.0f;
   struct Case {
     int styleLevel;
     float gauge;
@@ -393,9 +462,13 @@ TEST_F(CPlayerDamageTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
                         {2, 300.0f, 3, 6, 300.0f}, {2, 400.0f, 3, 6, 300.0f}, {0, 250.0f, 1, 2, 100.0f},
                         {1, 250.0f, 2, 4, 200.0f}};
   for (const Case& c : cases) {
-    player_.mStyleLevel = c.styleLevel;
-    player_.mGuardGauge = c.gauge;
-    player_.UpdateGuardLevel();
+    Equip(3, c.styleLevel);
+    player_.ResetDamageState();  // the gauge emptied
+    ASSERT_EQ(player_.mGuardLevel, 0);
+    Guard(0);
+    hit_.damage = c.gauge;
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    ASSERT_EQ(player_.mGuardOutcome, 3) << c.styleLevel << " " << c.gauge;
     EXPECT_EQ(player_.mGuardStage, c.stage) << c.styleLevel << " " << c.gauge;
     EXPECT_EQ(player_.mGuardLevel, c.level) << c.styleLevel << " " << c.gauge;
     EXPECT_FLOAT_EQ(player_.mGuardGauge, c.kept);
@@ -629,7 +702,10 @@ TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
   player_.LiftOff(10.0f, -1.0f);  // a jump
   player_.SetAction(eActAirborne);
   EXPECT_FALSE(player_.SetActionGuard(0, 0)) << "airborne: the hold is asked for";
-  player_.mStyleActionRequest = 1;
+  // The guard asked for with Circle held, as the style button's check does every frame.
+  test::PadFrame(pad_, player_, PAD_CIRCLE);
+  EXPECT_FALSE(player_.CheckStyleAction());
+  ASSERT_EQ(player_.mStyleActionRequest, 1);
   data_.airGuardAdjust = -3.0f;
   player_.mGroundSpeed = 7.0f;
   EXPECT_FALSE(player_.UpdateGuardHold());
@@ -641,7 +717,9 @@ TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
     EXPECT_FALSE(player_.UpdateGuardHold());
     EXPECT_FLOAT_EQ(player_.mGroundSpeed, speed);
   }
-  player_.mStyleActionRequest = 0;
+  test::PadFrame(pad_, player_, 0);  // let go
+  EXPECT_FALSE(player_.CheckStyleAction());
+  ASSERT_EQ(player_.mStyleActionRequest, 0);
   EXPECT_FALSE(player_.UpdateGuardHold());
   EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 6);
   bool ended = false;
@@ -657,9 +735,10 @@ TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
     EXPECT_EQ(player_.mAirGuardState, 0);
   }
   EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 6) << "no new hold motion";
-  // Another style: nothing.
-  player_.mStyle = 2;
-  player_.mAirGuardRequest = 1;
+  // Another style: nothing, though a hold is asked for.
+  Equip(2, 2);
+  EXPECT_FALSE(player_.SetActionGuard(0, 0));
+  ASSERT_EQ(player_.mAirGuardRequest, 1);
   EXPECT_FALSE(player_.UpdateGuardHold());
   EXPECT_EQ(player_.mAirGuardState, 0);
 }
