@@ -30,12 +30,14 @@ class RiddenEnemy : public rigs::TestActor {
 
 TEST_F(CPlayerActOtherTest, TheChargedGuardLatchesAtItsChargeAndEndsWhenReleased) {
   BindTables();
-  data_.Status(180, 100.0f).Status(181, 50.0f).Status(182, 5.0f);
-  player_.mGuardKindArg = 1;
-  player_.mGuardStartKind = 0;
-  player_.mStyleState = 1;
+  data_.Status(180, 6.0f).Status(181, 50.0f).Status(182, 5.0f);
   Buttons(PAD_CIRCLE);
-  player_.SetAction(eActGuard);
+  // A charged guard taken up again after a guarded hit (start kind 1) comes with the latch set.
+  ASSERT_TRUE(player_.SetActionGuard(1, 1));
+  Frame();
+  ASSERT_EQ(player_.mStyleState, 1);
+  // Begun afresh, it lasts 6 frames.
+  ASSERT_TRUE(player_.SetActionGuard(1, 0));
   Frame();
   EXPECT_EQ(player_.mMainMotionId, Id(24, 10));
   EXPECT_EQ(player_.mStyleState, 0) << "the latch starts clear";
@@ -45,9 +47,10 @@ TEST_F(CPlayerActOtherTest, TheChargedGuardLatchesAtItsChargeAndEndsWhenReleased
   }
   EXPECT_FALSE(gEfcPubStop.IsRaised(31));
   // Held with a charge below 50: the guard goes on past its timer.
-  player_.mActionTimer[0] = 0.5f;
   Frame();
+  ASSERT_LE(player_.mActionTimer[0], 0.0f) << "the timer ran out";
   EXPECT_EQ(player_.mMainMotionId, Id(24, 10));
+  EXPECT_EQ(player_.mActStep, 3);
   Buttons(0);
   Frame();
   EXPECT_EQ(player_.mMainMotionId, Id(24, 11));
