@@ -9,6 +9,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/PlayerPad.h"
 #include "rigs/EffectEnv.h"
+#include "rigs/GameHeaps.h"
 #include "tests/support/RoomFixture.h"
 
 namespace {
@@ -374,26 +375,43 @@ TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {
 }
 
 TEST_F(CPlayerStyleActionTest, TheGuardStyleRequestsAGuardByLevel) {
-  player_.mStyle = 3;
+  // In an attack (its attribute word does not open the guard) the guard waits for window slot 6,
+  // which the attack motion's table opens: motion (3, 0) opens it, (3, 1) does not.
+  ASSERT_TRUE(rigs::StartGameHeaps());
+  formats::CharTableSpec spec = fake::PlayerTables::Spec(4, 2);
+  spec.groups[3][0] = formats::CharProgram().Motion(0, 1).Triggers(1, {0x16, 0, 0, 0, 0}).End(fake::OWN, 1);
+  fake::PlayerTables tables;
+  tables.Bind(&player_, spec);
   struct Case {
     const char* name;
     int level;
-    uint32_t flags;
-    int32_t slot6;
+    bool air;
+    bool slot6;
     uint16_t held;
     int request;
   } cases[] = {
-      {"level 0 on the ground, slot 6 open", 0, PL_STATE_GROUND, 2, PAD_CIRCLE, 1},
-      {"level 0 in the air", 0, PL_STATE_AIR, 2, PAD_CIRCLE, 0},
-      {"level 1 in the air", 1, PL_STATE_AIR, 2, PAD_CIRCLE, 1},
-      {"slot 6 closed", 1, PL_STATE_GROUND, 0, PAD_CIRCLE, 0},
-      {"Circle not held", 2, PL_STATE_GROUND, 2, 0, 0},
+      {"level 0 on the ground, slot 6 open", 0, false, true, PAD_CIRCLE, 1},
+      {"level 0 in the air", 0, true, true, PAD_CIRCLE, 0},
+      {"level 1 in the air", 1, true, true, PAD_CIRCLE, 1},
+      {"slot 6 closed", 1, false, false, PAD_CIRCLE, 0},
+      {"Circle not held", 2, false, true, 0, 0},
   };
   for (const Case& c : cases) {
-    player_.mStyleLevel = c.level;
-    player_.mStateFlags = c.flags;
-    player_.mSlotState[6] = c.slot6;
-    player_.mActionAttr = 0;
+    // The guard style at the case's level, as the status record hands it over.
+    SPlayerStatus record{};
+    player_.CopyStatusTo(&record);
+    record.style = 3;
+    record.styleLevel = c.level;
+    player_.SetStatus(&record);
+    if (c.air) {
+      player_.SetActionJump(4, 0, 10.0f, -1.0f);
+    } else {
+      player_.SetActionNeutral(0);
+    }
+    player_.SetActionAttack(eActAttack, 0, 0);
+    player_.SetMotion(3, c.slot6 ? 0 : 1);
+    player_.UpdateMotion();
+    ASSERT_EQ(player_.mSlotState[6], c.slot6 ? 2 : 0) << c.name;
     Pad(0);
     Pad(c.held);
     player_.CheckStyleAction();
