@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/GameMemory.h"
+#include "game/player/CLockOnTarget.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
@@ -298,6 +299,37 @@ TEST_F(CStageSetBreakTest, AHitJointPastTheBonesPutsTheVolumeOnTheWorldMatrix) {
   EXPECT_EQ(volume->mpParentMatrix, &set->GetWorldMatrix());
   EXPECT_EQ(volume->mPushWeight, 13);
   EXPECT_EQ(volume->mHitMask, 0xF000u | 0x3u) << "players and their shells hit it by default";
+}
+
+// The "lockon" word gives the range class: near within 300 of the player, middle 600, far 900,
+// infinite anywhere the lock-on reaches; the point is the world matrix moved by the offset.
+TEST_F(CStageSetBreakTest, TheLockOnWordLimitsTheTargetToItsBand) {
+  struct Case {
+    const char* word;
+    float away;  // along x from the lock-on point, level with it
+    bool target;
+  };
+  const Case cases[] = {
+      {"near", 290.0f, true},    {"near", 310.0f, false},   {"middle", 590.0f, true},
+      {"middle", 610.0f, false}, {"far", 890.0f, true},     {"far", 910.0f, false},
+      {"infinite", 2900.0f, true},
+  };
+  for (const Case& c : cases) {
+    rig.Reset();
+    ASSERT_TRUE(rig.Read(std::string("# GAME # SET 1 BREAK model 0 pos 100 0 0 lockon 0 200 0 ") + c.word + " #",
+                         Models()))
+        << c.word;
+    CStageSetBreak* set = Only();
+    ASSERT_NE(set, nullptr) << c.word;
+    rig.room->player->mPos = FVECTOR{100.0f + c.away, 200.0f, 0.0f, 1.0f};
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    rig.Frame();
+    CLockOnTarget::Select(0, PL_MAIN);
+    const CLockOnTarget* current = CLockOnTarget::GetCurrent(PL_MAIN, nullptr);
+    EXPECT_EQ(current != nullptr && current->mpOwner == set, c.target) << c.word << " at " << c.away;
+  }
+  CLockOnTarget::BeginFrame(PL_MAIN);
+  CLockOnTarget::Select(0, PL_MAIN);
 }
 
 TEST_F(CStageSetBreakTest, TheExplosionHitsInItsFirstTwoUpdatesAndGoesInTheThird) {
