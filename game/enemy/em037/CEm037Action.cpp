@@ -102,8 +102,10 @@ void CEm037::BackToNeutral() {
 
 // ---- Think starts ----
 
+// A think without a start of its own (a hit reaction outside the down time, or one of the numbers
+// that start nothing) leaves the action under way and its timer alone; the starts set the timer
+// themselves.
 void CEm037::StartThink(int think) {
-  mTimer = 0.0f;
   if ((think >= 0 && think <= 12) || (think >= 17 && think <= 19)) {
     // Hit reactions count only in the down time, as counters.
     if (mDownTime == 0 || mInRoll != 0) return;
@@ -144,6 +146,7 @@ void CEm037::StartThink(int think) {
       Block(0, 0);
       ChangeAction(2);
       SetMotion(0);
+      mTimer = 0.0f;
       Vu0UnitMatrix(&mBodyMatrix);
       BodyPos() = FVECTOR{EM037_CENTRE.x, EM037_FLOOR - 200.0f, EM037_CENTRE.z, 1.0f};
       {
@@ -215,6 +218,7 @@ void CEm037::StartThink(int think) {
     case 110: {
       ChangeAction(13);
       Block(1, 0);
+      mTimer = 0.0f;
       mGravity = kLeapGravity;
       const FVECTOR target = PickRingPoint(mLeapRing);
       mLeapRing = 1;
@@ -239,6 +243,7 @@ void CEm037::StartThink(int think) {
     case 119: {
       const int a = think - 117;
       mCameraCode = 2 + 2 * a + (mFloat != 0 ? 1 : 0);
+      mTimer = 0.0f;
       AlignBall();
       if (mAppear[a] == -1) PickExtra();
       if (mFloat != 0) {

@@ -547,6 +547,41 @@ TEST_F(Em037, HitsInTheHeldThinksChangeNothingAndKindOneSetsTheStepTimer) {
   EXPECT_EQ(boss->mThinkNo, 109);
 }
 
+// A hit reaction of the AI base outside the down time starts nothing: the action under way keeps
+// its timer. A stagger (the second gauge broken, on the first hit of a jump or roll) in a shell
+// attack's recovery, which leaves once its timer reaches 880 - 53 (attack 117, rank 0, first
+// half), and a blow (the first gauge broken) in the rolling charge's run of 300 frames (rank 0).
+TEST_F(Em037, HitReactionsOutsideTheDownTimeLeaveTheActionsTimerRunning) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mFloat = 0;  // on the ground: the attack hides, reappears and fires where it shows
+  boss->SetAction(117);
+  ASSERT_GE(Until([&] { return boss->mActionNo == 27; }, 200), 0);
+  world.Frames(100);
+  SAttackStatus stagger{};
+  stagger.enemyReaction = 6;
+  stagger.gauge2Damage = 100.0f;
+  boss->Damage(&stagger, nullptr, &boss->mPos);
+  ASSERT_EQ(boss->mThinkNo, COM_ACT_HIT_KIND6) << "the AI base reacted to the stagger";
+  EXPECT_NEAR(Until([&] { return boss->mActionNo == 28; }), 827 - 100, 1);
+
+  gWorkMove.KillAll();
+  world.Frames(1);
+  boss = Spawn(Record(2));
+  ASSERT_NE(boss, nullptr);
+  boss->mSecondHalf = 1;
+  boss->mFloat = 1;
+  boss->SetAction(127);
+  ASSERT_GE(Until([&] { return boss->mActionNo == 63; }, 200), 0);
+  world.Frames(10);
+  SAttackStatus blow{};
+  blow.enemyReaction = 3;
+  blow.gauge1Damage = 3000.0f;
+  boss->Damage(&blow, nullptr, &boss->mPos);
+  ASSERT_EQ(boss->mThinkNo, COM_ACT_LAUNCH) << "the AI base reacted to the blow";
+  EXPECT_NEAR(Until([&] { return boss->mActionNo == 64; }, 400), 300 - 10, 2);
+}
+
 // The hit marks read the material's rate from the boss's damage parameters, which take every
 // attack class but the last at 100: a slash of class 1 or 2 makes the spark and no material mark
 // (value 535 and generator 426, value 534 and 707).
