@@ -568,8 +568,12 @@ void CEm031::AddScale(float step) {
 }
 
 void CEm031::ApplyScale() {
-  const FVECTOR scale{mScale[0], mScale[1], mScale[2], 1.0f};
-  Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &scale);
+  // The size goes to the body's root joint, whose scale channels the walk of the joint matrices
+  // reads: the world matrix, with which the models draw and on which effects start, keeps only the
+  // turn and the position.
+  if (CBone* root = GetJoint(0)) {
+    for (int k = 0; k < 3; ++k) root->SetCurveValue(BONE_CURVE_SX + k, mScale[k]);
+  }
   mCollision.mScale = mScale[0];
   for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
     if (CCollision* volume = mCollision.GetVolume(slot)) volume->mScale = mScale[0];

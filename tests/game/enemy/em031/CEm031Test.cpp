@@ -222,6 +222,38 @@ TEST_F(Em031, ItShrinksInTwentyFramesOnItsLitStationAndGrowsBackInThirteen) {
   EXPECT_FLOAT_EQ(boss->mScale[2], 1.5f) << "the last step is clamped";
 }
 
+// The size factor goes to the body's root joint, so the joints grow under it; the boss's world
+// matrix, with which the models draw and on which the charge's burst (effect 123) starts, is the
+// turn and the position alone.
+TEST_F(Em031, TheSizeGrowsTheJointsAndLeavesTheWorldMatrixTurnAndPosition) {
+  CEm031* boss = Make();
+  PlacePlayer(boss->mPos.x, boss->mPos.z + 2000.0f);
+  boss->mCanStun = 0;
+  Tick(boss);
+  ASSERT_FLOAT_EQ(boss->mScale[0], 1.5f) << "in the dark";
+  const auto rowLength = [](const FMATRIX& m, int row) {
+    const FVECTOR r{m.m[row][0], m.m[row][1], m.m[row][2], 0.0f};
+    return Vu0Length(&r);
+  };
+  const FMATRIX* joint = boss->JointMatrix(1);
+  ASSERT_NE(joint, nullptr);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_NEAR(rowLength(*joint, row), 1.5f, 1e-4f) << "joint row " << row;
+    EXPECT_NEAR(rowLength(boss->mWorldMatrix, row), 1.0f, 1e-4f) << "world row " << row;
+  }
+  boss->ChangeAction(EM031_ACT_CHARGE);
+  const CEffectBase* burst = nullptr;
+  for (int f = 0; f < 200 && burst == nullptr; ++f) {
+    boss->mCanStun = 0;
+    Tick(boss);
+    for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
+      if (e.kind == 3 && e.no == 123) burst = e.work;
+    }
+  }
+  ASSERT_NE(burst, nullptr) << "the run began";
+  for (int row = 0; row < 3; ++row) EXPECT_NEAR(rowLength(burst->mMatrix, row), 1.0f, 1e-4f) << "row " << row;
+}
+
 TEST_F(Em031, TurnsOf0x400StopExactlyOnTheAngle) {
   CEm031* boss = Make();
   boss->SetYaw16(0);
