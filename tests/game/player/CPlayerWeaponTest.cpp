@@ -15,6 +15,8 @@
 #include "game/weapon/CPlWpGun.h"
 #include "game/weapon/CPlWpSword.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
+#include "game/player/CPlayerParams.h"
 #include "game/player/SPlayerStatus.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
@@ -158,9 +160,25 @@ class CPlayerWeaponTest : public ::testing::Test {
     gWorkMove.Move();
     gLoadCtrl.Init();
     PlWpResetHoldTables();
+    GameTablesReset();
   }
 
   void Hold(int bank, uint8_t hand, uint8_t flags = 0) { HoldOn(&player_, bank, hand, flags); }
+  // The guard gauge as a mission hands it over, in the player's status record (of a guard-style
+  // player at style level 2), and its stage and level refreshed from it as the set-up does, against
+  // the character's stage limits 10, 100 and 300 from the game tables.
+  void GiveGuardGauge(float gauge) {
+    install_.WriteText("data2/gametables.txt", "[player-react]\n0 guard-limit 10 100 300\n");
+    GameTablesReset();
+    ASSERT_EQ(PlayerReactData(0), player_.mpReactData) << "the character's block, read again";
+    SPlayerStatus record{};
+    player_.CopyStatusTo(&record);
+    record.style = 3;
+    record.styleLevel = 2;
+    record.guardGauge = gauge;
+    player_.SetStatus(&record);
+    player_.ResetPose();
+  }
 
   bool heaps_ = rigs::StartGameHeaps();
   rigs::Room room_;
@@ -511,7 +529,8 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
     player_.mDtGaugeMax = c.max;
     player_.mStatusBlock.calc.hp = 900.0f;
     player_.mDamageResult.hp = 1.0f;
-    player_.mGuardGauge = 50.0f;
+    GiveGuardGauge(50.0f);
+    ASSERT_EQ(player_.mGuardGauge, 50.0f);
     player_.mMode = 3;
     player_.mFormKind = 2;
     player_.mTransformedFlag = 1;
@@ -537,9 +556,9 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
   player_.mDamageResult.hp = 3.0f;
   player_.mStatusBlock.calc.gauge1Max = 40.0f;
   player_.mDamageResult.gauge1 = 5.0f;
-  player_.mGuardGauge = 50.0f;
-  player_.mGuardStage = 2;
-  player_.mGuardLevel = 3;
+  GiveGuardGauge(50.0f);
+  ASSERT_EQ(player_.mGuardStage, 2);
+  ASSERT_EQ(player_.mGuardLevel, 3);
   player_.ResetDamageState();
   EXPECT_EQ(player_.mDamageResult.hp, 900.0f);
   EXPECT_EQ(player_.mDamageResult.gauge1, 40.0f) << "the damage calculation starts afresh";
