@@ -15,14 +15,13 @@
 #include "game/weapon/CPlWpGun.h"
 #include "game/weapon/CPlWpSword.h"
 #include "game/core/CSystemData.h"
-#include "game/core/GameTables.h"
-#include "game/player/CPlayerParams.h"
 #include "game/player/SPlayerStatus.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "low/LittleEndian.h"
 #include "formats/PackageWriter.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/GuardGauge.h"
 #include "rigs/DrawRig.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/TestBones.h"
@@ -160,25 +159,9 @@ class CPlayerWeaponTest : public ::testing::Test {
     gWorkMove.Move();
     gLoadCtrl.Init();
     PlWpResetHoldTables();
-    GameTablesReset();
   }
 
   void Hold(int bank, uint8_t hand, uint8_t flags = 0) { HoldOn(&player_, bank, hand, flags); }
-  // The guard gauge as a mission hands it over, in the player's status record (of a guard-style
-  // player at style level 2), and its stage and level refreshed from it as the set-up does, against
-  // the character's stage limits 10, 100 and 300 from the game tables.
-  void GiveGuardGauge(float gauge) {
-    install_.WriteText("data2/gametables.txt", "[player-react]\n0 guard-limit 10 100 300\n");
-    GameTablesReset();
-    ASSERT_EQ(PlayerReactData(0), player_.mpReactData) << "the character's block, read again";
-    SPlayerStatus record{};
-    player_.CopyStatusTo(&record);
-    record.style = 3;
-    record.styleLevel = 2;
-    record.guardGauge = gauge;
-    player_.SetStatus(&record);
-    player_.ResetPose();
-  }
 
   bool heaps_ = rigs::StartGameHeaps();
   rigs::Room room_;
@@ -523,13 +506,16 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
     uint8_t flag;
     float max, gauge;
   } cases[] = {{1, 2500.0f, 2500.0f}, {1, 5000.0f, 3000.0f}, {0, 5000.0f, 10.0f}};
+  // A guard-style player at style level 2 whose character's stage limits are 10, 100 and 300.
+  const test::GuardTables tables(install_, 0, 10.0f, 100.0f, 300.0f);
+  ASSERT_EQ(player_.mpReactData, tables.Block());
   for (const Case& c : cases) {
     player_.mGaugeFlag = c.flag;
     player_.mDtGauge = 10.0f;
     player_.mDtGaugeMax = c.max;
     player_.mStatusBlock.calc.hp = 900.0f;
     player_.mDamageResult.hp = 1.0f;
-    GiveGuardGauge(50.0f);
+    test::GiveGuardGauge(player_, 3, 2, 50.0f);
     ASSERT_EQ(player_.mGuardGauge, 50.0f);
     player_.mMode = 3;
     player_.mFormKind = 2;
@@ -556,7 +542,7 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
   player_.mDamageResult.hp = 3.0f;
   player_.mStatusBlock.calc.gauge1Max = 40.0f;
   player_.mDamageResult.gauge1 = 5.0f;
-  GiveGuardGauge(50.0f);
+  test::GiveGuardGauge(player_, 3, 2, 50.0f);
   ASSERT_EQ(player_.mGuardStage, 2);
   ASSERT_EQ(player_.mGuardLevel, 3);
   player_.ResetDamageState();
