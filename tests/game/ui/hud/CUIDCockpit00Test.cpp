@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "game/player/CCustomizeData.h"
-#include "game/player/SPlayerReactData.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkRate.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/GuardGauge.h"
 #include "tests/support/LayoutRecord.h"
 #include "tests/support/PlayerPad.h"
 #include "game/event/CEventMission.h"
@@ -335,13 +335,10 @@ TEST_F(CUIDCockpit00Test, TheGuardStyleIconFollowsTheGuardGauge) {
   const auto light = StyleLight;
   rigs::FakePlayer& player = *room_.player;
 
-  SPlayerReactData react{};
-  react.guardStageLimit[0] = 100.0f;
-  react.guardStageLimit[1] = 200.0f;
-  react.guardStageLimit[2] = 300.0f;
-  player.mpReactData = &react;
-  player.mStyle = 3;
-  player.mStyleLevel = 2;
+  rigs::TempInstall install;
+  const test::GuardTables tables(install, 0, 100.0f, 200.0f, 300.0f);
+  ASSERT_EQ(player.mpReactData, tables.Block());
+  test::GiveGuardGauge(player, 3, 2, 0.0f);
   HUD* guard = HUD::Create(file.get(), nullptr);
   ASSERT_NE(guard, nullptr);
   env.Frame();
@@ -351,8 +348,7 @@ TEST_F(CUIDCockpit00Test, TheGuardStyleIconFollowsTheGuardGauge) {
   };
   const Case cases[] = {{0.0f, "NNN"}, {100.0f, "WNN"}, {150.0f, "WPN"}, {200.0f, "WWN"}, {300.0f, "WWW"}};
   for (const Case& c : cases) {
-    player.mGuardGauge = c.gauge;
-    player.UpdateGuardLevel();
+    test::GiveGuardGauge(player, 3, 2, c.gauge);
     env.Frame();
     const std::string pips{light(guard, 11), light(guard, 12), light(guard, 13)};
     if (c.pips[1] == 'P') {
