@@ -7,6 +7,7 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "rigs/TempInstall.h"
 #include "rigs/TestActor.h"
+#include "tests/support/GuardGauge.h"
 
 namespace fake {
 namespace {
@@ -21,8 +22,34 @@ class TavreGuardTest : public TavreTest {
     Equip({0, -1, 5});
     BindTables();
     tavre_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(tavre_->mpReactData, tables_.Block());
   }
   void Set9(uint32_t offset, float value) { WriteF32LE(&entries_[0][offset], value); }
+  // The guard gauge in his status record at guard-style level 2, its level refreshed from it.
+  void GiveGauge(float gauge) {
+    test::GiveGuardGauge(*tavre_, 3, 2, gauge);
+    ASSERT_FLOAT_EQ(tavre_->mGuardGauge, gauge);
+  }
+  // A ground lead-in run for a few frames and left: its release timer stays past 0.
+  void LeaveALeadIn() {
+    Attack(190);
+    for (int i = 0; i < 3; ++i) Frame();
+    tavre_->SetActionNeutral(5);
+    ASSERT_GT(tavre_->mReleaseTimer, 0.0f);
+  }
+  // A hit landed by his attack.
+  void LandAHit() {
+    const SAttackStatus landed{};
+    tavre_->AttackHit(&landed, nullptr, nullptr);
+    ASSERT_EQ(tavre_->mAttackHitFlag, 1);
+  }
+  // A gauge of the guard level: against the stage limits 10, 100 and 300, level 1 is a gauge short
+  // of the first, 2 at it, 3 short of the second, 4 at it, 5 short of the third, 6 at it.
+  void GiveLevel(uint8_t level) {
+    static constexpr float kGauge[7] = {0.0f, 5.0f, 10.0f, 50.0f, 100.0f, 150.0f, 300.0f};
+    GiveGauge(kGauge[level]);
+    ASSERT_EQ(tavre_->mGuardLevel, level);
+  }
   void Set11(uint32_t offset, float value) { WriteF32LE(&entries_[2][offset], value); }
   // Runs frames until the motion changes or the attack ends; the frames run.
   int UntilMotionChanges(int limit = 30) {
@@ -34,45 +61,64 @@ class TavreGuardTest : public TavreTest {
     }
     return frames;
   }
+
+  rigs::TempInstall install_;
+  test::GuardTables tables_{install_, 0, 10.0f, 100.0f, 300.0f};
+};
+
+// The character made by the player factory in a room after the game tables give his guard windows
+// (just up to 5 frames after the press at style level 2, normal up to 15) and his gauge limits
+// (100, 200 and 300).
+class TavreGuardDataTest : public TavreRoom {
+ protected:
+  void SetUp() override { Mount(); }
+  // His record in the guard style at `level` with the guard gauge `gauge`.
+  static SPlayerStatus GuardStatus(int level, float gauge = 0.0f) {
+    SPlayerStatus status = TavreStatus(3);
+    status.styleLevel = level;
+    status.guardGauge = gauge;
+    return status;
+  }
+  // Circle let go until he stands free, then pressed and held through `frames` more frames.
+  void Guard(int frames) {
+    for (int i = 0; i < 20; ++i) Hold(0);
+    Hold(PAD_CIRCLE);
+    for (int i = 0; i < frames; ++i) Hold(PAD_CIRCLE);
+  }
+  void Hold(uint16_t buttons) {
+    test::HoldPadButtons(pad_, buttons);
+    Frame();
+  }
+
+  test::GuardTables tables_{install_, 0, 100.0f, 200.0f, 300.0f, "0 just 1 2 5\n0 normal 3 6 15\n"};
 };
 
 // The character takes its guard windows and gauge limits from the game's tables as it is made.
-TEST(TavreGuardDataTest, TheTablesGiveTheGuardWindowsAndTheGaugeLimitsOfTheCharacter) {
-  rigs::TempInstall install;
-  install.WriteText("data2/gametables.txt",
-                    "[player-react]\n"
-                    "0 just 1 2 5\n"
-                    "0 normal 3 6 15\n"
-                    "0 guard-limit 100 200 300\n");
-  GameTablesReset();
-  rigs::Room room;
-  CPlTavre tavre;
-  tavre.mStyle = 3;
-  tavre.mStyleLevel = 2;
-  tavre.mStyleActionRequest = 1;  // the guard is asked for
+TEST_F(TavreGuardDataTest, TheTablesGiveTheGuardWindowsAndTheGaugeLimitsOfTheCharacter) {
+  MakeTavre(GuardStatus(2));
+  ASSERT_EQ(tavre_->mpReactData, tables_.Block());
   SAttackStatus hit{};
   hit.guardKind = 0;
   hit.playerReaction = 255;
   // Guard kind 0: pressed within the just window a just guard (3), within the normal one a guard
   // (4), later a late guard (0).
-  for (const auto& [press, outcome] : {std::pair{5.0f, 3}, std::pair{6.0f, 4}, std::pair{15.0f, 4}, std::pair{15.5f, 0}}) {
-    tavre.mGuardPressTimer = press;
-    EXPECT_EQ(tavre.GetGuardOutcome(&hit, nullptr, nullptr), outcome) << "pressed " << press;
+  for (const auto& [held, outcome] : {std::pair{5, 3}, std::pair{6, 4}, std::pair{15, 4}, std::pair{16, 0}}) {
+    Guard(held);
+    ASSERT_EQ(tavre_->mStyleActionRequest, 1) << "the guard is asked for";
+    EXPECT_EQ(tavre_->GetGuardOutcome(&hit, nullptr, nullptr), outcome) << "held " << held;
   }
-  // The gauge is capped by the style level's stage limit, and its level follows the limits.
+  // The gauge of his record is capped by the style level's stage limit, and its level follows the
+  // limits.
   struct Case {
     int styleLevel;
     float gauge, capped;
     uint8_t level;
   } cases[] = {{0, 150.0f, 100.0f, 2}, {1, 150.0f, 150.0f, 3}, {1, 250.0f, 200.0f, 4}, {2, 250.0f, 250.0f, 5}, {2, 400.0f, 300.0f, 6}};
   for (const Case& c : cases) {
-    tavre.mStyleLevel = c.styleLevel;
-    tavre.mGuardGauge = c.gauge;
-    tavre.UpdateGuardLevel();
-    EXPECT_FLOAT_EQ(tavre.mGuardGauge, c.capped) << c.styleLevel << " " << c.gauge;
-    EXPECT_EQ(tavre.mGuardLevel, c.level) << c.styleLevel << " " << c.gauge;
+    MakeTavre(GuardStatus(c.styleLevel, c.gauge));
+    EXPECT_FLOAT_EQ(tavre_->mGuardGauge, c.capped) << c.styleLevel << " " << c.gauge;
+    EXPECT_EQ(tavre_->mGuardLevel, c.level) << c.styleLevel << " " << c.gauge;
   }
-  GameTablesReset();
 }
 
 TEST_F(TavreGuardTest, TheSpeedFactorGrowsWithTheGaugeAndNeverFallsBelowOne) {
@@ -98,8 +144,8 @@ TEST_F(TavreGuardTest, TheSpeedFactorGrowsWithTheGaugeAndNeverFallsBelowOne) {
     Set9(c.a, c.av);
     Set9(c.b, c.bv);
     Set9(c.c, c.cv);
-    tavre_->mGuardGauge = c.gauge;
-    tavre_->mReleaseTimer = 99.0f;
+    LeaveALeadIn();
+    GiveGauge(c.gauge);
     Attack(c.id);
     Frame();
     EXPECT_FLOAT_EQ(tavre_->mAttackSpeedFactor, c.factor) << c.id << " gauge " << c.gauge;
@@ -118,23 +164,21 @@ TEST_F(TavreGuardTest, TheSpeedFactorGrowsWithTheGaugeAndNeverFallsBelowOne) {
 
 TEST_F(TavreGuardTest, TheStrikesSpendTheGaugeAtOnceTheLeadInsOnlyWhenTheyHit) {
   for (int id : {191, 192, 193, 195, 196, 197}) {
-    tavre_->mGuardGauge = 50.0f;
-    tavre_->mGuardLevel = 3;
+    GiveLevel(3);  // a gauge of 50
     Attack(id);
     Frame();
     EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 0.0f) << id;
     EXPECT_EQ(tavre_->mGuardLevel, 0) << id;
   }
   for (int id : {190, 194}) {
-    tavre_->mGuardGauge = 50.0f;
-    tavre_->mGuardLevel = 2;
-    tavre_->mAttackHitFlag = 1;  // a hit of an earlier attack does not count
+    GiveGauge(50.0f);
+    LandAHit();  // a hit of an earlier attack does not count
     Attack(id);
     Frame();
     EXPECT_EQ(tavre_->mAttackHitFlag, 0) << id;
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 50.0f) << id << ": no hit yet";
-    tavre_->mAttackHitFlag = 1;
+    LandAHit();
     Frame();
     EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 0.0f) << id << ": spent on the hit";
     tavre_->SetActionNeutral(5);
@@ -150,8 +194,7 @@ TEST_F(TavreGuardTest, TheLeadInTurnsIntoTheStrikeOfItsGuardLevel) {
   } cases[] = {{190, 0, 15, 16}, {190, 1, 15, 45}, {190, 2, 15, 46}, {190, 3, 15, 47}, {190, 6, 15, 47},
                {194, 0, 18, 19}, {194, 1, 18, 57}, {194, 5, 18, 59}};
   for (const Case& c : cases) {
-    tavre_->mGuardGauge = 10.0f;
-    tavre_->mGuardLevel = c.level;
+    GiveLevel(c.level);
     tavre_->mPos.y = 5000.0f;  // far above any floor for the air one
     Attack(c.id);
     Frame();
@@ -168,8 +211,7 @@ TEST_F(TavreGuardTest, TheLeadInTurnsIntoTheStrikeOfItsGuardLevel) {
     int motion;
   } direct[] = {{191, 0, 17}, {191, 3, 39}, {192, 1, 41}, {193, 2, 46}, {195, 0, 20}, {196, 3, 55}, {197, 1, 57}};
   for (const Direct& d : direct) {
-    tavre_->mGuardGauge = 0.0f;
-    tavre_->mGuardLevel = d.level;
+    GiveLevel(d.level);
     Attack(d.id);
     Frame();
     EXPECT_EQ(tavre_->mMainMotionId, Motion(24, d.motion)) << d.id << " level " << int{d.level};
