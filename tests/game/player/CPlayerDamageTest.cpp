@@ -13,12 +13,15 @@
 #include "game/core/CSystemData.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkRate.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
 #include "rigs/EffectEnv.h"
 #include "rigs/TestActor.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/support/GuardGauge.h"
 
 namespace {
 
@@ -348,43 +351,92 @@ TEST_F(CPlayerGuardTest, ABrokenGuardStaggersFacingTheHitThatBrokeIt) {
   }
 }
 
-TEST_F(CPlayerDamageTest, AHitInAReleaseWindowTurnsIntoAReleaseAttack) {
-  data_.releaseWindow[2][0] = 3.0f;
-  data_.releaseWindow[2][1] = 6.0f;
-  data_.releaseWindow[2][2] = 9.0f;
+// The first character, made by the player factory in a room, in the guard style at level 2 with
+// the release windows 3, 6 and 9 from the game tables: his guard motions open window slot 0, so
+// that a double tap of Circle while he guards starts the release lead-in (attack 190), which plays
+// at the plain speed (its speed entries give a factor of 1) and counts its release timer by frames.
+class CPlayerReleaseTest : public fake::TavreRoom {
+ protected:
+  void SetUp() override {
+    const formats::CharProgram slot0 = formats::CharProgram().Motion(0, 1).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
+    Mount(CPlKesrin::kEntry11Size, {{0x24c / 4, 0.0f}, {0x250 / 4, 1.0f}, {0x254 / 4, 1.0f}},
+          {{{24, 0}, slot0}, {{24, 1}, slot0}});
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt the player at rate 1.0
+    gWorkRate = CWorkRate();  // a frame counts 1
+    hit_.damage = 30.0f;
+    hit_.playerReaction = 255;
+    hit_.sparkDirection = -1;
+    hit_.guardKind = 255;
+  }
+  void TearDown() override {
+    fake::TavreRoom::TearDown();
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+    gWorkRate = CWorkRate();
+  }
+  // A fresh player of the guard style at level 2 with the sword, on his feet.
+  void MakeGuard() {
+    SPlayerStatus status = TavreStatus(3);
+    status.styleLevel = 2;
+    SetDefaultAbilities(status.ability);
+    MakeTavre(status);
+    enemy_.mPos = tavre_->mPos;
+    enemy_.mPos.z += 100.0f;
+  }
+  void Hold(uint16_t buttons) {
+    test::HoldPadButtons(pad_, buttons);
+    Frame();
+  }
+  // Circle tapped until the lead-in starts (he guards at the first tap), then `frames` frames of
+  // it with nothing held.
+  void LeadIn(int frames) {
+    for (int i = 0; i < 20 && !(tavre_->mAction == eActAttack && static_cast<uint8_t>(tavre_->mAttackId) == 190); ++i) {
+      Hold(i % 2 == 0 ? PAD_CIRCLE : 0);
+    }
+    ASSERT_EQ(tavre_->mAction, eActAttack);
+    ASSERT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 190);
+    for (int i = 0; i < frames; ++i) Hold(0);
+    ASSERT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 190);
+  }
+
+  test::GuardTables tables_{install_, 0, 100.0f, 200.0f, 300.0f, "0 release 0 0 0 0 0 0 3 6 9\n"};
+  rigs::Actor enemy_;
+  SAttackStatus hit_{};
+};
+
+TEST_F(CPlayerReleaseTest, AHitInAReleaseWindowTurnsIntoAReleaseAttack) {
   struct Case {
-    float timer;
+    int frames;      // of the lead-in before the hit: its release timer
     int result;
     int code;        // told to the attacker, -1 none
     float hp;        // after the hit
   };
   // Result 0 takes no damage; 1 and 2 take the guard's damage first; outside the windows the hit
   // goes through.
-  const Case cases[] = {{0.0f, 0, 2, 1000.0f}, {3.0f, 0, 2, 1000.0f}, {4.0f, 1, 0, 970.0f},
-                        {9.0f, 2, 0, 970.0f},  {9.5f, 3, -1, 970.0f}};
+  const Case cases[] = {{0, 0, 2, 1000.0f}, {3, 0, 2, 1000.0f}, {4, 1, 0, 970.0f}, {9, 2, 0, 970.0f}, {10, 3, -1, 970.0f}};
   for (const Case& c : cases) {
-    player_.mDamageResult.hp = 1000.0f;
-    player_.SetAction(eActAttack);
-    player_.mAttackId = static_cast<int8_t>(190);
-    player_.mReleaseTimer = c.timer;
+    MakeGuard();
+    LeadIn(c.frames);
+    ASSERT_FLOAT_EQ(tavre_->mReleaseTimer, static_cast<float>(c.frames));
     enemy_.guardCodes.clear();
-    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
-    EXPECT_EQ(player_.mReleaseResult, c.result) << c.timer;
-    EXPECT_FLOAT_EQ(player_.mDamageResult.hp, c.hp) << c.timer;
+    tavre_->Damage(&hit_, &enemy_, &enemy_.mPos);
+    EXPECT_EQ(tavre_->mReleaseResult, c.result) << c.frames;
+    EXPECT_FLOAT_EQ(tavre_->mDamageResult.hp, c.hp) << c.frames;
     if (c.code >= 0) {
-      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.timer;
-      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.timer;
-      EXPECT_EQ(static_cast<uint8_t>(player_.mAttackId), 191 + c.result) << c.timer;
+      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.frames;
+      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.frames;
+      EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 191 + c.result) << c.frames;
     } else {
       EXPECT_TRUE(enemy_.guardCodes.empty());
-      EXPECT_EQ(player_.mGuardOutcome, 6) << "the hit went through";
+      EXPECT_EQ(tavre_->mGuardOutcome, 6) << "the hit went through";
     }
   }
-  // Only the release-ready attacks release.
-  player_.SetAction(eActAttack);
-  player_.mAttackId = 12;
-  player_.mReleaseTimer = 0.0f;
-  EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
+  // Only the release-ready attacks release: a sword attack, with the release timer still at 0.
+  MakeGuard();
+  Hold(PAD_TRIANGLE);
+  ASSERT_EQ(tavre_->mAction, eActAttack);
+  ASSERT_NE(static_cast<uint8_t>(tavre_->mAttackId), 190);
+  ASSERT_FLOAT_EQ(tavre_->mReleaseTimer, 0.0f);
+  EXPECT_EQ(tavre_->CheckRelease(&hit_, &enemy_, nullptr), 3);
 }
 
 TEST_F(CPlayerDamageTest, TheSeizeNotificationReachesTheCharacterUnlessImmune) {
@@ -791,3 +843,4 @@ TEST_F(CPlayerDamageActionTest, AnAttackerWhoseMemoryWentBeforeTheReactionRanIsN
 }
 
 }  // namespace
+

@@ -189,10 +189,12 @@ inline std::vector<uint8_t> TavreRoomMotion(float end, bool loop) { return forma
 
 // A main package: the base model (24 joints, `parts` parts), motion bank 0 (rig motions: 0 ends
 // after 10 frames, 1 loops, 2 ends after 4), the character table (entry n of every bank plays
-// rig motion n % 3) and the three data entries of the sizes given (every float its own offset, but
-// for the status values given, which entry 9 holds).
+// rig motion n % 3, but for the programs given by (bank, number)) and the three data entries of the
+// sizes given (every float its own offset, but for the status values given, which entry 9 holds).
+using TavrePrograms = std::map<std::pair<int, int>, formats::CharProgram>;
 inline std::vector<uint8_t> TavreRoomMainPackage(uint32_t entry9, uint32_t entry10, uint32_t entry11, int parts,
-                                                 const TavreStatusValues& status = {}) {
+                                                 const TavreStatusValues& status = {},
+                                                 const TavrePrograms& programs = {}) {
   formats::MdlSpec model;
   model.joints.assign(24, formats::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
@@ -201,7 +203,9 @@ inline std::vector<uint8_t> TavreRoomMainPackage(uint32_t entry9, uint32_t entry
   items[1] = formats::WriteModel(model).bytes;
   items[2] = formats::WritePackage(
       {TavreRoomMotion(10.0f, false), TavreRoomMotion(10.0f, true), TavreRoomMotion(4.0f, false)});
-  items[5] = formats::WriteCharTable(PlayerTables::Spec(34, 56));
+  formats::CharTableSpec table = PlayerTables::Spec(34, 56);
+  for (const auto& [key, program] : programs) table.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
+  items[5] = formats::WriteCharTable(table);
   std::vector<uint8_t> params = OffsetFloats(entry9);
   for (const auto& [n, value] : status) WriteF32LE(&params[static_cast<size_t>(n) * 4], value);
   items[9] = params;
@@ -223,12 +227,13 @@ class TavreRoom : public ::testing::Test {
   static constexpr int kKesrinMain = 6;
   static constexpr int kKesrinSwordMotions = 52 + 31;
 
-  void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size, const TavreStatusValues& tavreStatus = {}) {
+  void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size, const TavreStatusValues& tavreStatus = {},
+             const TavrePrograms& tavrePrograms = {}) {
     formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kTavreMain) {
         pack.AddEntry(TavreRoomMainPackage(CPlTavre::kEntry9Size, CPlTavre::kEntry10Size, CPlTavre::kEntry11Size, 7,
-                                           tavreStatus));
+                                           tavreStatus, tavrePrograms));
       } else if (i == kKesrinMain) {
         pack.AddEntry(TavreRoomMainPackage(16, 16, kesrinEntry11, 13));
       } else if (i == kKesrinSwordMotions) {
