@@ -188,8 +188,17 @@ TEST_F(CPlayerActionTest, AttackCountersAndAirActionCounters) {
     EXPECT_EQ(player_.mAttackCount, 0);
   }
   EXPECT_EQ(player_.mAirCount4, 2) << "status parameter 75, rounded";
+  // A guard-style player asks for the guard in a jump: the air guard's hold begins.
+  SPlayerStatus record{};
+  player_.CopyStatusTo(&record);
+  record.style = 3;
+  player_.SetStatus(&record);
+  player_.LiftOff(10.0f, -1.0f);
+  player_.SetAction(eActAirborne);
+  ASSERT_FALSE(player_.SetActionGuard(0, 0));
+  ASSERT_FALSE(player_.UpdateGuardHold());
+  ASSERT_EQ(player_.mAirGuardState, 1);
   std::fill(player_.mAirCount, player_.mAirCount + 3, uint8_t{2});
-  player_.mAirGuardState = 3;
   AssertRecorder asserts;
   player_.SetAirActionCount(13);
   ASSERT_EQ(asserts.Count(), 1u);

@@ -393,9 +393,9 @@ TEST_F(CPlayerTest, TheGuardGaugeGoesThroughEachCharactersEquipmentRecord) {
     SCOPED_TRACE(testing::Message() << "character type " << type);
     CPlayer* before = Create(type);
     ASSERT_NE(before, nullptr);
-    const SPlayerStatus in = Status({0, 255, 5, 255, 255});
+    SPlayerStatus in = Status({0, 255, 5, 255, 255});
+    in.guardGauge = 420.0f;  // what its guards gathered in an earlier mission
     before->SetStatus(&in);
-    before->mGuardGauge = 420.0f;  // what its guards have gathered
     SPlayerStatus record{};
     before->CopyStatusTo(&record);
     uint8_t bytes[sizeof record];
