@@ -4,6 +4,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/StatusRecord.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/TestActor.h"
 
@@ -393,8 +394,7 @@ TEST_F(CPlayerActOtherTest, TheDashFromTheGroundRefillsTheAirMovesAndOneFromTheA
   dash.style = 2;
   dash.form = -1;
   dash.air = ATTACK_EITHER;
-  player_.mStyle = 2;
-  player_.mStyleLevel = 2;
+  test::GiveStyle(player_, 2, 2);
   test::PadFrameKeepingStick(pad_, player_, 0);
   test::PadFrameKeepingStick(pad_, player_, PAD_CIRCLE);  // the style button, just pressed
 

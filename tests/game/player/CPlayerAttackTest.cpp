@@ -8,6 +8,7 @@
 #include "game/core/CSystemData.h"
 #include "tests/support/PlayerPad.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/StatusRecord.h"
 
 namespace {
 
@@ -241,10 +242,9 @@ TEST_F(CPlayerAttackTest, StyleMovesCountTheirUses) {
   SAttackData roll = Row(ATTACK_KIND_STYLE, 180, 1, ATTACK_FLAG_FREE);
   roll.style = 2;
   Use({roll, End()});
-  player_.mStyle = 2;
   Press(PAD_CIRCLE);
   for (int level = 0; level < 3; ++level) {
-    player_.mStyleLevel = level;
+    test::GiveStyle(player_, 2, level);
     player_.SetAction(eActNeutral);
     int uses = 0;
     while (uses < 5 && player_.LaunchAttack(&table_[0], false)) ++uses;
@@ -255,9 +255,9 @@ TEST_F(CPlayerAttackTest, StyleMovesCountTheirUses) {
   // The air trick of id 182 needs level 2 and, in the air, a use left.
   SAttackData trick = Row(ATTACK_KIND_STYLE, 182, 1, ATTACK_FLAG_FREE);
   trick.style = 2;
-  player_.mStyleLevel = 1;
+  test::GiveStyle(player_, 2, 1);
   EXPECT_FALSE(player_.LaunchAttack(&trick, false));
-  player_.mStyleLevel = 2;
+  test::GiveStyle(player_, 2, 2);
   player_.mStateFlags = PL_STATE_AIR;
   player_.SetAirActionCount(0);  // the take-off of a jump gives the air uses back
   EXPECT_TRUE(player_.LaunchAttack(&trick, false));
@@ -293,8 +293,7 @@ TEST_F(CPlayerAttackTest, AirStyleMovesGetOneUseFromEachRefill) {
   Press(PAD_CIRCLE);
   for (const Case& c : cases) {
     player_.mId = c.type;
-    player_.mStyle = 2;
-    player_.mStyleLevel = 2;
+    test::GiveStyle(player_, 2, 2);
     player_.mAttackId = 0;
     player_.SetAction(eActJumpRise);
     player_.mStateFlags = PL_STATE_AIR;
@@ -399,7 +398,7 @@ TEST_F(CPlayerAttackTest, ExtraConditions) {
     player_.AimAtLockOn();
     player_.mFloorHeight = 0.0f;
     player_.mYaw = 0;
-    player_.mStyleLevel = c.styleLevel;
+    test::GiveStyle(player_, player_.mStyle, c.styleLevel);
     player_.mTransformedFlag = c.transformed;
     player_.mHoverRequest = c.hover;
     EXPECT_EQ(player_.CheckAttackExtra(&row), c.holds) << c.name;

@@ -10,6 +10,7 @@
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/StatusRecord.h"
 #include "rigs/ScriptedPad.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST_F(CPlayerCommandTest, ReleaseChargesWithoutThresholdAndHeldCharges) {
   EXPECT_FALSE(Fired(10));
   pad_.Release();
   EXPECT_FALSE(Fired(10)) << "command 10 outside style 1";
-  player_.mStyle = 1;
+  test::GiveStyle(player_, 1, player_.mStyleLevel);
   pad_.Button(BTN_CIRCLE, true);
   Frame();
   pad_.Release();

@@ -11,6 +11,7 @@
 #include "rigs/EffectEnv.h"
 #include "rigs/GameHeaps.h"
 #include "tests/support/RoomFixture.h"
+#include "tests/support/StatusRecord.h"
 
 namespace {
 
@@ -336,8 +337,10 @@ TEST_F(CPlayerSplitStyleTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFra
 }
 
 TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {
-  player_.mStyle = 4;
-  player_.mDtGauge = 3000.0f;
+  test::ChangeStatus(player_, [](SPlayerStatus& record) {
+    record.style = 4;
+    record.dtGauge = 3000.0f;
+  });
   Pad(PAD_CIRCLE);
   EXPECT_FALSE(player_.CheckStyleAction()) << "needs the lock-on button";
   EXPECT_EQ(player_.mStyleReady, 1);

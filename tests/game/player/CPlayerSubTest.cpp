@@ -12,6 +12,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/Vu0.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/StatusRecord.h"
 #include "rigs/EffectEnv.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/ScriptedPad.h"
@@ -263,9 +264,11 @@ TEST_F(CPlayerSubTest, StyleExperienceRaisesTheLevelAndQueuesItsNotices) {
   for (const Case& c : cases) {
     CItemGet itemGet;
     room_.mediator.mpItemGet = &itemGet;
-    player_.mStyle = c.style;
-    player_.mStyleLevel = 0;
-    player_.mStyleExp = 0.0f;
+    test::ChangeStatus(player_, [&](SPlayerStatus& record) {
+      record.style = c.style;
+      record.styleLevel = 0;
+      record.styleExp = 0.0f;
+    });
     player_.AddStyleExp(29999.0f);
     EXPECT_EQ(player_.mStyleLevel, 0);
     EXPECT_EQ(player_.GetStyleExpLimit(), 30000.0f);
