@@ -234,7 +234,13 @@ void CEm025::OnPartHit(const SAttackStatus* status, IActor* attacker, const FVEC
   }
 
   if (damaged) {
-    const FMATRIX m0 = At(hit);
+    FMATRIX m0 = At(hit);
+    if (status->hitType == 1 && attacker != nullptr) {
+      // The mark faces along the blow: from the attacker to the point it struck.
+      FVECTOR z{hit->x - attacker->mPos.x, hit->y - attacker->mPos.y, hit->z - attacker->mPos.z, 0.0f};
+      FVECTOR hint{0.0f, 1.0f, 0.0f, 0.0f};
+      Vu0AxisMatrixZY(&m0, &z, &hint);
+    }
     CEffectBase::CreateStd(3, status->hitType == 1 ? 127 : 128, &m0);
     if ((status->hitSound & 0xFFFF) != 0) UtilPlayEnemySe(status->hitSound, hit, static_cast<int8_t>(mId), 0, 1);
   }

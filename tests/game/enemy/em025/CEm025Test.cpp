@@ -426,6 +426,31 @@ TEST_F(Em025Test, AType1HitOnArmourSparksWithoutDamage) {
   EXPECT_TRUE(spark);
 }
 
+// A damaging type-1 hit leaves its mark at the hit, its Z axis along the blow from the attacker.
+TEST_F(Em025Test, AType1HitMarkFacesFromTheAttackerToTheHit) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Strip(boss);
+  PlacePlayer(2500.0f, 0.0f, 2000.0f);
+  const SAttackStatus blow = Blow(1, 500.0f);
+  const FVECTOR at{2500.0f, 100.0f, 3000.0f, 1.0f};
+  boss->OnPartHit(&blow, room.player.get(), &at, 0);
+  ASSERT_LT(boss->mBodyHp, 2400.0f) << "the hit dealt damage";
+  const CEffectBase* mark = nullptr;
+  for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
+    if (e.kind == 3 && e.no == 127) mark = e.work;
+  }
+  ASSERT_NE(mark, nullptr);
+  const float len = std::sqrt(100.0f * 100.0f + 1000.0f * 1000.0f);
+  EXPECT_NEAR(mark->mMatrix[2][0], 0.0f, 1e-5f);
+  EXPECT_NEAR(mark->mMatrix[2][1], 100.0f / len, 1e-5f);
+  EXPECT_NEAR(mark->mMatrix[2][2], 1000.0f / len, 1e-5f);
+  EXPECT_NEAR(mark->mMatrix[0][1], 0.0f, 1e-5f) << "the X axis stays level under the hint (0, 1, 0)";
+  EXPECT_FLOAT_EQ(mark->mMatrix[3][0], 2500.0f);
+  EXPECT_FLOAT_EQ(mark->mMatrix[3][1], 100.0f);
+  EXPECT_FLOAT_EQ(mark->mMatrix[3][2], 3000.0f);
+}
+
 TEST_F(Em025Test, APhase1BodyHitOnABareSideTakesATenthFromEveryLivingPart) {
   CEm025* boss = Make();
   ASSERT_NE(boss, nullptr);
