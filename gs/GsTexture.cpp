@@ -20,9 +20,24 @@ Slot gSlots[GS_TEXTURE_SLOTS];
 int gCount = 0;
 GsTexture* gCached = nullptr;
 
+// The slot a key was last found in, by a hash of the key: a frame binds the same few textures
+// over and over. An entry is only a guess, checked against the slot's key (an unload moves the last
+// slot into the freed one), so nothing needs clearing; keys are registered once each.
+constexpr int FOUND_SLOTS = 256;  // the top 8 bits of the hash below
+int gFoundSlots[FOUND_SLOTS] = {};
+
+int& FoundSlot(GsTextureKey key) {
+  return gFoundSlots[(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15u) >> 56];
+}
+
 int FindSlot(GsTextureKey key) {
+  int& found = FoundSlot(key);
+  if (found < gCount && gSlots[found].key == key) return found;
   for (int i = 0; i < gCount; ++i) {
-    if (gSlots[i].key == key) return i;
+    if (gSlots[i].key == key) {
+      found = i;
+      return i;
+    }
   }
   return -1;
 }

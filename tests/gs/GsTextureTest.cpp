@@ -117,9 +117,12 @@ TEST_F(GsTextureTable, RegistersUpTo256KeysAndMovesTheLastIntoAFreedSlot) {
   EXPECT_EQ(Gs_LoadTexture(100, Grey, nullptr, &desc), -1);
   EXPECT_EQ(Gs_LoadTexture(101, Grey, nullptr, &desc), 1);
   EXPECT_EQ(Gs_LoadTexture(102, Grey, nullptr, &desc), 1);
+  // Looked up before the move: each key is still found after it, the freed one no more.
+  const GsTexture* entries[3] = {Gs_FindTexture(100), Gs_FindTexture(101), Gs_FindTexture(102)};
   EXPECT_EQ(Gs_UnloadTexture(100), 2);
-  EXPECT_NE(Gs_FindTexture(101), nullptr);
-  EXPECT_NE(Gs_FindTexture(102), nullptr);
+  EXPECT_EQ(Gs_FindTexture(101), entries[1]);
+  EXPECT_EQ(Gs_FindTexture(102), entries[2]);
+  EXPECT_NE(entries[2], nullptr);
   EXPECT_EQ(Gs_FindTexture(100), nullptr);
   for (GsTextureKey key = 200; Gs_GetTextureCount() < GS_TEXTURE_SLOTS; ++key) {
     ASSERT_EQ(Gs_LoadTexture(key, Grey, nullptr, &desc), 1);
