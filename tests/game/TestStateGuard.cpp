@@ -14,6 +14,7 @@
 #include "gs/GsSurface.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkRate.h"
 #include "low/CPad.h"
 #include "win32/WinMovie.h"
 #include "tests/support/SystemDataGuard.h"
@@ -29,6 +30,7 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     menuOnly_ = gAppli.mMenuOnly;
     frozen_ = gAppli.mFrozen;
     random_ = gMtRandom;
+    workRate_ = gWorkRate;
     std::copy(std::begin(gEmArrowLobOffsets), std::end(gEmArrowLobOffsets), lobOffsets_);
     fadeTimer_ = CEm013::sFadeTimer;
     // The menu buttons follow the language the pad was opened in.
@@ -63,6 +65,9 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     // The shared random sequence: particles and choices draw from it.
     gMtRandom = random_;
+    // The frame rates: a player's time trick or a cutscene's speed left set makes every later
+    // frame count otherwise.
+    gWorkRate = workRate_;
     // The archers' class-wide records: the arrows' landing offsets and the death fade.
     std::copy(std::begin(lobOffsets_), std::end(lobOffsets_), gEmArrowLobOffsets);
     CEm013::sFadeTimer = fadeTimer_;
@@ -79,6 +84,7 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
   uint8_t menuOnly_ = 0;
   uint8_t frozen_ = 0;
   CMtRandom random_;
+  CWorkRate workRate_;
   float lobOffsets_[EM_ARROW_LOB_OFFSETS] = {};
   float fadeTimer_ = 0.0f;
 };
