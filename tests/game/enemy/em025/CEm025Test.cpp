@@ -106,6 +106,13 @@ struct Em025Test : ::testing::Test {
       w->PostMove();
     }
   }
+  // Killed as the game kills it: a blow through its damage entry that takes the body and every part
+  // to nothing.
+  static void Kill(CEm025* boss) {
+    const SAttackStatus lethal = Blow(0, 2.0f * EM025_HP_MAX);
+    boss->ApplyDamage(&lethal, nullptr);
+    ASSERT_NE(boss->mDead, 0) << "the blow was lethal";
+  }
   // Every armour piece of every set broken.
   static void Strip(CEm025* boss) {
     boss->mArmorBroken[EM025_ARMOR_LEFT] = boss->mArmorBroken[EM025_ARMOR_RIGHT] = 4;
@@ -668,7 +675,7 @@ TEST_F(Em025Test, RegrowthShowsOnePieceOfEachStartedSetEverySecondFrame) {
 TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
   CEm025* boss = Make({}, 1);
   ASSERT_NE(boss, nullptr);
-  boss->mDead = 1;
+  Kill(boss);
   int frames = 0;
   while (boss->CWork::mStep[0] != 3 && frames < 100) {
     Step(boss);
@@ -691,7 +698,7 @@ TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
 TEST_F(Em025Test, DeathWordsOtherThan0And1FadeAndLeaveToo) {
   CEm025* boss = Make({}, 2);
   ASSERT_NE(boss, nullptr);
-  boss->mDead = 1;
+  Kill(boss);
   Step(boss);
   ASSERT_EQ(boss->CWork::mStep[0], 2) << "the death step waits for the body table";
   EXPECT_NE(boss->mMotionNo, 14) << "no death motion";
@@ -725,7 +732,7 @@ TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
   const auto held = std::count_if(attack.begin(), attack.end(), [](const CEffectRef& e) { return e.Get() != nullptr; });
   ASSERT_GE(held, 3) << "the flame, the spray and the glow run";
 
-  boss->mDead = 1;
+  Kill(boss);
   for (int i = 0; i < 200 && !boss->IsGone(); ++i) Step(boss);
   ASSERT_TRUE(boss->IsGone());
   for (const CEffectRef& e : attack) EXPECT_EQ(e.Get(), nullptr) << "the attack's effects end with the boss";
@@ -784,8 +791,18 @@ TEST_F(Em025Test, ADestroyedPartBreaksApartFromItsBone3) {
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {
   CEm025* boss = Make({}, 0);
   ASSERT_NE(boss, nullptr);
-  boss->mPartAlive[0] = 0;
-  boss->mDead = 1;
+  // Part 0 is destroyed after the body is spent, then blows on the body's left take the other two
+  // parts to nothing: the boss dies with parts 1 and 2 still standing.
+  const SAttackStatus spent = Blow(0, 2400.0f);
+  boss->ApplyDamage(&spent, nullptr);
+  const SAttackStatus blow = Blow(0, 5000.0f);
+  for (int i = 0; i < 20 && boss->mPartAlive[0] != 0; ++i) boss->OnPartHit(&blow, nullptr, &boss->mPos, 0);
+  ASSERT_EQ(boss->mPartAlive[0], 0) << "part 0 is destroyed once its armour is off";
+  const FVECTOR left = LeftOfBody();
+  for (int i = 0; i < 20 && boss->mDead == 0; ++i) boss->OnPartHit(&blow, nullptr, &left, 3);
+  ASSERT_NE(boss->mDead, 0);
+  ASSERT_NE(boss->mPartAlive[1], 0);
+  ASSERT_NE(boss->mPartAlive[2], 0);
   Step(boss, 200);
   EXPECT_FALSE(boss->IsGone());
   EXPECT_EQ(boss->CWork::mStep[0], 3);
