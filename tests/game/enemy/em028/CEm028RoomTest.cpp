@@ -230,7 +230,6 @@ TEST_F(HoldRoomTest, AHitDuringTheHoldLeavesTheScreenUntintedAndTheCameraOutOfIt
     if (auto* found = dynamic_cast<CEm028*>(e)) boss = found;
   }
   ASSERT_NE(boss, nullptr);
-  boss->mRefillWait = 1.0e9f;  // no satellites to guard it
   // The player 80 in front of the lunge: seized once the grab window opens.
   room.player->mPos = FVECTOR{boss->mPos.x, boss->mPos.y, boss->mPos.z + 80.0f, 1.0f};
   boss->StartAction(35);

@@ -36,6 +36,21 @@ struct Seize : Boss {
     EXPECT_EQ(boss->Action(), 36);
     return boss;
   }
+  // The hold time, 360 frames at level class 0, phase 0, counts down from the hold's first frame
+  // and runs out in its 361st; `Holding` has run the first two.
+  static constexpr int kTimeOutFrame = 361;
+  static constexpr int kHeldFrames = 2;
+  // `frames` more frames of the hold, the player given the vitality to last them; `press` tells
+  // the frames (counted from 0) in which he presses cross.
+  void HoldOn(CEm028* boss, int frames, bool (*press)(int frame) = nullptr) {
+    room.player->mDamageResult.hp = 10000.0f;
+    test::PlayerPad pad;
+    for (int frame = 0; frame < frames; ++frame) {
+      pad.Frame(*room.player, press != nullptr && press(frame) ? PAD_CROSS : 0);
+      Frame(boss);
+    }
+    pad.Frame(*room.player, 0);
+  }
 };
 
 TEST_F(Seize, WithinReachAndHeightThePlayerIsSeized) {
@@ -124,7 +139,9 @@ TEST_F(Seize, TheHoldPlacesTheBossLevelWithThePlayer) {
 
 TEST_F(Seize, TimeOutReleases) {
   CEm028* boss = Holding();
-  boss->mHoldTimer = 0.5f;
+  HoldOn(boss, kTimeOutFrame - kHeldFrames - 1);
+  ASSERT_EQ(boss->Action(), 36) << "held to the last frame of its time";
+  EXPECT_EQ(room.player->mHoldState, 20);
   Frame(boss);
   EXPECT_EQ(room.player->mHoldState, 22);
   EXPECT_EQ(room.player->mReleaseKind, 1);
@@ -142,7 +159,8 @@ TEST_F(Seize, TheReleaseIsNotALockOnTarget) {
     return CLockOnTarget::Contains(PL_MAIN, &boss->mLockOn);
   };
   EXPECT_TRUE(listed()) << "held";
-  boss->mHoldTimer = 0.5f;
+  HoldOn(boss, kTimeOutFrame - kHeldFrames - 2);  // after the frame above
+  ASSERT_EQ(boss->Action(), 36);
   EXPECT_TRUE(listed()) << "the hold's last frame";
   ASSERT_EQ(boss->Action(), 37);
   EXPECT_FALSE(listed()) << "releasing";
@@ -150,9 +168,11 @@ TEST_F(Seize, TheReleaseIsNotALockOnTarget) {
 }
 
 TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
+  // Forty presses in the first eighty frames: 80 points, one press short of the goal.
   CEm028* again = Holding();
-  again->mHoldTimer = 0.5f;
-  room.player->mMashCount = 79;
+  HoldOn(again, kTimeOutFrame - kHeldFrames - 1, [](int frame) { return frame < 80 && frame % 2 == 0; });
+  ASSERT_EQ(again->Action(), 36) << "held to the last frame of its time";
+  ASSERT_EQ(room.player->mMashCount, 80);
   test::PlayerPad().Press(*room.player, PAD_CROSS);
   Frame(again);
   EXPECT_EQ(room.player->mHoldState, 21) << "an escape in the time-out frame is an escape";

@@ -17,12 +17,11 @@ using namespace rigs;
 struct Satellites : Boss {
   // A boss of the level class and phase with its satellites refilled and set up.
   CEm028* WithSatellites(uint8_t level, float hp = 7000.0f) {
-    CEm028* boss = Make();
+    CEm028* boss = Make(/*bare=*/true);
     boss->mLevelClass = level;
     boss->mDamageResult.hp = hp;
     boss->UpdatePhase();
     boss->mFlags[EM028_F_ROAR] = 0;
-    boss->mRefillWait = 0.0f;
     boss->RefillSatellites();
     for (const TWorkRef<CEm028Shl00>& link : boss->mpSatellite) {
       if (CEm028Shl00* sat = link.GetLinked()) sat->Move();
@@ -175,17 +174,28 @@ TEST_F(Satellites, RefillRollsOnlyWhenALossCrossesAQuarter) {
   EXPECT_FLOAT_EQ(boss->mRefillWait, 20.0f);
 }
 
+// With none left the wait (none at creation) runs every frame; a won roll sets it to the level's
+// wait (60 at level class 0, phase 0), and once that has run out the boss rolls again every frame.
 TEST_F(Satellites, WithNoneLeftTheRollRunsEveryFrameAfterTheWait) {
-  CEm028* boss = Make();
-  boss->mRefillWait = 1.5f;
-  ScriptRandom({99, 99, 99});
+  CEm028* boss = Make(/*bare=*/true);
+  ScriptRandom({99, 99});
   boss->Census();
   boss->Census();
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 0);
-  EXPECT_LT(boss->mRefillWait, 0.0f);
+  EXPECT_FLOAT_EQ(boss->mRefillWait, -2.0f) << "two lost rolls leave it negative";
   ScriptRandom({29});
   boss->Census();
   EXPECT_EQ(boss->mFlags[EM028_F_REFILL], 1) << "30 % with none left";
+  EXPECT_FLOAT_EQ(boss->mRefillWait, 60.0f);
+  // No roll while the wait runs: a roll would take the 0 and set the wait to 60 again.
+  ScriptRandom({0});
+  for (int f = 0; f < 60; ++f) boss->Census();
+  EXPECT_FLOAT_EQ(boss->mRefillWait, 0.0f);
+  ScriptRandom({99, 29});
+  boss->Census();
+  EXPECT_FLOAT_EQ(boss->mRefillWait, -1.0f) << "it ran out: a lost roll";
+  boss->Census();
+  EXPECT_FLOAT_EQ(boss->mRefillWait, 60.0f) << "the next frame rolls again";
 }
 
 TEST_F(Satellites, LaunchTakesRandomRowsButNeverRowZero) {

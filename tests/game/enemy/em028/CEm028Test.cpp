@@ -353,7 +353,7 @@ TEST_F(Boss, RefillAndRoarWaitForAFreeAction) {
 }
 
 TEST_F(Boss, GuardAnswerDuringItsOwnGuardedActions) {
-  CEm028* boss = Make();
+  CEm028* boss = Make(/*bare=*/true);  // no satellite guards it
   for (int a = 0; a < EM028_ACTIONS; ++a) {
     if (a >= 17 && a <= 20) continue;
     boss->StartAction(a);
@@ -452,13 +452,14 @@ TEST_F(Boss, HoverFollowsTheGroundExceptWhileHolding) {
   grid.polygons = FloorQuad(-1000, -1000, 1000, 1000, 0.0f);
   ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
   CEm028* boss = Make();
-  boss->mPos.y = 30.0f;
+  ASSERT_EQ(boss->mLiveSatellites, 6);  // 10 each above the ground: 60
+  boss->mPos.y = 90.0f;
   Frame(boss);
-  EXPECT_FLOAT_EQ(boss->mPos.y, 25.0f);
+  EXPECT_FLOAT_EQ(boss->mPos.y, 85.0f);
   Frame(boss, 3);
-  EXPECT_FLOAT_EQ(boss->mPos.y, 10.0f);
+  EXPECT_FLOAT_EQ(boss->mPos.y, 70.0f);
   Frame(boss);
-  EXPECT_FLOAT_EQ(boss->mPos.y, 0.0f) << "within 10 it settles";
+  EXPECT_FLOAT_EQ(boss->mPos.y, 60.0f) << "within 10 it settles";
   boss->mPos.y = 50.0f;
   boss->StartAction(36);
   boss->Hover();
@@ -622,7 +623,6 @@ TEST_F(Boss, TheClothSettlesAtSetUpAndFollowsPushesAndMoves) {
   ASSERT_NE(boss, nullptr);
   made.push_back(boss);
   boss->Move();
-  boss->mRefillWait = 1.0e9f;
   ASSERT_EQ(boss->mChainCount[0], 1);
   CBone* bone = boss->mpBonesA[5];
   ASSERT_EQ(bone->mpConstraint, &boss->mChain[0]);

@@ -60,19 +60,20 @@ struct Boss : ::testing::Test {
     }
   }
   void PlacePlayer(float x, float z, float y = 0.0f) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
-  // Created and set up (its first move).
-  CEm028* Make(rigs::Em028Package& from) {
+  // Created and set up (its first move). Without satellites the boss rolls for a refill every
+  // frame, and a roll it wins has it leave what it does to teleport and refill; so unless a bare
+  // boss is asked for, it is given its satellites by its own refill, after which it holds the roll
+  // until one is lost.
+  CEm028* Make(rigs::Em028Package& from, bool bare = false) {
     SEnemyCreateData record = rigs::EnemyRecord(EM028_ENEMY_ID);
     auto* boss = static_cast<CEm028*>(CEm028::CreateSized(&record, from.bytes.data(), from.Size()));
     if (boss == nullptr) return nullptr;
     made.push_back(boss);
     boss->Move();
-    // Without satellites the boss rolls for a refill every frame; tests of other behaviour keep
-    // the wait from running out.
-    boss->mRefillWait = 1.0e9f;
+    if (!bare) boss->RefillSatellites();
     return boss;
   }
-  CEm028* Make() { return Make(package); }
+  CEm028* Make(bool bare = false) { return Make(package, bare); }
   // A frame of the boss alone (its move and post-move).
   static void Frame(CEm028* boss, int count = 1) {
     for (int i = 0; i < count; ++i) {
