@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -365,24 +366,52 @@ TEST_F(Em031, PuttingOutAStationClearsItsLitByte) {
 
 // ---- Think ----
 
+// What the boss's frame reads before it thinks: its measures of the player, its vitality, the
+// stations' lit bytes and which stations it and the player stand on.
+void Sense(CEm031* boss) {
+  boss->UpdateSensing();
+  boss->UpdateHpRatio();
+  boss->ScanStations();
+}
+
+// The boss's vitality at `ratio` of its maximum.
+void SetVitality(CEm031* boss, float ratio) {
+  float max = 0.0f;
+  boss->GetHpMax(&max);
+  boss->mDamageResult.hp = ratio * max;
+}
+
+// The boss turned toward a point of the floor.
+void TurnToward(CEm031* boss, float x, float z) {
+  boss->SetYaw16(static_cast<int16_t>(Vu0Atan2Angle16(x - boss->mPos.x, z - boss->mPos.z)));
+}
+
 TEST_F(Em031, TheThinkTimerRunsFasterWithLessVitalityAndAPlayerInTheDark) {
+  // The boss on the centre station; the player on lit station 0, between stations or by the boss.
+  enum Place { kOnLitStation0, kBetween, kByTheBoss };
   struct Case {
     float hpRatio;
-    int playerStation;
-    int ownStation;
+    Place place;
     float rate;
-  } cases[] = {{1.0f, 0, 6, 1.0f}, {0.5f, 0, 6, 1.5f}, {1.0f, -1, 6, 3.0f}, {1.0f, 6, 6, 9.0f}, {0.0f, 6, 6, 18.0f}};
+  } cases[] = {{1.0f, kOnLitStation0, 1.0f},
+               {0.5f, kOnLitStation0, 1.5f},
+               {1.0f, kBetween, 3.0f},
+               {1.0f, kByTheBoss, 9.0f},
+               {0.25f, kByTheBoss, 15.75f}};
   CEm031* boss = Make();
   for (const Case& c : cases) {
-    std::memset(boss->mStationLit, 0, sizeof boss->mStationLit);
-    if (c.playerStation == 0) boss->mStationLit[0] = 1;  // the player's station lit
-    boss->mHpRatio = c.hpRatio;
-    boss->mPlayerStation = c.playerStation;
-    boss->mOwnStation = c.ownStation;
+    Light({0});
+    if (c.place == kOnLitStation0) PlacePlayer(kEm031Stations[0].outerX, kEm031Stations[0].outerZ);
+    if (c.place == kBetween) PlacePlayer(0.0f, 0.0f);
+    if (c.place == kByTheBoss) PlacePlayer(kCentre + 100.0f, kCentre);
+    SetVitality(boss, c.hpRatio);
+    Sense(boss);
+    ASSERT_EQ(boss->mOwnStation, EM031_CENTRE);
+    ASSERT_EQ(boss->mPlayerStation, c.place == kOnLitStation0 ? 0 : c.place == kBetween ? -1 : EM031_CENTRE);
     boss->mThinkReady = 0;
     boss->mThinkTimer = 100.0f;
     boss->UpdateThinkTimer();
-    EXPECT_FLOAT_EQ(boss->mThinkTimer, 100.0f - c.rate) << c.hpRatio << " " << c.playerStation;
+    EXPECT_FLOAT_EQ(boss->mThinkTimer, 100.0f - c.rate) << c.hpRatio << " " << c.place;
   }
   boss->mThinkTimer = 1.0f;
   boss->UpdateThinkTimer();
@@ -398,67 +427,78 @@ TEST_F(Em031, TheThinkTimerRunsFasterWithLessVitalityAndAPlayerInTheDark) {
   }
 }
 
+// The boss stands on the outer point of station 1 facing the centre; the player stands on the
+// outer point of station 3, or by the boss on station 1 `ahead` of it along its facing (behind it
+// when negative).
 struct ThinkCase {
   const char* name;
   std::vector<int> lit;
-  int own;
-  int player;
+  bool onStation3;
+  float ahead;
+  float above;
   uint8_t ready;
-  uint8_t distBand = 3;
-  uint8_t dirCode = 0;
-  uint8_t heightBand = 0;
   float thinkTimer = 0.0f;
   int16_t action = EM031_ACT_IDLE;
-  int tier = 0;
+  float level = 0.0f;  // the AI level at set-up: 500 is tier 2
   float hp = 1.0f;
   int expect;  // -1: no rule decides
 };
 
 TEST_F(Em031, TheFourRulesChooseByStationsAndThePlayer) {
   const ThinkCase cases[] = {
-      // Rule 1: off a lit own station to its last dark neighbour, by the direction.
-      {"escape", {1}, 1, 3, 0, 3, 0, 0, 0, 2, 0, 1.0f, 3 * 0 + 30},
+      // Rule 1: off a lit own station to its last dark neighbour (the centre, ahead).
+      {"escape", {1}, true, 0, 0, 0, 0, 2, 0, 1.0f, 30},
       // Rule 2: a player on another dark station.
-      {"chase", {}, 1, 3, 1, 3, 0, 0, 0, 2, 0, 1.0f, 31},
-      {"chase above, no gun", {}, 1, 3, 1, 3, 0, 1, 0, 2, 0, 1.0f, -2},
+      {"chase", {}, true, 0, 0, 1, 0, 2, 0, 1.0f, 31},
+      {"chase above, no gun", {}, true, 0, 400, 1, 0, 2, 0, 1.0f, -2},
       // Rule 3: own dark, player's lit.
-      {"stance 20", {3}, 1, 3, 0, 3, 0, 0, 170.0f, 2, 0, 1.0f, 20},
-      {"stance 19", {3}, 1, 3, 0, 3, 0, 0, 70.0f, 2, 0, 1.0f, 19},
-      {"no stance", {3}, 1, 3, 0, 3, 0, 0, 69.0f, 2, 0, 1.0f, -1},
+      {"stance 20", {3}, true, 0, 0, 0, 170.0f, 2, 0, 1.0f, 20},
+      {"stance 19", {3}, true, 0, 0, 0, 70.0f, 2, 0, 1.0f, 19},
+      {"no stance", {3}, true, 0, 0, 0, 69.0f, 2, 0, 1.0f, -1},
       // Rule 4 with the player's station lit.
-      {"one lit: eruption", {3}, 1, 3, 1, 3, 0, 0, 0, 2, 0, 1.0f, 15},
+      {"one lit: eruption", {3}, true, 0, 0, 1, 0, 2, 0, 1.0f, 15},
       // Rule 4 with the player's station dark (the player on the boss's own).
-      {"behind", {}, 1, 1, 1, 0, 1, 0, 0, 2, 0, 1.0f, 38},
-      {"close tier 2 quarter 3", {}, 1, 1, 1, 1, 0, 0, 0, 2, 2, 0.25f, 7},
-      {"close tier 0", {}, 1, 1, 1, 0, 0, 0, 0, 2, 0, 1.0f, 5},
-      {"middle", {}, 1, 1, 1, 2, 0, 0, 0, 2, 0, 1.0f, 27},
-      {"middle after an escape", {}, 1, 1, 1, 2, 0, 0, 0, 31, 0, 1.0f, 28},
-      {"far", {}, 1, 1, 1, 4, 0, 0, 0, 2, 0, 1.0f, 23},
+      {"behind", {}, false, -100, 0, 1, 0, 2, 0, 1.0f, 38},
+      {"close tier 2 quarter 3", {}, false, 200, 0, 1, 0, 2, 500.0f, 0.25f, 7},
+      {"close tier 0", {}, false, 100, 0, 1, 0, 2, 0, 1.0f, 5},
+      {"middle", {}, false, 300, 0, 1, 0, 2, 0, 1.0f, 27},
+      {"middle after an escape", {}, false, 300, 0, 1, 0, 31, 0, 1.0f, 28},
+      {"far", {}, false, -550, 0, 1, 0, 2, 0, 1.0f, 23},
   };
-  CEm031* boss = Make();
+  const SEm031Station& own = kEm031Stations[1];
+  const SEm031Station& other = kEm031Stations[3];
   for (const ThinkCase& c : cases) {
-    std::memset(boss->mStationLit, 0, sizeof boss->mStationLit);
-    for (int i : c.lit) boss->mStationLit[i] = 1;
-    boss->mLitCount = static_cast<int16_t>(c.lit.size());
-    boss->mOwnStation = c.own;
-    boss->mPlayerStation = c.player;
+    SCOPED_TRACE(c.name);
+    difficult.value = c.level;
+    CEm031* boss = Make(own.outerX, own.outerZ);
+    TurnToward(boss, kCentre, kCentre);
+    Light(c.lit);
+    if (c.onStation3) {
+      PlacePlayer(other.outerX, other.outerZ, c.above);
+    } else {
+      const float yaw = static_cast<float>(static_cast<uint16_t>(boss->GetFacing())) * (6.2831855f / 65536.0f);
+      PlacePlayer(boss->mPos.x + c.ahead * std::sin(yaw), boss->mPos.z + c.ahead * std::cos(yaw));
+    }
+    SetVitality(boss, c.hp);
+    Sense(boss);
+    ASSERT_EQ(boss->mOwnStation, 1);
+    ASSERT_EQ(boss->mPlayerStation, c.onStation3 ? 3 : 1);
+    if (!c.onStation3) {
+      ASSERT_EQ(boss->mDirCode, c.ahead < 0.0f ? 1 : 0) << "ahead or behind";
+    }
     boss->mThinkReady = c.ready;
-    boss->mDistBand = c.distBand;
-    boss->mDirCode = c.dirCode;
-    boss->mHeightBand = c.heightBand;
     boss->mThinkTimer = c.thinkTimer;
     boss->mAction = c.action;
-    boss->mLevelTier = c.tier;
-    boss->mHpRatio = c.hp;
     boss->mActionFlags = 0;
     const bool decided = boss->ThinkRules();
+    boss->RequestKill();
     if (c.expect == -1) {
-      EXPECT_FALSE(decided) << c.name;
+      EXPECT_FALSE(decided);
       continue;
     }
-    EXPECT_TRUE(decided) << c.name;
-    EXPECT_EQ(boss->mNextAction, c.expect == -2 ? -1 : c.expect) << c.name;
-    EXPECT_EQ(boss->mThinkReady, 0) << c.name;
+    EXPECT_TRUE(decided);
+    EXPECT_EQ(boss->mNextAction, c.expect == -2 ? -1 : c.expect);
+    EXPECT_EQ(boss->mThinkReady, 0);
   }
 }
 
@@ -487,9 +527,9 @@ TEST_F(Em031, TheEscapeTakesTheActionOfItsDirection) {
   int seen = 0;
   for (const Case& c : cases) {
     boss->SetYaw16(c.yaw);
-    std::memset(boss->mStationLit, 0, sizeof boss->mStationLit);
-    boss->mStationLit[1] = boss->mStationLit[6] = 1;  // neighbours 0 and 2 dark: the last, 6, is lit
-    boss->mOwnStation = 1;
+    Light({1, 6});  // neighbours 0 and 2 dark: the last, 6, is lit
+    Sense(boss);
+    ASSERT_EQ(boss->mOwnStation, 1);
     ASSERT_TRUE(boss->ThinkEscape());
     EXPECT_EQ(boss->mTargetStation, 2) << "the last dark neighbour";
     const int dir = boss->mTargetDir;
@@ -498,17 +538,18 @@ TEST_F(Em031, TheEscapeTakesTheActionOfItsDirection) {
     seen |= 1 << (expect - 30);
   }
   EXPECT_GE(__builtin_popcount(seen), 3) << "several directions met";
-  boss->mStationLit[0] = boss->mStationLit[2] = 1;
+  Light({0, 1, 2, 6});
+  Sense(boss);
   EXPECT_FALSE(boss->ThinkEscape()) << "all neighbours lit";
 }
 
 TEST_F(Em031, RuleFourTargetsTheDarkOppositeOfTheLitPlayerStation) {
   CEm031* boss = Make(kEm031Stations[3].outerX, kEm031Stations[3].outerZ);
-  std::memset(boss->mStationLit, 0, sizeof boss->mStationLit);
-  boss->mStationLit[0] = boss->mStationLit[5] = 1;
-  boss->mLitCount = 2;
-  boss->mOwnStation = 3;
-  boss->mPlayerStation = 0;
+  Light({0, 5});
+  PlacePlayer(kEm031Stations[0].outerX, kEm031Stations[0].outerZ);
+  Sense(boss);
+  ASSERT_EQ(boss->mOwnStation, 3);
+  ASSERT_EQ(boss->mPlayerStation, 0);
   boss->mThinkReady = 1;
   boss->mThinkTimer = 0.0f;  // no stance
   ASSERT_TRUE(boss->ThinkRules());

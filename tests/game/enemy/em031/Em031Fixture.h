@@ -92,7 +92,7 @@ struct Em031 : ::testing::Test {
       boss->Move();
     }
   }
-  void Light(std::initializer_list<int> lit) {
+  void Light(const std::vector<int>& lit) {
     for (StationDouble* s : station) s->mLit = 0;
     for (int i : lit) station[i]->mLit = 1;
   }
