@@ -138,14 +138,25 @@ struct PlayerTables {
                         formats::MotionSet{{{0, 0, 1, 3}, {1, 0, 1, 3}}, {}}}};
     return spec;
   }
-  // Binds the player's form-0 main tables (and, with sub, the sub tables) to the rig.
-  void Bind(CPlayer* player, const formats::CharTableSpec& spec) {
+  // Binds the player's form-0 main tables (and, with sub, the sub tables) to the rig. With
+  // `onForm` they play on his form-0 draw, given the rig's model and motions, as his own set-up
+  // binds them: his root-motion moves then carry him by the motions' root steps.
+  void Bind(CPlayer* player, const formats::CharTableSpec& spec, bool onForm = false) {
     table = formats::WriteCharTable(spec);
     player->mMotionBank[0] = rig.motionBank;
+    CDraw* draw = &rig.draw;
+    if (onForm) {
+      draw = &player->mForm[0];
+      if (!draw->IsModelSet()) {
+        ASSERT_TRUE(draw->SetModel(rig.file.bytes.data(), nullptr, 0));
+        draw->AttachMotion(&rig.motionBank, formBones);
+      }
+      models[0] = draw->GetModel();
+    }
     for (int layer = 0; layer < 2; ++layer) {
       for (CCharTblMgr* t : {&player->mMainTbl[0][layer], &player->mSubTbl[layer]}) {
         ASSERT_TRUE(t->Init(table.data(), static_cast<uint32_t>(table.size()), layer, spec.mode, player->mMotionBank,
-                            PL_MOTION_BANK_NUM, &rig.draw, models, 1, &player->mMotionSpeed,
+                            PL_MOTION_BANK_NUM, draw, models, 1, &player->mMotionSpeed,
                             layer == 1 && t == &player->mMainTbl[0][1] ? &player->mCollision : nullptr));
       }
     }
@@ -154,6 +165,8 @@ struct PlayerTables {
   rigs::DrawRig rig;
   CModel* models[1] = {};
   std::vector<uint8_t> table;
+  CBone formBoneStore[2];
+  CBone* formBones[2] = {&formBoneStore[0], &formBoneStore[1]};
 };
 
 // A weapon work that is not linked anywhere.

@@ -104,7 +104,7 @@ class TavreTest : public ::testing::Test {
   void BindTables(const std::map<std::pair<int, int>, formats::CharProgram>& programs = {}) {
     formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
     for (const auto& [key, program] : programs) spec.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
-    tables_.Bind(tavre_, spec);
+    tables_.Bind(tavre_, spec, /*onForm=*/true);
   }
   // A motion of rig motion 0 (10 frames) whose event byte becomes `event` from frame `from`.
   static formats::CharProgram EventAt(int from, uint8_t event) {
@@ -158,13 +158,12 @@ class TavreTest : public ::testing::Test {
   RecordingWeapon weapons_[PL_WEAPON_SLOTS];
 };
 
-// Whether a frame ran the root-motion move: it rewrites the ground speed from the motion, which
-// the fixture's form model leaves at 0.
+// Whether a frame ran the root-motion move: the move carries him along the floor by his motion's
+// root step.
 inline bool MovedByMotion(CPlTavre& tavre, const std::function<void()>& frame) {
-  // A marker the move overwrites; a real run speed would mean starting every case from a run.
-  tavre.mGroundSpeed = 123.0f;
+  const FVECTOR before = tavre.mPos;
   frame();
-  return tavre.mGroundSpeed != 123.0f;
+  return tavre.mPos.x != before.x || tavre.mPos.z != before.z;
 }
 
 // A fixture of his tests run on his double instead of him.

@@ -312,7 +312,9 @@ TEST_F(TavreGuitarTest, TheAirShotFacesTheLockedTargetAndSteersByTheStick) {
   EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "walks along the stick, not the yaw";
   tavre_->mInput.mStickPower[1] = 0;
   Frame();
-  EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "the dead zone leaves the player";
+  // From its second frame the shot adds its motion's root step (1 along the motion's x, which his
+  // yaw 0x8000 turns to -x); the stick in its dead zone adds nothing to it.
+  EXPECT_NEAR(tavre_->mPos.x, 3.5f - 1.0f, 1e-3f) << "the dead zone leaves the player to his motion";
   for (int i = 0; i < 10 && tavre_->mAction == eActAttack; ++i) Frame();
   EXPECT_EQ(tavre_->mAction, eActAirborne) << "out of the Guitar stance: the jump of type 7";
 }
@@ -516,7 +518,7 @@ TEST_F(TavreGuitarTest, TheChargeWavesRestartAndTheFrameAfterItStandStill) {
   PlayerTables longTables(80.0f);
   formats::CharTableSpec spec = PlayerTables::Spec(34, 64);
   spec.groups[16][22] = formats::CharProgram().Motion(0, 3).End(OWN, 1);
-  longTables.Bind(tavre_, spec);
+  longTables.Bind(tavre_, spec, /*onForm=*/true);
   Set(0x4e0, 1000.0f);  // still held
   Attack(94);
   Frame();

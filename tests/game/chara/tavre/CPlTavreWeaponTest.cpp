@@ -380,7 +380,7 @@ TEST_F(TavreTauntTest, TheRankChoosesTheMotionAndAnUnknownRankIsReported) {
 
 TEST_F(TavreTauntTest, TheRankedTauntsBlendInOverFiveFramesWhateverTheTableSays) {
   BindTables();  // the table's entries interpolate nothing of their own
-  const CMotion& motion = *tables_.rig.draw.GetMotionPlayer();
+  const CMotion& motion = *tavre_->mForm[0].GetMotionPlayer();
   for (int rank : {0, 3, 5}) {
     SCOPED_TRACE(rank);
     Start(7);
