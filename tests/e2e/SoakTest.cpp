@@ -107,7 +107,13 @@ struct Reached {
   };
   void Look(Seen* was) {
     CSceneGameMain* room = rigs::GameRun::Room();
-    if (room == nullptr) was->left = true;
+    // A room scene starts in its set-up state and ends through its tear-down: the next room's
+    // scene may take the same memory (the release build hands a freed block out again at once),
+    // so the scene's address alone does not tell two rooms apart.
+    if (room == nullptr || room->GetState() == GAME_MAIN_INIT || room->GetState() == GAME_MAIN_DELETE ||
+        room->GetState() == GAME_MAIN_END) {
+      was->left = true;
+    }
     // A room counts when it plays after a room scene ended, or when another one plays.
     if (room != nullptr && room->GetState() == GAME_MAIN_MAIN && (was->left || room != was->played)) {
       ++rooms;
