@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "high/motion/CConstraint.h"
 #include "high/model/CModel.h"
@@ -87,14 +90,19 @@ int32_t BakedIndex(float f, float start, float end) {
   PrefetchBytes<1>(first, reinterpret_cast<const char*>(bone->mCurve + BONE_CURVE_COUNT) - first);
 }
 
-// The world matrix of a bone whose scale and its parents' is 1 to within the tolerance: the parent's
-// matrix times the local one. False, with nothing written, for a scaled bone.
-[[gnu::always_inline]] inline bool UnscaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
+// Whether the bone's scale and its parents' is 1 to within the tolerance.
+[[gnu::always_inline]] inline bool Unscaled(const CBone* bone, float px, float py, float pz) {
   const float sx = px * bone->mScaleValue[0];
   const float sy = py * bone->mScaleValue[1];
   const float sz = pz * bone->mScaleValue[2];
   auto unscaled = [](float s) { return s > UNSCALED_LOW && s < UNSCALED_HIGH; };
-  if (!(unscaled(sx) && unscaled(sy) && unscaled(sz))) return false;
+  return unscaled(sx) && unscaled(sy) && unscaled(sz);
+}
+
+// The world matrix of such a bone: the parent's matrix times the local one. False, with nothing
+// written, for a scaled bone.
+[[gnu::always_inline]] inline bool UnscaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
+  if (!Unscaled(bone, px, py, pz)) return false;
   vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
   bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
   return true;
@@ -123,6 +131,93 @@ void ScaledBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, fl
   vu0rows::MulMatrix(&m, &unscale, &m);
   vu0rows::MulMatrix(bone->mpWorld, parent, &m);
 }
+
+// One world-matrix walk: the bones in processing order (entry 0 the root, under root) and the
+// player whose poses are mixed in (null for none) at the rate.
+struct BoneWalk {
+  CBone* const* bones;
+  const uint8_t* order;
+  int count;
+  const FMATRIX* root;
+  CMotion* other;
+  float rate;
+};
+
+// A bone's step of the walk up to its product: the mix with the other player's bone, then a
+// constraint's or a scaled bone's own computation. Returns the parent's matrix when all that is
+// left is the unscaled product (the scale already set to 1), else null with the world matrix done.
+[[gnu::always_inline]] inline const FMATRIX* BoneUpToProduct(const BoneWalk& walk, int i, CBone* bone) {
+  const CBone* parent = i == 0 ? nullptr : bone->mpParent;
+  if (walk.other != nullptr && bone->mBlendEnable) {
+    if (const CBone* mix = walk.other->GetBone(bone->mIndex)) {
+      Vu0BlendMatrix(&bone->mLocal, &bone->mLocal, &mix->mLocal, walk.rate, 1.0f - walk.rate);
+      for (int k = 0; k < 3; ++k) {
+        bone->SetCurveValue(BONE_CURVE_SX + k, (1.0f - walk.rate) * mix->mScaleValue[k] + walk.rate * bone->mScaleValue[k]);
+      }
+    }
+  }
+  const FMATRIX* matrix = parent != nullptr ? parent->mpWorld : walk.root;
+  const float px = parent != nullptr ? parent->mScale[0] : 1.0f;
+  const float py = parent != nullptr ? parent->mScale[1] : 1.0f;
+  const float pz = parent != nullptr ? parent->mScale[2] : 1.0f;
+  CConstraint* constraint = bone->mpConstraint;
+  if (constraint != nullptr && constraint->mEnable) {
+    constraint->Apply(bone, matrix, px, py, pz);
+    return nullptr;
+  }
+  if (!Unscaled(bone, px, py, pz)) {
+    ScaledBoneMatrix(bone, matrix, px, py, pz);
+    return nullptr;
+  }
+  bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
+  return matrix;
+}
+
+void WalkBones(const BoneWalk& walk) {
+  for (int i = 0; i < walk.count; ++i) {
+    CBone* bone = walk.bones[walk.order[i]];
+    if (const FMATRIX* parent = BoneUpToProduct(walk, i, bone)) vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
+  }
+}
+
+#if defined(__x86_64__)
+bool gWideWalk = true;
+
+bool WideWalk() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && gWideWalk;
+}
+
+// vu0rows::MulMatrix two rows at a time in eight lanes (rows i and i + 1 in the low and high four):
+// every lane takes the same products and sums in the same order, so the values are the same to
+// the bit. Both inputs are read whole before m0 is written.
+[[gnu::target("avx2"), gnu::always_inline]] inline void MulMatrixWide(FMATRIX* m0, const FMATRIX* m1, const FMATRIX* m2) {
+  const __m256 r0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[0]));
+  const __m256 r1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[1]));
+  const __m256 r2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[2]));
+  const __m256 r3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[3]));
+  const __m256 by01 = _mm256_loadu_ps(m2->m[0]);
+  const __m256 by23 = _mm256_loadu_ps(m2->m[2]);
+  __m256 sum01 = _mm256_mul_ps(_mm256_permute_ps(by01, 0x00), r0);
+  __m256 sum23 = _mm256_mul_ps(_mm256_permute_ps(by23, 0x00), r0);
+  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0x55), r1));
+  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0x55), r1));
+  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0xAA), r2));
+  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0xAA), r2));
+  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0xFF), r3));
+  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0xFF), r3));
+  _mm256_storeu_ps(m0->m[0], sum01);
+  _mm256_storeu_ps(m0->m[2], sum23);
+}
+
+// WalkBones with the products in eight lanes; the rest of each bone's step is the same code.
+[[gnu::target("avx2")]] void WalkBonesWide(const BoneWalk& walk) {
+  for (int i = 0; i < walk.count; ++i) {
+    CBone* bone = walk.bones[walk.order[i]];
+    if (const FMATRIX* parent = BoneUpToProduct(walk, i, bone)) MulMatrixWide(bone->mpWorld, parent, &bone->mLocal);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -504,28 +599,14 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
   }
   for (int i = 0; i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);
-  for (int i = 0; i < mBoneNum; ++i) {
-    CBone* bone = mppBones[mpOrder[i]];
-    const CBone* parent = i == 0 ? nullptr : bone->mpParent;
-    if (other != nullptr && bone->mBlendEnable) {
-      if (const CBone* mix = other->GetBone(bone->mIndex)) {
-        Vu0BlendMatrix(&bone->mLocal, &bone->mLocal, &mix->mLocal, rate, 1.0f - rate);
-        for (int k = 0; k < 3; ++k) {
-          bone->SetCurveValue(BONE_CURVE_SX + k, (1.0f - rate) * mix->mScaleValue[k] + rate * bone->mScaleValue[k]);
-        }
-      }
-    }
-    const FMATRIX* matrix = parent != nullptr ? parent->mpWorld : root;
-    const float px = parent != nullptr ? parent->mScale[0] : 1.0f;
-    const float py = parent != nullptr ? parent->mScale[1] : 1.0f;
-    const float pz = parent != nullptr ? parent->mScale[2] : 1.0f;
-    CConstraint* constraint = bone->mpConstraint;
-    if (constraint != nullptr && constraint->mEnable) {
-      constraint->Apply(bone, matrix, px, py, pz);
-    } else if (!UnscaledBoneMatrix(bone, matrix, px, py, pz)) {
-      ScaledBoneMatrix(bone, matrix, px, py, pz);
-    }
+  const BoneWalk walk{mppBones, mpOrder, mBoneNum, root, other, rate};
+#if defined(__x86_64__)
+  if (WideWalk()) {
+    WalkBonesWide(walk);
+    return;
   }
+#endif
+  WalkBones(walk);
 }
 
 void CMotion::CalcMatrixMirrorX() {
@@ -556,6 +637,14 @@ CBone* CMotion::GetBone(int index) {
   if (!KernelAssert(mState[0] != MOTION_STATE_NONE, "false", HEADER, 302)) return nullptr;
   if (!KernelAssert(index >= 0 && index < mBoneNum, "false", HEADER, 298)) return nullptr;
   return mppBones[index];
+}
+
+void MotionSetWideWalkForTest(bool on) {
+#if defined(__x86_64__)
+  gWideWalk = on;
+#else
+  (void)on;
+#endif
 }
 
 // ---- the layer readers ----

@@ -131,3 +131,7 @@ class CMotion : public CDrawOperate {
   bool Concerns(int bone, int layer, bool layerForm) const { return !layerForm || mBoneLayers[bone] == layer; }
   bool ValidLayer(int layer) const;
 };
+
+// Where the processor has eight-lane products, the world-matrix walk takes them (the same values to
+// the bit); off, it takes the four-lane ones everywhere. For tests comparing the two.
+void MotionSetWideWalkForTest(bool on);

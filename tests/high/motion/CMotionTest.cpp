@@ -361,6 +361,57 @@ TEST_F(CMotionTest, BlendingWithAnotherPlayerMixesThePoses) {
   EXPECT_EQ(mBones[2].mLocal.m[3][0], 1.0f) << "a bone out of blending keeps its pose";
 }
 
+TEST_F(CMotionTest, TheWideWalkLeavesTheSameBitsAsTheNarrowOne) {
+  // Turning, moving and (bone 2) scaled bones under a turned and moved root, alone and mixed with
+  // another player: every world matrix and scale the same to the bit either way.
+  constexpr uint16_t TZ = 0x100, RY = 0x10, RZ = 0x20;
+  const std::vector<uint8_t> motion =
+      Motion({TX | TZ | RX, RY | RZ, SX},
+             {FloatChannel({{0, 0.25f}, {10, -3.5f}}), FloatChannel({{0, 1.0f / 3.0f}, {10, 7.0f}}),
+              FloatChannel({{0, 0.3f}, {10, 2.1f}}), FloatChannel({{0, -0.7f}, {10, 1.3f}}),
+              FloatChannel({{0, 0.9f}, {10, -2.4f}}), FloatChannel({{0, 1.0f}, {10, 1.9f}})});
+  rigs::BuiltModel otherModel(Spec());
+  CBone otherBones[3];
+  CBone* pointers[3] = {&otherBones[0], &otherBones[1], &otherBones[2]};
+  CMotion other;
+  other.SetModel(&otherModel.model, pointers);
+  other.SetMotion(motion.data(), static_cast<uint32_t>(motion.size()), 0, 0);
+  other.SetFrame(7.5f);
+  Start(motion);
+  FMATRIX root;
+  Vu0UnitMatrix(&root);
+  Vu0RotMatrixY(&root, &root, 0.7f);
+  Vu0RotMatrixX(&root, &root, -0.2f);
+  root.m[3][0] = 123.456f;
+  root.m[3][2] = -7.1f;
+  auto walk = [&](bool wide, bool blend) {
+    MotionSetWideWalkForTest(wide);
+    if (blend) {
+      mMotion.CalcBlendMatrix(&root, &other, 0.3f);
+    } else {
+      mMotion.CalcMatrix(&root);
+    }
+    MotionSetWideWalkForTest(true);
+    std::vector<uint8_t> bytes;
+    for (const CBone& bone : mBones) {
+      const auto* world = reinterpret_cast<const uint8_t*>(bone.mpWorld);
+      const auto* scale = reinterpret_cast<const uint8_t*>(bone.mScale);
+      bytes.insert(bytes.end(), world, world + sizeof(FMATRIX));
+      bytes.insert(bytes.end(), scale, scale + sizeof bone.mScale);
+    }
+    return bytes;
+  };
+  for (const float frame : {0.0f, 1.25f, 4.0f, 9.5f}) {
+    for (const bool blend : {false, true}) {
+      mMotion.SetFrame(frame);
+      const std::vector<uint8_t> narrow = walk(false, blend);
+      mMotion.SetFrame(frame);
+      EXPECT_EQ(walk(true, blend), narrow) << frame << (blend ? " blended" : "");
+    }
+  }
+  EXPECT_NE(mBones[2].mScale[0], 1.0f) << "bone 2 took the scaled form";
+}
+
 TEST_F(CMotionTest, BakedMotionsTakeTheirFramesValues) {
   MotionSpec spec;
   spec.baked = true;
