@@ -1,5 +1,7 @@
 #include "game/camera/CCameraMiniDemo.h"
 
+#include <cstdint>
+
 #include "high/work/CWork.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"
@@ -33,7 +35,7 @@ void CCameraMiniDemo::Play(int number) {
   if (number < 0 || number >= mFlightCount) return;
   const uint8_t* flight = mpFirst + static_cast<uint32_t>(number) * MINIDEMO_FLIGHT_BYTES;
   const int points = flight[kPointCount];
-  const float total = static_cast<float>(ReadI32LE(flight + kLength) - 1);
+  const float total = static_cast<float>(static_cast<int64_t>(ReadI32LE(flight + kLength)) - 1);
   const bool pointsOk = KernelAssert(points >= 2 && points <= SPLINE_PNT_MAX, "mPosNum <= SPLINE_PNT_MAX", kSource,
                                      __LINE__);
   if (!KernelAssert(total >= 1.0f, "mTotalTime >= 1.0f", kSource, __LINE__) || !pointsOk) return;

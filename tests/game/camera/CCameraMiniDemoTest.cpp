@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/game/camera/CameraWorld.h"
@@ -94,6 +95,23 @@ TEST_F(CCameraMiniDemoTest, NumbersOutsideTheDataAndUnusableFlightsChangeNothing
   formats::PutU16(data, 6, 50);
   demo.SetData(data.data(), static_cast<uint32_t>(data.size()));
   EXPECT_EQ(demo.GetFlightCount(), 3);
+}
+
+TEST_F(CCameraMiniDemoTest, FlightsOfFewerThanTwoFramesAreRefused) {
+  formats::MiniDemoFlight flight;
+  flight.eye = {{0, 100, -500}, {100, 100, -500}};
+  flight.target = {{0, 0, 0}, {100, 0, 0}};
+  flight.fov = {0.5f, 1.0f};
+  for (const int32_t frames : {1, 0, -7, INT32_MIN}) {
+    flight.frames = frames;
+    const std::vector<uint8_t> bytes = formats::WriteMiniDemo({flight});
+    CCameraMiniDemo refused;
+    refused.SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    AssertRecorder asserts;
+    refused.Play(0);
+    EXPECT_TRUE(refused.IsFinished()) << frames;
+    EXPECT_TRUE(asserts.Saw("mTotalTime >= 1.0f")) << frames;
+  }
 }
 
 }  // namespace
