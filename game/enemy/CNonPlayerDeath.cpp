@@ -188,7 +188,8 @@ void CNonPlayerDeath::Move() {
   AttachSwings();
   if (mDrawBody.IsModelSet() != 0) mDrawBody.CalcMatrix(&mWorldMatrix);
   const int id = mEnemyCreateData.EnemyID;
-  if (id >= 16 && id <= 19 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr) {
+  if (id >= 16 && id <= 19 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr &&
+      mpJointWork[9]->mpWorld != nullptr) {
     FMATRIX at;
     Vu0MulMatrix(&at, mpJointWork[9]->mpWorld, &mExtraMatrix);
     mDrawExtra.CalcMatrix(&at);
@@ -316,7 +317,8 @@ void CNonPlayerDeath::Draw() {
     mDrawSub[i].GetModel()->SetOtLevel(mDrawBody.GetModel()->GetOtLevel() - 1);
     mDrawSub[i].Draw(joint->mpWorld);
   }
-  if (mExtraShown != 0 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr) {
+  if (mExtraShown != 0 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr &&
+      mpJointWork[9]->mpWorld != nullptr) {
     FMATRIX m;
     Vu0MulMatrix(&m, mpJointWork[9]->mpWorld, &mExtraMatrix);
     mDrawExtra.Draw(&m);

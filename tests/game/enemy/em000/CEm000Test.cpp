@@ -664,6 +664,23 @@ TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
   world.Frames(2);
 }
 
+// A class-4 body model whose offset points into the package's own table binds no joint; the third
+// model still hangs on bone 9, whose world matrix is then never there.
+TEST_F(SimpleEnemyTest, AClassFourBodyThatBindsNoJointLeavesTheThirdModelUnplaced) {
+  std::vector<uint8_t> file = formats::PackageOfItems(formats::SimpleEnemyItems(4));
+  constexpr uint32_t kBodyOffset = 8 + 4 * 18;
+  for (uint32_t k = 1; k < 4; ++k) file[kBodyOffset + k] = 0;
+  rigs::LoadedEnemyFile loaded(file, 0);
+  AssertRecorder asserts;
+  CEm000* enemy = Make(4, 16, loaded.get());
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_NE(enemy->mDrawExtra.IsModelSet(), 0);
+  enemy->mExtraShown = 1;
+  world.Frames(3);
+  if (!enemy->IsGone()) enemy->Kill();
+  world.Frames(2);
+}
+
 // The shadow follows the enemy and ends by itself once the enemy is gone.
 TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
   room.mediator.mNoShadow = 0;
