@@ -553,7 +553,8 @@ void CEm000::HandHeadToConstraint() {
   CBone* bone = mpJointWork[2];
   if (bone == nullptr) return;
   mHeadCns.Init();
-  mHeadCns.mMode = CNS_MATRIX_NORMAL;
+  // The bone takes the flying head's matrix as its world matrix.
+  mHeadCns.mMode = CNS_MATRIX_EXTERNAL;
   mHeadCns.mpMatrix = &mHead.matrix;
   Vu0UnitMatrix(&mHeadCns.mOffset);
   mHeadCns.mEnable = 1;

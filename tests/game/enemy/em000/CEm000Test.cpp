@@ -585,6 +585,37 @@ TEST_F(SimpleEnemyTest, AFlyingHeadSpinsByTheNearest16BitAngleOfItsDegrees) {
   enemy->RequestKill();
 }
 
+// The drawn head is where the flight puts it: body bone 2 takes the head's matrix, so the head
+// part leaves the body instead of staying on the neck.
+TEST_F(SimpleEnemyTest, TheDrawnHeadFollowsItsFlight) {
+  rigs::SimpleEnemyPackage package(0);
+  room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  auto* enemy = MakeRecording<CEm000>(2, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(1004, nullptr);  // mode 1: 20 out and 3 up a frame, no scenery to land on
+  world.Frames(1);                    // launch
+  const FVECTOR launched = enemy->mHead.pos;
+  world.Frames(12);
+  ASSERT_EQ(enemy->mHead.sub, 2) << "the head stopped flying";
+  const FMATRIX* drawn = enemy->mpJointWork[2]->mpWorld;
+  const FVECTOR at{drawn->m[3][0], drawn->m[3][1], drawn->m[3][2], 1.0f};
+  auto distance = [](const FVECTOR& a, const FVECTOR& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  };
+  // Ten flight frames of 20 units out: the drawn bone is at most one frame's step behind the head.
+  EXPECT_GT(distance(at, launched), 150.0f);
+  const FVECTOR& v = enemy->mHead.vel;
+  EXPECT_LE(distance(at, enemy->mHead.pos), std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) + 1e-3f);
+  // And it turns with the head's spin.
+  const FMATRIX& head = enemy->mHead.matrix;
+  float turned = 0.0f;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) turned = std::max(turned, std::fabs(drawn->m[r][c] - head.m[r][c]));
+  }
+  EXPECT_LT(turned, 0.3f);
+  enemy->RequestKill();
+}
+
 TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFrameWhereItWasLaunched) {
   rigs::SimpleEnemyPackage package(0);
   room.mediator.mpPlayer[PL_MAIN] = room.player.get();
