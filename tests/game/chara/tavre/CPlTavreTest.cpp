@@ -595,8 +595,10 @@ TEST_F(TavreTest, TheSpinFiresFourWaysWithoutTouchingTheShotCountAndEndsOnAGunCh
   tavre_->mShotGunShotCount = 7;
   tavre_->mShotGunIdle = 33.0f;
   CPadVibe::Request(0, 0, 0, 0, 0);
-  // Blasts every frame: the reload +0x694 read as 1.
+  // Blasts every frame: the reload +0x694 read as 1. No mash delay (+0x158): the mash test runs
+  // from the first frame.
   WriteF32LE(&entries_[2][0x694], 1.0f);
+  WriteF32LE(&entries_[2][0x158], 0.0f);
   Attack(144);
   Frame();
   std::vector<int> offsets;
@@ -612,19 +614,23 @@ TEST_F(TavreTest, TheSpinFiresFourWaysWithoutTouchingTheShotCountAndEndsOnAGunCh
   EXPECT_EQ(tavre_->mAction, eActAttack);
   EXPECT_EQ(weapons_[3].flashes.back(), 1);
 
-  tavre_->mWorkTimer[0] = 0.0f;  // the mash delay is over
-  tavre_->mGunSlot = 2;          // the Gun is current now
-  for (int i = 0; i < 200 && tavre_->mAction == eActAttack; ++i) Frame();
-  EXPECT_EQ(tavre_->mAction, eActNeutral) << "id 144 ends on a gun change";
+  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActAttack) << "the mash keeps the spin going";
+  EXPECT_EQ(gEfcPubStop.mWords[0] & (1u << 27), 0u);
+  // The player switches guns (L2): the Gun of slot 2 becomes current.
+  PressButtons(PAD_L2);
+  tavre_->CheckWeaponChange();
+  ASSERT_EQ(tavre_->mGunSlot, 2);
+  Frame();
+  EXPECT_EQ(tavre_->mAction, eActNeutral) << "id 144 ends on the frame after a gun change";
   EXPECT_NE(gEfcPubStop.mWords[0] & (1u << 27), 0u);
 
-  // Id 145 does not look at the gun.
+  // Id 145 does not look at the gun: no mash delay (+0x168) and a long spin time (+0x16c).
+  WriteF32LE(&entries_[2][0x168], 0.0f);
+  WriteF32LE(&entries_[2][0x16c], 100000.0f);
   tavre_->mPos = FVECTOR{0.0f, 100000.0f, 0.0f, 1.0f};
   Attack(145);
-  Frame();
-  tavre_->mWorkTimer[0] = 0.0f;
-  tavre_->mWorkTimer[2] = 100000.0f;
-  for (int i = 0; i < 5; ++i) Frame();
+  for (int i = 0; i < 6; ++i) Frame();
   EXPECT_EQ(tavre_->mActStep, 1);
   EXPECT_EQ(tavre_->mAction, eActAttack);
 }
