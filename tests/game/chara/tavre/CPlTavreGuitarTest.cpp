@@ -153,8 +153,7 @@ TEST_F(TavreGuitarTest, ARunningVolleyIsReleasedWhenThePlayerLeavesTheVolleyAtta
   Set(0x5cc, 1.0f);
   HoldAttack(true);
   Attack(84);
-  tavre_->mOrbState = 1;
-  tavre_->mOrbKind = 0;
+  tavre_->RequestOrbs(0);
   tavre_->UpdateWeaponState();
   EXPECT_EQ(tavre_->mOrbState, 2);
   tavre_->UpdateWeaponState();
