@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "game/chara/shell/CPl000ShlThrown.h"
 #include "game/chara/tavre/CPlTavre.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -12,6 +14,17 @@ namespace {
 constexpr int kVexaGun = 9;
 
 uint16_t Motion(int bank, int number) { return static_cast<uint16_t>(bank << 8 | number); }
+
+std::vector<CPl000Shl09*> LiveHooks() {
+  std::vector<CPl000Shl09*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    auto* hook = dynamic_cast<CPl000Shl09*>(w);
+    const bool live = hook != nullptr && (hook->GetLifeState() == WORK_STATE_CREATED ||
+                                          hook->GetLifeState() == WORK_STATE_RUNNING);
+    if (live) out.push_back(hook);
+  }
+  return out;
+}
 
 class TavreVexaGunTest : public TavreTest {
  protected:
@@ -102,11 +115,15 @@ TEST_F(TavreVexaGunTest, TheHookCatchesAfter300FramesOrAtMost120AfterARecallThat
     EXPECT_EQ(tavre_->mMainMotionId, Motion(22, 1));
     EXPECT_FLOAT_EQ(tavre_->mWeaponTimer[2], 10.0f);
   }
-  // The hook back (state 3) ends the wait at once.
+  // The hook back ends the wait at once: the hook, as it goes, sets the state to 3.
+  rigs::EffectEnv::EndAllWorks();
   HoldButtons(0);
   Attack(172);
   for (int i = 0; i < 20 && tavre_->mGunStep[0] != 2; ++i) Frame();
-  tavre_->mWeaponState[2] = 3;
+  const std::vector<CPl000Shl09*> hooks = LiveHooks();
+  ASSERT_EQ(hooks.size(), 1u);
+  hooks[0]->RequestKill();
+  EXPECT_EQ(tavre_->mWeaponState[2], 3);
   Frame();
   EXPECT_EQ(tavre_->mGunStep[0], 3);
 }
