@@ -22,6 +22,7 @@
 #include "high/work/HighStatics.h"
 #include "low/CriAdx.h"
 #include "formats/DemoPackageWriter.h"
+#include "gs/GsDevice.h"
 #include "rigs/GameHeaps.h"
 #include "rigs/GraphTestEnv.h"
 #include "rigs/ModelFixture.h"
@@ -64,6 +65,9 @@ class DemoFixture : public ::testing::Test {
     gCriAdx.Init();
   }
   void TearDown() override {
+    // A drawn frame queues the scene models for the next scene begin: end the frame, as the device
+    // would, before the models and their memory go, or a later test's first frame draws from them.
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     mDemo.Release();
     KillWorks();
     gAppli.mpLightMgr = nullptr;
