@@ -2,7 +2,9 @@
 
 #include "game/core/GameMemory.h"
 #include "high/effect/CEffectBase.h"
+#include "low/EngineMemory.h"
 #include "low/GraphPacket.h"
+#include "low/KernelPoison.h"
 
 namespace rigs {
 
@@ -13,6 +15,9 @@ void ResetGameMemory() {
   CEffectBase::TermHeap();
   GraphPacketsResetForTest();
   GameMemResetForTest();
+  // Closing the frames marks their memory given back; the next test starts, as a fresh program
+  // does, with the whole area addressable (some write records straight into it).
+  KernelUnpoison(EngineMemoryTop(), ENGINE_MEMORY_SIZE);
 }
 
 bool EnsureGameHeaps() {
