@@ -706,7 +706,6 @@ TEST_F(SimpleEnemyTest, AClassFourBodyThatBindsNoJointLeavesTheThirdModelUnplace
   CEm000* enemy = Make(4, 16, loaded.get());
   ASSERT_NE(enemy, nullptr);
   EXPECT_NE(enemy->mDrawExtra.IsModelSet(), 0);
-  enemy->mExtraShown = 1;
   world.Frames(3);
   if (!enemy->IsGone()) enemy->Kill();
   world.Frames(2);

@@ -229,7 +229,6 @@ TEST_F(Em031, ItShrinksInTwentyFramesOnItsLitStationAndGrowsBackInThirteen) {
 TEST_F(Em031, TheSizeGrowsTheJointsAndLeavesTheWorldMatrixTurnAndPosition) {
   CEm031* boss = Make();
   PlacePlayer(boss->mPos.x, boss->mPos.z + 2000.0f);
-  boss->mCanStun = 0;
   Tick(boss);
   ASSERT_FLOAT_EQ(boss->mScale[0], 1.5f) << "in the dark";
   const auto rowLength = [](const FMATRIX& m, int row) {
@@ -245,7 +244,6 @@ TEST_F(Em031, TheSizeGrowsTheJointsAndLeavesTheWorldMatrixTurnAndPosition) {
   boss->ChangeAction(EM031_ACT_CHARGE);
   const CEffectBase* burst = nullptr;
   for (int f = 0; f < 200 && burst == nullptr; ++f) {
-    boss->mCanStun = 0;
     Tick(boss);
     for (const rigs::MadeEffect& e : rigs::EnemyWorld::Effects()) {
       if (e.kind == 3 && e.no == 123) burst = e.work;

@@ -141,7 +141,6 @@ TEST_F(Em032ShellTest, TheTipMatrixAndTheAttackSphereFollowTheChainHead) {
   CEm032* boss = Make();
   ASSERT_NE(boss, nullptr);
   Land(boss, EM032_ACT_FLINCH);
-  boss->mActionTimer = 10000.0f;
   const FMATRIX hand = At(2500.0f, 400.0f, 2500.0f);
   ASSERT_TRUE(CEm032Shl01::CreateN(boss, &hand, 2, &boss->mItems));
   for (int f = 0; f < 3; ++f) world.RoomFrame(room.collisionGame);
