@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "gs/GsModel.h"
 #include "gs/GsSkinQueue.h"
 #include "high/work/CView.h"
@@ -38,24 +34,8 @@ constexpr int DRAW_QUEUE = 1;
 void MulMatrices(FMATRIX* out, const FMATRIX* first, const FMATRIX* second, int count);
 
 #if defined(__x86_64__)
-// Two rows of a product at a time in eight lanes (rows i and i + 1 in the low and high four):
-// every lane takes the same products and sums in the same order as vu0rows::MulMatrix, so the
-// values are the same to the bit.
 [[gnu::target("avx2")]] void MulMatricesWide(FMATRIX* out, const FMATRIX* first, const FMATRIX* second, int count) {
-  for (int j = 0; j < count; ++j) {
-    const __m256 r0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(first[j].m[0]));
-    const __m256 r1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(first[j].m[1]));
-    const __m256 r2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(first[j].m[2]));
-    const __m256 r3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(first[j].m[3]));
-    for (int i = 0; i < 4; i += 2) {
-      const __m256 by = _mm256_loadu_ps(second[j].m[i]);
-      __m256 sum = _mm256_mul_ps(_mm256_permute_ps(by, 0x00), r0);
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(by, 0x55), r1));
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(by, 0xAA), r2));
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(by, 0xFF), r3));
-      _mm256_storeu_ps(out[j].m[i], sum);
-    }
-  }
+  for (int j = 0; j < count; ++j) vu0rows::MulMatrixWide(&out[j], &first[j], &second[j]);
 }
 #endif
 

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "high/motion/CConstraint.h"
 #include "high/model/CModel.h"
@@ -188,33 +185,11 @@ bool WideWalk() {
   return avx2 && gWideWalk;
 }
 
-// vu0rows::MulMatrix two rows at a time in eight lanes (rows i and i + 1 in the low and high four):
-// every lane takes the same products and sums in the same order, so the values are the same to
-// the bit. Both inputs are read whole before m0 is written.
-[[gnu::target("avx2"), gnu::always_inline]] inline void MulMatrixWide(FMATRIX* m0, const FMATRIX* m1, const FMATRIX* m2) {
-  const __m256 r0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[0]));
-  const __m256 r1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[1]));
-  const __m256 r2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[2]));
-  const __m256 r3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m1->m[3]));
-  const __m256 by01 = _mm256_loadu_ps(m2->m[0]);
-  const __m256 by23 = _mm256_loadu_ps(m2->m[2]);
-  __m256 sum01 = _mm256_mul_ps(_mm256_permute_ps(by01, 0x00), r0);
-  __m256 sum23 = _mm256_mul_ps(_mm256_permute_ps(by23, 0x00), r0);
-  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0x55), r1));
-  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0x55), r1));
-  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0xAA), r2));
-  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0xAA), r2));
-  sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(_mm256_permute_ps(by01, 0xFF), r3));
-  sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(_mm256_permute_ps(by23, 0xFF), r3));
-  _mm256_storeu_ps(m0->m[0], sum01);
-  _mm256_storeu_ps(m0->m[2], sum23);
-}
-
 // WalkBones with the products in eight lanes; the rest of each bone's step is the same code.
 [[gnu::target("avx2")]] void WalkBonesWide(const BoneWalk& walk) {
   for (int i = 0; i < walk.count; ++i) {
     CBone* bone = walk.bones[walk.order[i]];
-    if (const FMATRIX* parent = BoneUpToProduct(walk, i, bone)) MulMatrixWide(bone->mpWorld, parent, &bone->mLocal);
+    if (const FMATRIX* parent = BoneUpToProduct(walk, i, bone)) vu0rows::MulMatrixWide(bone->mpWorld, parent, &bone->mLocal);
   }
 }
 #endif
